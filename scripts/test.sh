@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Release suite (unit tests, host test, window test under Xvfb),
+# the audio tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests
+# under ThreadSanitizer, and the session-state fuzzer for a bounded time.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup-deps.sh"
+
+jobs="$(nproc)"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fuzz_seconds="${FENMARQ_FUZZ_SECONDS:-60}"
+status=0
+
+stage() { echo; echo "=== $*"; }
+
+stage "Release build"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build "$root/build" -j"$jobs"
+
+stage "Release tests"
+# Window tests need a display: the whole suite runs under one virtual screen of a fixed size.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$root/build" --output-on-failure -j"$jobs" || status=1
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFENMARQ_SANITIZE=address,undefined "${launcher[@]}" >/dev/null
+cmake --build "$root/build-asan" --target FenmarqTests -j"$jobs"
+
+stage "Tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -E '^HostTest$' || status=1
+
+stage "ThreadSanitizer build"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFENMARQ_SANITIZE=thread "${launcher[@]}" >/dev/null
+cmake --build "$root/build-tsan" --target FenmarqTests -j"$jobs"
+
+stage "Threading tests under ThreadSanitizer"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R 'Concurrency' || status=1
+
+if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then
+    stage "Session-state fuzzer (${fuzz_seconds} s)"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DFENMARQ_FUZZ=ON -DFENMARQ_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+    cmake --build "$root/build-fuzz" --target FenmarqStateFuzzer -j"$jobs"
+    corpus="$(mktemp -d)"
+    cp "$root"/tests/fuzz/corpus/* "$corpus"/
+    "$root/build-fuzz/tests/fuzz/FenmarqStateFuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
+        -max_len=65536 "$corpus" || status=1
+    rm -rf "$corpus"
+fi
+
+echo
+if [ "$status" -eq 0 ]; then echo "All test stages passed."; else echo "Some test stage failed."; fi
+exit "$status"
