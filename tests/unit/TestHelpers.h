@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+namespace testing_support
+{
+/** Fundamental frequency of a steady tone, from the normalised autocorrelation of the signal
+    itself with parabolic interpolation around the first strong peak. */
+inline double estimatePitchHz (const float* x, int n, double sampleRate,
+                               double minHz = 20.0, double maxHz = 5000.0)
+{
+    const int minLag = std::max (2, (int) std::floor (sampleRate / maxHz));
+    const int maxLag = std::min (n / 2, (int) std::ceil (sampleRate / minHz));
+    if (maxLag <= minLag + 2)
+        return 0.0;
+
+    const int window = n - maxLag;
+    std::vector<double> r ((size_t) maxLag + 2, 0.0);
+
+    for (int lag = minLag - 1; lag <= maxLag + 1 && lag < n; ++lag)
+    {
+        double acc = 0.0, e0 = 0.0, e1 = 0.0;
+        for (int i = 0; i < window && i + lag < n; ++i)
+        {
+            acc += (double) x[i] * x[i + lag];
+            e0 += (double) x[i] * x[i];
+            e1 += (double) x[i + lag] * x[i + lag];
+        }
+        r[(size_t) lag] = acc / std::sqrt (std::max (1e-30, e0 * e1));
+    }
+
+    double best = -1.0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        best = std::max (best, r[(size_t) lag]);
+
+    // The first peak that comes close to the best one is the period (avoids octave errors).
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        if (r[(size_t) lag] >= 0.9 * best && r[(size_t) lag] >= r[(size_t) lag - 1] && r[(size_t) lag] >= r[(size_t) lag + 1])
+        {
+            const double a = r[(size_t) lag - 1], b = r[(size_t) lag], c = r[(size_t) lag + 1];
+            const double denom = a - 2.0 * b + c;
+            const double shift = std::abs (denom) > 1e-12 ? 0.5 * (a - c) / denom : 0.0;
+            return sampleRate / ((double) lag + shift);
+        }
+    }
+    return 0.0;
+}
+
+inline double centsBetween (double f, double reference)
+{
+    return 1200.0 * std::log2 (f / reference);
+}
+
+/** Counts heap allocations made on the calling thread while armed. The test binary replaces the
+    global operator new to feed it (AllocationCounter.cpp). */
+struct AllocationCounter
+{
+    static void arm();
+    static long disarm(); // returns the number of allocations since arm()
+};
+
+/** Arms the counter for the life of the scope. */
+struct ScopedAllocationCount
+{
+    ScopedAllocationCount() { AllocationCounter::arm(); }
+    ~ScopedAllocationCount() { if (! taken) AllocationCounter::disarm(); }
+    long take() { taken = true; return AllocationCounter::disarm(); }
+    bool taken = false;
+};
+} // namespace testing_support
