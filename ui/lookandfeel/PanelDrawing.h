@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Shared painters that give every panel the same frame, wells and LED cells.
+// Message thread only.
+
+// How a panel's frame and its expand glyph are drawn.
+struct PanelFrameStyle
+{
+    juce::String title;
+    bool expanded = true;
+    bool active = true;
+    juce::Colour accent;
+    bool showAccentBar = true;
+};
+
+// Rounded panel ground with outline, the accent bar at the left and the title.
+// Draws nothing on a component narrower or lower than 4 px.
+void drawPanelFrame (juce::Graphics& g, const juce::Component& panel, const PanelFrameStyle& style);
+
+// "-" near the top right while expanded, "+" centred at the right while collapsed.
+void drawExpandGlyph (juce::Graphics& g, const juce::Component& panel, const PanelFrameStyle& style);
+
+// Dark recessed well behind value read-outs: `r` narrowed by `inset` on each side and
+// grown by `growth` above and below.
+void drawRecessedWell (juce::Graphics& g, juce::Rectangle<float> r, float inset, float growth);
+
+// One lit LED cell of a meter in `colour`, lighter at the top, with a glass highlight.
+void drawLedSegment (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour);
+
+// Width of a text button that fits `text` in the UI typeface, bold 11, with 12 px each side.
+int getButtonWidthForText (const juce::String& text);
