@@ -1,26 +1,334 @@
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/HostParameters.h"
 
+#include <cmath>
+
+namespace
+{
+bool isOn (const std::atomic<float>* raw) noexcept
+{
+    return raw != nullptr && raw->load (std::memory_order_relaxed) > 0.5f;
+}
+
+constexpr float sirenSilenceThreshold = 1.0e-5f;
+constexpr float reverbSendThreshold = 0.01f;
+} // namespace
+
 KlaxtorAudioProcessor::KlaxtorAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "Klaxtor", createParameterLayout())
 {
+    mixer.delay = &tapeDelay;
+    mixer.limiter = &limiter;
+
+    gateParam = apvts.getRawParameterValue ("gate");
+    wailFastParam = apvts.getRawParameterValue ("wailFast");
+    wailSlowParam = apvts.getRawParameterValue ("wailSlow");
+    riseHoldParam = apvts.getRawParameterValue ("riseHold");
+    diveHoldParam = apvts.getRawParameterValue ("diveHold");
+    crashParam = apvts.getRawParameterValue ("crash");
+
+    mixer.delaySend.exchange (1.0f);
+    mixer.reverbSend.exchange (0.75f);
+
+    bindParameters();
+    for (const auto& binding : bindings)
+        apvts.addParameterListener (binding.id, this);
+
     startTimer (50);
 }
 
 KlaxtorAudioProcessor::~KlaxtorAudioProcessor()
 {
+    // Inside a Linux host the timer fires on its own thread: stop it before any member it
+    // reads is destroyed.
     stopTimer();
 }
 
-void KlaxtorAudioProcessor::prepareToPlay (double, int) {}
-void KlaxtorAudioProcessor::releaseResources() {}
-
-void KlaxtorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+//==============================================================================
+void KlaxtorAudioProcessor::bindParameters()
 {
-    buffer.clear();
+    // Each row's getter reads the engine value in the parameter's units; each setter writes one.
+    const auto bind = [this] (const char* id, std::function<float()> get, std::function<void (float)> set)
+    {
+        bindings.push_back ({ id, std::move (get), std::move (set), apvts.getParameter (id) });
+    };
+
+    bind ("dlySend", [this] { return mixer.delaySend.load(); },
+                     [this] (float v) { mixer.delaySend.exchange (v); });
+    bind ("rvbSend", [this] { return mixer.reverbSend.load(); },
+                     [this] (float v) { mixer.reverbSend.exchange (v); });
+    bind ("sirenVol", [this] { return sirenVoice.volume.load(); },
+                      [this] (float v) { sirenVoice.volume.exchange (juce::jlimit (0.0f, 1.0f, v)); });
+    bind ("se1Pitch", [this] { return sirenVoice.se1.shPitch.load(); },
+                      [this] (float v) { sirenVoice.se1.shPitch.exchange (v); });
+    bind ("se1Speed", [this] { return sirenVoice.se1.shRate.load(); },
+                      [this] (float v) { sirenVoice.se1.shRate.exchange (v); });
+    bind ("se1Depth", [this] { return sirenVoice.se1.shDepth.load(); },
+                      [this] (float v) { sirenVoice.se1.shDepth.exchange (v); });
+    bind ("echoTime", [this] { return tapeDelay.delayMs.load(); },
+                      [this] (float v)
+                      {
+                          tapeDelay.delayMs.exchange (juce::jlimit (1.0f, 2000.0f, v));
+                          tapeDelay.updateDelaySamples();
+                      });
+    bind ("echoFb", [this] { return tapeDelay.feedback.load(); },
+                    [this] (float v) { tapeDelay.setFeedback (v); });
+    bind ("echoWet", [this] { return tapeDelay.mix.load(); },
+                     [this] (float v) { tapeDelay.mix.exchange (juce::jlimit (0.0f, 1.0f, v)); });
+    bind ("spDecay", [this] { return springReverb.roomSize.load(); },
+                     [this] (float v) { springReverb.setRoomSize (v); });
+    bind ("spMix", [this] { return springReverb.wetLevel.load(); },
+                   [this] (float v) { springReverb.wetLevel.store (v, std::memory_order_relaxed); });
 }
 
+void KlaxtorAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (pushingToHost.load())
+        return; // our own push coming back
+
+    // A host may send anything; the engine keeps its last good value.
+    if (! std::isfinite (newValue))
+        return;
+
+    for (auto& binding : bindings)
+    {
+        if (parameterID == binding.id)
+        {
+            binding.set (newValue);
+            knobRefreshPending.exchange (true);
+            return;
+        }
+    }
+}
+
+void KlaxtorAudioProcessor::pushEngineValuesToHost()
+{
+    for (auto& binding : bindings)
+    {
+        if (binding.param == nullptr)
+            continue;
+
+        const float plain = binding.get();
+        if (! std::isfinite (plain))
+            continue;
+
+        const auto& range = binding.param->getNormalisableRange();
+        const float norm = range.convertTo0to1 (range.snapToLegalValue (plain));
+
+        if (std::abs (norm - binding.param->getValue()) > 0.004f)
+        {
+            pushingToHost.exchange (true);
+            binding.param->setValueNotifyingHost (norm);
+            pushingToHost.exchange (false);
+        }
+    }
+}
+
+//==============================================================================
+void KlaxtorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    chunkSize = juce::jmax (maximumExpectedSamplesPerBlock, 16);
+
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) chunkSize, 2 };
+    sirenVoice.prepare (spec);
+    tapeDelay.prepare (spec);
+    springReverb.prepare (spec);
+
+    limiter.prepare (sampleRate);
+
+    sirenBuffer.setSize (2, chunkSize, false, false, true);
+    sirenBuffer.clear();
+
+    masterGainRamp.reset (sampleRate, 0.05);
+    masterGainRamp.setCurrentAndTargetValue (mixer.masterGain);
+    dryGainRamp.reset (sampleRate, 0.012);
+    dryGainRamp.setCurrentAndTargetValue (mixer.dryMute.load() ? 0.0f : 1.0f);
+
+    if (getLatencySamples() != limiter.lookaheadSamples)
+        setLatencySamples (limiter.lookaheadSamples);
+}
+
+void KlaxtorAudioProcessor::releaseResources()
+{
+    sirenVoice.reset();
+    tapeDelay.reset();
+    springReverb.reset();
+    limiter.reset();
+}
+
+//==============================================================================
+void KlaxtorAudioProcessor::readPlayHeadTempo()
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+
+    if (const auto position = playHead->getPosition())
+    {
+        if (const auto bpm = position->getBpm())
+        {
+            if (*bpm > 20.0 && *bpm < 999.0)
+                playHeadBpm.exchange (*bpm);
+        }
+    }
+}
+
+void KlaxtorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    readPlayHeadTempo();
+
+    // MIDI is taken even from an empty block, so a note-off is never lost.
+    if (! midi.isEmpty())
+        midiActivity.exchange (true);
+
+    handleMidiInput (midi);
+    updateBlockControls();
+
+    const int n = buffer.getNumSamples();
+    if (n <= 0)
+        return;
+
+    buffer.clear();
+
+    if (chunkSize <= 0)
+        return; // not prepared yet
+
+    juce::dsp::AudioBlock<float> whole (buffer);
+
+    for (int pos = 0; pos < n;)
+    {
+        const int len = juce::jmin (n - pos, chunkSize);
+        renderChunk (whole.getSubBlock ((size_t) pos, (size_t) len));
+        pos += len;
+    }
+
+    const float left = buffer.getMagnitude (0, 0, n);
+    const float right = buffer.getNumChannels() > 1 ? buffer.getMagnitude (1, 0, n) : left;
+    mixer.peakLeft.exchange (left);
+    mixer.peakRight.exchange (right);
+}
+
+void KlaxtorAudioProcessor::renderChunk (const juce::dsp::AudioBlock<float>& out)
+{
+    const int len = (int) out.getNumSamples();
+    const int outChannels = (int) out.getNumChannels();
+
+    if (sirenVoice.gate.load() || sirenVoice.envelope > sirenSilenceThreshold)
+    {
+        sirenBuffer.clear (0, len);
+        juce::dsp::AudioBlock<float> siren (sirenBuffer.getArrayOfWritePointers(), 2, (size_t) len);
+        sirenVoice.render (siren);
+
+        const float rs = mixer.reverbSend.load();
+        if (rs > reverbSendThreshold && len <= springReverb.sendBuffer.getNumSamples())
+        {
+            const int channels = juce::jmin (sirenBuffer.getNumChannels(), springReverb.sendBuffer.getNumChannels());
+            for (int c = 0; c < channels; ++c)
+                springReverb.sendBuffer.addFrom (c, 0, sirenBuffer, c, 0, len, rs);
+            springReverb.sendPending.exchange (true);
+        }
+
+        const int dryChannels = juce::jmin (2, outChannels);
+        for (int i = 0; i < len; ++i)
+        {
+            const float g = dryGainRamp.getNextValue();
+            for (int c = 0; c < dryChannels; ++c)
+                out.getChannelPointer ((size_t) c)[i] += g * sirenBuffer.getSample (c, i);
+        }
+
+        if (tapeDelay.enabled.load())
+            tapeDelay.writeInput (juce::dsp::AudioBlock<const float> (sirenBuffer.getArrayOfReadPointers(), 2, (size_t) len),
+                                  mixer.delaySend.load());
+    }
+
+    if (tapeDelay.enabled.load())
+        tapeDelay.process (out);
+
+    springReverb.process (out);
+
+    for (int i = 0; i < len; ++i)
+    {
+        const float g = masterGainRamp.getNextValue();
+        for (int c = 0; c < outChannels; ++c)
+            out.getChannelPointer ((size_t) c)[i] *= g;
+    }
+
+    limiter.process (out.getChannelPointer (0), outChannels > 1 ? out.getChannelPointer (1) : nullptr, len);
+}
+
+void KlaxtorAudioProcessor::handleMidiInput (const juce::MidiBuffer&)
+{
+}
+
+void KlaxtorAudioProcessor::updateBlockControls()
+{
+    const std::array<const std::atomic<float>*, 4> holdParams { wailFastParam, wailSlowParam, riseHoldParam, diveHoldParam };
+    std::array<bool, 4> holds {};
+    for (size_t k = 0; k < holds.size(); ++k)
+        holds[k] = isOn (holdParams[k]) || uiHolds[k].load() || midiHolds[k];
+
+    auto& se1 = sirenVoice.se1;
+    se1.wailFastHold.exchange (holds[0]);
+    se1.wailSlowHold.exchange (holds[1]);
+    se1.riseHold.exchange (holds[2]);
+    se1.diveHold.exchange (holds[3]);
+    const bool anyHold = holds[0] || holds[1] || holds[2] || holds[3];
+
+    const bool paramGate = isOn (gateParam);
+    const bool noteGate = midiGateCount > 0;
+
+    // Each source opens or closes the gate on its own edges; the last edge in a block wins.
+    if (paramGate != lastGateStates[0])
+        sirenVoice.setGate (paramGate);
+    if (noteGate != lastGateStates[1])
+        sirenVoice.setGate (noteGate);
+    if (anyHold != lastGateStates[2] && ! paramGate && ! noteGate)
+        sirenVoice.setGate (anyHold);
+
+    lastGateStates[0] = paramGate;
+    lastGateStates[1] = noteGate;
+    lastGateStates[2] = anyHold;
+
+    const bool crash = isOn (crashParam);
+    if (crash && ! lastGateStates[3])
+        springReverb.strike (1.0f);
+    else if (uiCrashPending.exchange (false))
+        springReverb.strike (1.0f);
+    lastGateStates[3] = crash;
+
+    masterGainRamp.setTargetValue (mixer.masterGain);
+    dryGainRamp.setTargetValue (mixer.dryMute.load() ? 0.0f : 1.0f);
+}
+
+//==============================================================================
+void KlaxtorAudioProcessor::timerCallback()
+{
+    const double bpm = playHeadBpm.load();
+    if (bpm > 0.0 && std::abs (bpm - lastPlayHeadBpm) > 0.01)
+    {
+        tempo.bpm = juce::jlimit (20.0, 300.0, bpm);
+        lastPlayHeadBpm = bpm;
+        tempoChangedPending.exchange (true);
+    }
+
+    pushEngineValuesToHost();
+}
+
+void KlaxtorAudioProcessor::setUiHold (int which, bool held)
+{
+    if (juce::isPositiveAndBelow (which, (int) uiHolds.size()))
+        uiHolds[(size_t) which].exchange (held);
+}
+
+void KlaxtorAudioProcessor::requestUiCrash()
+{
+    uiCrashPending.exchange (true);
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* KlaxtorAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
@@ -31,9 +339,6 @@ bool KlaxtorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
 }
-
-void KlaxtorAudioProcessor::parameterChanged (const juce::String&, float) {}
-void KlaxtorAudioProcessor::timerCallback() {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -2,6 +2,28 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/LookaheadLimiter.h"
+#include "engine/MixerState.h"
+#include "engine/ParameterBinding.h"
+#include "engine/SirenVoice.h"
+#include "engine/SpringReverb.h"
+#include "engine/TapeDelay.h"
+#include "engine/TempoState.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+/**
+    The instrument: the one object both wrappers create. It owns the host parameters, the
+    sound engine (siren voice, tape echo, spring reverb, level ramps, limiter) and the flags
+    through which the editor learns what changed.
+
+    Threads: construction, prepareToPlay, releaseResources, the timer, programs and state run on
+    the message thread (a Linux host may also call state and programs from its own thread);
+    processBlock runs on the audio thread; parameterChanged runs on whichever thread moved the
+    parameter. The processor takes no lock of its own on the audio thread.
+*/
 class KlaxtorAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::Timer
@@ -32,8 +54,59 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
 
+    /** Message thread: the editor's keyboard and pad holds (0 wail fast, 1 wail slow, 2 rise, 3 dive). */
+    void setUiHold (int which, bool held);
+    /** Message thread: strikes the springs at the next block. */
+    void requestUiCrash();
+
     juce::AudioProcessorValueTreeState apvts;
 
+    // Flags the editor takes with an exchange to false.
+    std::atomic<bool> editorRefreshPending { false };
+    std::atomic<bool> knobRefreshPending { false };
+    std::atomic<bool> tempoChangedPending { false };
+    std::atomic<float> uiScale { 1.0f };
+    std::atomic<bool> midiActivity { false };
+
+    SirenVoice sirenVoice;
+    TapeDelay tapeDelay;
+    SpringReverb springReverb;
+    LookaheadLimiter limiter;
+    MixerState mixer;
+    TempoState tempo;
+
 private:
+    void bindParameters();
+    void handleMidiInput (const juce::MidiBuffer& midi);
+    void updateBlockControls();
+    void renderChunk (const juce::dsp::AudioBlock<float>& out);
+    void readPlayHeadTempo();
+    void pushEngineValuesToHost();
+
+    juce::AudioBuffer<float> sirenBuffer;
+    int chunkSize = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGainRamp { 0.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> dryGainRamp { 0.0f };
+
+    std::atomic<float>* gateParam = nullptr;
+    std::atomic<float>* wailFastParam = nullptr;
+    std::atomic<float>* wailSlowParam = nullptr;
+    std::atomic<float>* riseHoldParam = nullptr;
+    std::atomic<float>* diveHoldParam = nullptr;
+    std::atomic<float>* crashParam = nullptr;
+
+    // Audio thread only.
+    std::array<bool, 4> midiHolds {};
+    int midiGateCount = 0;
+    std::array<bool, 4> lastGateStates {}; // parameter gate, note gate, hold gate, crash parameter
+
+    std::array<std::atomic<bool>, 4> uiHolds {};
+    std::atomic<bool> uiCrashPending { false };
+
+    std::vector<ParameterBinding> bindings;
+    std::atomic<bool> pushingToHost { false };
+    std::atomic<double> playHeadBpm { 0.0 };
+    double lastPlayHeadBpm = 0.0; // timer only
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlaxtorAudioProcessor)
 };

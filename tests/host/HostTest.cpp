@@ -62,6 +62,12 @@ struct Host
     }
 };
 
+/** Lets the plug-in's asynchronous notifications (latency, parameter values) reach the host. */
+void settle()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+}
+
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& name)
 {
     for (auto* param : p.getParameters())
@@ -148,6 +154,7 @@ void testBusesAndLatency (Host& host)
     for (const auto [rate, latency] : { std::pair { 44100.0, 133 }, { 48000.0, 144 }, { 96000.0, 288 } })
     {
         p->prepareToPlay (rate, 512);
+        settle();
         checkEqual (p->getLatencySamples(), latency, "latency at " + juce::String (rate));
         p->releaseResources();
     }
@@ -174,10 +181,13 @@ void testTriggerPlays (Host& host)
     check (playing.peak > 0.05f, "audible while the trigger is on (peak " + juce::String (playing.peak) + ")");
     check (playing.peak <= limiterCeiling, "never above the limiter's ceiling (peak " + juce::String (playing.peak, 6) + ")");
 
+    // The release, the echo repeats and the spring ring out, then every sample is exactly zero.
     trigger->setValueNotifyingHost (0.0f);
-    render (*p, 48000 * 12, 512); // release, echo and spring ring out
-    const auto after = render (*p, 48000, 512);
-    checkEqual (after.peak, 0.0f, "silent once the trigger is off and the tails have ended");
+    int seconds = 0;
+    while (seconds < 90 && render (*p, 48000, 512).peak != 0.0f)
+        ++seconds;
+    check (seconds < 90, "exact silence once the trigger is off and the tails have ended");
+    checkEqual (render (*p, 48000, 512).peak, 0.0f, "and it stays silent");
     p->releaseResources();
 }
 } // namespace

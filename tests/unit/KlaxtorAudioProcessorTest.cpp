@@ -1,0 +1,301 @@
+#include "engine/KlaxtorAudioProcessor.h"
+#include "unit/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr float limiterCeiling = 0.977f;
+
+/** A processor with the message manager it needs for its timer; the timer is stopped so that
+    tests drive it by calling timerCallback themselves. */
+struct ProcessorFixture
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::unique_ptr<KlaxtorAudioProcessor> processor = std::make_unique<KlaxtorAudioProcessor>();
+
+    ProcessorFixture() { processor->stopTimer(); }
+
+    void set (const char* id, float plain)
+    {
+        auto* param = processor->apvts.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (plain));
+    }
+
+    float normalised (const char* id) { return processor->apvts.getParameter (id)->getValue(); }
+
+    /** Renders `numSamples` in host blocks of `block`, appending channel 0 and 1. */
+    void render (int numSamples, int block, std::vector<float>& left, std::vector<float>& right, int channels = 2)
+    {
+        juce::AudioBuffer<float> buffer (channels, block);
+        juce::MidiBuffer midi;
+        for (int pos = 0; pos < numSamples; pos += block)
+        {
+            const int n = std::min (block, numSamples - pos);
+            buffer.setSize (channels, n, false, false, true);
+            processor->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+            right.insert (right.end(), buffer.getReadPointer (channels - 1), buffer.getReadPointer (channels - 1) + n);
+        }
+    }
+
+    std::vector<float> renderLeft (int numSamples, int block = 512)
+    {
+        std::vector<float> l, r;
+        render (numSamples, block, l, r);
+        return l;
+    }
+};
+
+float peakOf (const std::vector<float>& x)
+{
+    float p = 0.0f;
+    for (float v : x)
+        p = std::max (p, std::abs (v));
+    return p;
+}
+
+bool allFinite (const std::vector<float>& x)
+{
+    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
+}
+
+/** A play head that reports a fixed tempo, as a host's transport does. */
+struct FixedTempoPlayHead : juce::AudioPlayHead
+{
+    double bpm = 120.0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        return info;
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST (KlaxtorAudioProcessor, LatencyIsTheLimiterLookaheadAndTheFirstSoundArrivesThere)
+{
+    const struct { double rate; int latency; } cases[] = {
+        { 22050.0, 67 }, { 44100.0, 133 }, { 48000.0, 144 }, { 96000.0, 288 }, { 192000.0, 576 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorFixture f;
+        f.processor->prepareToPlay (c.rate, 512);
+        EXPECT_EQ (f.processor->getLatencySamples(), c.latency) << c.rate;
+
+        f.set ("gate", 1.0f);
+        const auto out = f.renderLeft (4 * c.latency);
+        const auto first = std::find_if (out.begin(), out.end(), [] (float v) { return v != 0.0f; });
+        ASSERT_NE (first, out.end()) << c.rate;
+        EXPECT_EQ (first - out.begin(), c.latency) << c.rate;
+    }
+}
+
+TEST (KlaxtorAudioProcessor, OutputIsBitIdenticalWhateverTheHostBlockSize)
+{
+    std::vector<float> reference;
+
+    for (int block : { 512, 1, 7, 16, 4096 })
+    {
+        ProcessorFixture f;
+        f.processor->prepareToPlay (48000.0, 512);
+        f.set ("gate", 1.0f);
+        f.set ("echoTime", 120.0f);
+        f.set ("wailFast", 1.0f);
+        f.processor->mixer.reverbSend.store (0.9f);
+        std::vector<float> l, r;
+        f.render (48000, block, l, r);
+        l.insert (l.end(), r.begin(), r.end());
+
+        if (reference.empty())
+            reference = l;
+        else
+            EXPECT_TRUE (l == reference) << "host block " << block;
+    }
+    EXPECT_GT (peakOf (reference), 0.05f);
+}
+
+TEST (KlaxtorAudioProcessor, ProcessBlockNeverAllocates)
+{
+    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        ProcessorFixture f;
+        f.processor->prepareToPlay (rate, 256);
+        f.set ("gate", 1.0f);
+        f.set ("riseHold", 1.0f);
+        f.set ("crash", 1.0f);
+
+        juce::AudioBuffer<float> buffer (2, 1000); // larger than announced: chunked
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 9);
+
+        testing_support::ScopedAllocationCount count;
+        for (int i = 0; i < 50; ++i)
+            f.processor->processBlock (buffer, midi);
+        EXPECT_EQ (count.take(), 0) << rate;
+    }
+}
+
+TEST (KlaxtorAudioProcessor, NeverExceedsTheCeilingAtFullVolumeWithEveryHold)
+{
+    for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        ProcessorFixture f;
+        f.processor->prepareToPlay (rate, 512);
+        f.set ("sirenVol", 1.0f);
+        f.set ("echoFb", 1.15f);
+        f.set ("spMix", 1.0f);
+        f.set ("spDecay", 1.0f);
+        for (auto* id : { "gate", "wailFast", "wailSlow", "riseHold", "diveHold", "crash" })
+            f.set (id, 1.0f);
+
+        std::vector<float> l, r;
+        f.render ((int) rate * 6, 512, l, r);
+        EXPECT_TRUE (allFinite (l) && allFinite (r)) << rate;
+        EXPECT_LE (peakOf (l), limiterCeiling) << rate;
+        EXPECT_LE (peakOf (r), limiterCeiling) << rate;
+        EXPECT_GT (peakOf (l), 0.3f) << rate;
+    }
+}
+
+TEST (KlaxtorAudioProcessor, ClosedGateEndsInExactDigitalSilence)
+{
+    ProcessorFixture f;
+    f.processor->prepareToPlay (44100.0, 512);
+    f.set ("gate", 1.0f);
+    EXPECT_GT (peakOf (f.renderLeft (44100)), 0.05f);
+    f.set ("gate", 0.0f);
+
+    // Release, echo repeats and the spring ring out; then every sample is exactly zero.
+    int silentRun = 0;
+    for (int second = 0; second < 90 && silentRun < 44100; ++second)
+    {
+        const auto out = f.renderLeft (44100);
+        silentRun = peakOf (out) == 0.0f ? silentRun + 44100 : 0;
+    }
+    EXPECT_GE (silentRun, 44100);
+    EXPECT_EQ (f.processor->mixer.peakLeft.load(), 0.0f);
+}
+
+TEST (KlaxtorAudioProcessor, BlocksBeforePrepareAndEmptyBlocksAreHarmless)
+{
+    ProcessorFixture f;
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.applyGain (0.0f);
+    buffer.setSample (0, 0, 1.0f);
+    juce::MidiBuffer midi;
+    f.processor->processBlock (buffer, midi); // before any prepare: silence, no crash
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+
+    f.processor->prepareToPlay (48000.0, 8);
+    juce::AudioBuffer<float> empty (2, 0);
+    f.processor->processBlock (empty, midi);
+    f.set ("gate", 1.0f);
+    EXPECT_GT (peakOf (f.renderLeft (4800, 8)), 0.0f); // prepared at 8: chunks of 16 still cover it
+}
+
+TEST (KlaxtorAudioProcessor, MonoOutputCarriesTheSirenAndMirrorsThePeak)
+{
+    ProcessorFixture f;
+    f.processor->prepareToPlay (48000.0, 512);
+    f.set ("gate", 1.0f);
+    std::vector<float> l, r;
+    f.render (24000, 512, l, r, 1);
+    EXPECT_GT (peakOf (l), 0.05f);
+    EXPECT_EQ (f.processor->mixer.peakLeft.load(), f.processor->mixer.peakRight.load());
+}
+
+TEST (KlaxtorAudioProcessor, DryMuteFadesTheDrySirenButKeepsTheSends)
+{
+    ProcessorFixture f;
+    f.processor->prepareToPlay (44100.0, 512);
+    f.set ("echoWet", 0.0f);
+    f.set ("spMix", 0.0f);
+    f.set ("gate", 1.0f);
+    f.renderLeft (44100);
+    f.processor->mixer.dryMute.store (true);
+    const auto out = f.renderLeft (44100);
+
+    // The 12 ms fade (529 samples) plus the limiter's look-ahead, then nothing dry remains.
+    const int fadeEnd = 529 + 133 + 512;
+    EXPECT_GT (peakOf ({ out.begin(), out.begin() + 200 }), 0.05f);
+    EXPECT_LT (peakOf ({ out.begin() + fadeEnd, out.end() }), 1.0e-6f);
+}
+
+//==============================================================================
+TEST (KlaxtorAudioProcessor, HostTempoIsClampedIgnoredOutsideItsRangeAndWrittenOnce)
+{
+    const struct { double hostBpm; double expected; bool changed; } cases[] = {
+        { 120.0, 120.0, true }, { 500.0, 300.0, true }, { 10.0, 0.0, false }, { 999.0, 0.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorFixture f;
+        FixedTempoPlayHead head;
+        head.bpm = c.hostBpm;
+        f.processor->setPlayHead (&head);
+        f.processor->prepareToPlay (48000.0, 256);
+        f.renderLeft (256, 256);
+        f.processor->timerCallback();
+        EXPECT_DOUBLE_EQ (f.processor->tempo.bpm, c.expected) << c.hostBpm;
+        EXPECT_EQ (f.processor->tempoChangedPending.exchange (false), c.changed) << c.hostBpm;
+
+        // The same tempo again is not news; a tapped tempo stays until the host moves.
+        f.processor->tempo.bpm = 90.0;
+        f.renderLeft (256, 256);
+        f.processor->timerCallback();
+        EXPECT_DOUBLE_EQ (f.processor->tempo.bpm, 90.0) << c.hostBpm;
+        EXPECT_FALSE (f.processor->tempoChangedPending.load()) << c.hostBpm;
+        f.processor->setPlayHead (nullptr);
+    }
+}
+
+TEST (KlaxtorAudioProcessor, HostChangesReachTheEngineAndAreNotEchoed)
+{
+    ProcessorFixture f;
+    f.set ("echoTime", 1000.0f);
+    EXPECT_NEAR (f.processor->tapeDelay.delayMs.load(), 1000.0f, 0.5f);
+    EXPECT_TRUE (f.processor->knobRefreshPending.exchange (false));
+
+    const float before = f.normalised ("echoTime");
+    f.processor->timerCallback();
+    EXPECT_EQ (f.normalised ("echoTime"), before);
+
+    f.set ("dlySend", 0.3f);
+    EXPECT_NEAR (f.processor->mixer.delaySend.load(), 0.3f, 1.0e-6f);
+
+    // A host may send garbage: the engine keeps its last good value.
+    f.processor->parameterChanged ("echoFb", std::numeric_limits<float>::quiet_NaN());
+    f.processor->parameterChanged ("sirenVol", std::numeric_limits<float>::infinity());
+    EXPECT_TRUE (std::isfinite (f.processor->tapeDelay.feedback.load()));
+    EXPECT_NEAR (f.processor->sirenVoice.volume.load(), 0.7f, 1.0e-6f);
+}
+
+TEST (KlaxtorAudioProcessor, EngineChangesArePushedToTheHostWithinOneTick)
+{
+    ProcessorFixture f;
+    f.processor->tapeDelay.delayMs.store (500.0f);
+    f.processor->timerCallback();
+    EXPECT_NEAR (f.normalised ("echoTime"), std::pow ((500.0 - 10.0) / 1990.0, 0.408697), 1.0e-3);
+    EXPECT_NEAR (f.processor->tapeDelay.delayMs.load(), 500.0f, 1.0e-4f); // the push is not echoed back
+
+    // Out of the parameter's range: the host sees the clamp, the engine keeps its own value.
+    f.processor->sirenVoice.se1.shPitch.store (30.0f);
+    f.processor->timerCallback();
+    EXPECT_EQ (f.normalised ("se1Pitch"), 0.0f);
+    EXPECT_EQ (f.processor->sirenVoice.se1.shPitch.load(), 30.0f);
+
+    // Smaller than 0.4 % of the range: not pushed.
+    const float echoBefore = f.normalised ("echoWet");
+    f.processor->tapeDelay.mix.store (0.998f);
+    f.processor->timerCallback();
+    EXPECT_EQ (f.normalised ("echoWet"), echoBefore);
+}
