@@ -1,0 +1,188 @@
+#include "LookaheadLimiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+LookaheadLimiter::LookaheadLimiter() = default;
+
+int LookaheadLimiter::lookaheadForRate (double rate) noexcept
+{
+    return std::max (8, (int) std::ceil (rate * 0.003));
+}
+
+float LookaheadLimiter::releaseCoeffFor (float releaseMilliseconds, double rate) noexcept
+{
+    return (float) std::exp (-1.0 / ((double) releaseMilliseconds * rate * 0.001));
+}
+
+void LookaheadLimiter::prepare (double newSampleRate)
+{
+    if (std::isfinite (newSampleRate) && newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+
+    lookaheadSamples = lookaheadForRate (sampleRate);
+    const auto n = (size_t) lookaheadSamples;
+
+    delayLeft.assign (n, 0.0f);
+    delayRight.assign (n, 0.0f);
+    averageRing.assign (n, 1.0f);
+    // The window holds the targets of the last L samples and of the sample leaving the
+    // delay line now, so a peak is covered from the moment it enters until it leaves.
+    queueValues.assign (n + 1, 1.0f);
+    queueTimes.assign (n + 1, 0);
+
+    reset();
+
+    const auto ms = releaseMs.load (std::memory_order_relaxed);
+    if (std::isfinite (ms) && ms > 0.0f)
+        goodReleaseMs = ms;
+
+    goodReleaseCoeff = releaseCoeffFor (goodReleaseMs, sampleRate);
+    releaseCoeff.store (goodReleaseCoeff, std::memory_order_relaxed);
+}
+
+void LookaheadLimiter::reset() noexcept
+{
+    std::fill (delayLeft.begin(), delayLeft.end(), 0.0f);
+    std::fill (delayRight.begin(), delayRight.end(), 0.0f);
+    std::fill (averageRing.begin(), averageRing.end(), 1.0f);
+    gainState = 1.0f;
+    writeIndex = 0;
+    queueHead = 0;
+    queueCount = 0;
+    sampleCounter = 0;
+    averageSum = 1.0;
+    averageLength = 1;
+}
+
+void LookaheadLimiter::readSettings() noexcept
+{
+    const auto c = ceiling.load (std::memory_order_relaxed);
+    if (std::isfinite (c))
+        goodCeiling = c;
+
+    const auto a = attackMs.load (std::memory_order_relaxed);
+    if (std::isfinite (a))
+        goodAttackMs = a;
+
+    const auto r = releaseCoeff.load (std::memory_order_relaxed);
+    if (std::isfinite (r) && r >= 0.0f && r <= 1.0f)
+        goodReleaseCoeff = r;
+}
+
+void LookaheadLimiter::rebuildAverage (int newLength) noexcept
+{
+    const auto L = lookaheadSamples;
+    averageLength = newLength;
+    averageSum = 0.0;
+
+    for (int k = 1; k <= newLength; ++k)
+        averageSum += (double) averageRing[(size_t) ((writeIndex - k + 2 * L) % L)];
+}
+
+void LookaheadLimiter::process (float* left, float* right, int numSamples) noexcept
+{
+    const auto L = lookaheadSamples;
+
+    if (L < 1 || left == nullptr || numSamples <= 0)
+        return;
+
+    readSettings();
+
+    const auto attackSamples = juce::jlimit (1.0, (double) L, (double) goodAttackMs * 0.001 * sampleRate);
+    const auto A = juce::jlimit (1, L, (int) std::lround (attackSamples));
+
+    if (A != averageLength)
+        rebuildAverage (A);
+
+    const bool isEnabled = enabled.load (std::memory_order_relaxed);
+    const auto ceil = goodCeiling;
+    const auto release = goodReleaseCoeff;
+    const auto attack = 1.0f - release;
+    const int ringSize = L + 1;
+
+    float* const dl = delayLeft.data();
+    float* const dr = delayRight.data();
+    float* const ring = averageRing.data();
+    float* const qv = queueValues.data();
+    int64_t* const qt = queueTimes.data();
+
+    float maxIn = 0.0f, maxOut = 0.0f, maxReduction = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
+        const float p = std::max (std::abs (inL), std::abs (inR));
+
+        float t = 1.0f;
+
+        if (isEnabled && p > ceil)
+        {
+            t = ceil / p;
+
+            // The quotient may round up; the peak times its gain must not pass the ceiling.
+            if (p * t > ceil)
+                t = std::nextafter (t, 0.0f);
+        }
+
+        // Window minimum over the targets of samples n - L .. n (monotonic queue).
+        if (queueCount > 0 && qt[queueHead] < sampleCounter - L)
+        {
+            queueHead = (queueHead + 1) % ringSize;
+            --queueCount;
+        }
+
+        while (queueCount > 0)
+        {
+            const int back = (queueHead + queueCount - 1) % ringSize;
+
+            if (qv[back] < t)
+                break;
+
+            --queueCount;
+        }
+
+        {
+            const int slot = (queueHead + queueCount) % ringSize;
+            qv[slot] = t;
+            qt[slot] = sampleCounter;
+            ++queueCount;
+            ++sampleCounter;
+        }
+
+        const float m = qv[queueHead];
+
+        if (gainState > m)
+            gainState = m;
+        else // rounding of the blend must never lift the gain above the window minimum
+            gainState = std::min (attack * m + release * gainState, m);
+
+        averageSum += (double) gainState - (double) ring[(2 * L + writeIndex - averageLength) % L];
+        ring[writeIndex] = gainState;
+        const float g = juce::jlimit (0.0f, 1.0f, (float) (averageSum / (double) averageLength));
+
+        const float outL = dl[writeIndex] * g;
+        dl[writeIndex] = inL;
+        left[i] = outL;
+        float outPeak = std::abs (outL);
+
+        if (right != nullptr)
+        {
+            const float outR = dr[writeIndex] * g;
+            dr[writeIndex] = inR;
+            right[i] = outR;
+            outPeak = std::max (outPeak, std::abs (outR));
+        }
+
+        writeIndex = writeIndex + 1 == L ? 0 : writeIndex + 1;
+
+        maxIn = std::max (maxIn, p);
+        maxOut = std::max (maxOut, outPeak);
+        maxReduction = std::max (maxReduction, 1.0f - g);
+    }
+
+    inputPeakMeter.exchange (maxIn);
+    outputPeakMeter.exchange (maxOut);
+    gainReductionMeter.exchange (maxReduction);
+}
