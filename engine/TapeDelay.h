@@ -1,0 +1,164 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+/**
+    The tape echo: a four-second loop with a gliding (or sample-and-hold) head, wow and
+    flutter, a head low-pass and an 80 Hz low cut on every pass, an optional darker tone
+    stage, tape saturation in the loop and a freeze that holds the loop at unity gain.
+
+    Threads:
+    - prepare, reset: message thread while audio is stopped (prepare allocates).
+    - process, writeInput: audio thread; no allocation, no lock.
+    - Settings are atomics that any thread may write; process reads them once per block
+      and ignores values that are not finite (the last good value stays).
+    - updateDelaySamples, setDelayMs, setFeedback, setFeedbackAndRamp, setMix, setSandHRate,
+      setSandHDepth, setSampleAndHold: any thread, the audio thread included (host automation);
+      lock-free.
+    - updateHighPassFilter, updateBandFilters, updateDampingFilter, updateTapeHeadFilter,
+      updateBandRouting, setDamp, setHighPassFrequency, resetToDefaults: message thread (never
+      the audio thread). They design plain coefficients and publish them through a sequence
+      counter; process copies them in at the start of a block, so the audio thread never reads
+      a half-written set and nothing it reads is ever freed.
+    - outputLevel: written by process, read by the meters.
+    - lineLength, sendLine, writePosition: the processor adds its send ahead of the head on the
+      audio thread (writeInput does the same).
+*/
+class TapeDelay
+{
+public:
+    TapeDelay();
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+
+    void writeInput (const juce::dsp::AudioBlock<const float>& block, float gain) noexcept;
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    void updateDelaySamples() noexcept;
+    void setDelayMs (float ms) noexcept;
+    void setFeedback (float newFeedback) noexcept;
+    void setFeedbackAndRamp (float newFeedback, float rampSeconds) noexcept;
+    void setMix (float newMix) noexcept;
+    void setDamp (float newDamp);
+    void setHighPassFrequency (float hz);
+    void setSandHRate (float hz) noexcept;
+    void setSandHDepth (float ms) noexcept;
+    void setSampleAndHold (bool on) noexcept;
+
+    void updateHighPassFilter();
+    void updateBandFilters();
+    void updateDampingFilter();
+    void updateTapeHeadFilter();
+    void updateBandRouting();
+    void resetToDefaults();
+
+    static float tapeSaturate (float x) noexcept;
+
+    // Settings
+    std::atomic<float> delayMs{375.0f};
+    std::atomic<float> feedback{0.31f};
+    std::atomic<float> feedbackRampTime{0.05f};
+    std::atomic<float> mix{1.0f};
+    std::atomic<float> output{1.0f};
+    std::atomic<bool> freeze{false};
+    std::atomic<bool> enabled{true};
+    std::atomic<float> wowRate{0.5f};
+    std::atomic<float> wowDepth{0.4f};
+    std::atomic<float> flutterRate{6.0f};
+    std::atomic<float> flutterDepth{0.08f};
+    std::atomic<float> saturation{1.5f};
+    std::atomic<float> tapeLPFreq{4500.0f};
+    std::atomic<float> damp{0.0f};
+    std::atomic<bool> sandHOn{false};
+    std::atomic<float> sandHRate{2.0f};
+    std::atomic<float> sandHDepth{100.0f};
+    std::atomic<bool> bandLow{false}, bandMid{true}, bandTop{true};
+    std::atomic<float> crossoverLow{200.0f}, crossoverHigh{4500.0f};
+    std::atomic<float> hpFreq{280.0f};
+    std::atomic<bool> hpOn{false};
+    std::atomic<float> lpFreq{20000.0f};
+    std::atomic<bool> lpOn{false};
+    std::atomic<bool> send1{false}, send2{false};
+
+    // Engine state
+    double sampleRate = 44100.0;
+    int lineLength = 1;
+    juce::AudioBuffer<float> delayLine, sendLine;
+    int writePosition = 0;
+    std::atomic<int> delaySamples{1};
+    std::atomic<int> currentDelaySamples{1};
+    double smoothedDelaySamples = 1.0;
+    double wowPhase = 0.0, flutterPhase = 0.0, sandHPhase = 0.0;
+    float sandHValue = 0.5f;
+    juce::Random random;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> feedbackRamp, inputRamp;
+    float appliedRampTime = 0.05f;
+    std::atomic<float> outputLevel{0.0f};
+
+private:
+    enum FilterSlot
+    {
+        highPassSlot,
+        bandLowPassSlot,
+        dampingSlot,
+        tapeHeadSlot,
+        lowCutSlot,
+        numFilterSlots
+    };
+
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    // One channel of one filter: transposed direct form II, as the framework's IIR filter.
+    struct BiquadState
+    {
+        float s1 = 0.0f, s2 = 0.0f;
+
+        float process (const Biquad& c, float x) noexcept
+        {
+            const float y = c.b0 * x + s1;
+            s1 = c.b1 * x - c.a1 * y + s2;
+            s2 = c.b2 * x - c.a2 * y;
+            return y;
+        }
+    };
+
+    // Last good settings, refreshed once per block.
+    struct Settings
+    {
+        float delayMs = 375.0f, feedback = 0.31f, feedbackRampTime = 0.05f;
+        float mix = 1.0f, output = 1.0f, damp = 0.0f;
+        float wowRate = 0.5f, wowDepth = 0.4f, flutterRate = 6.0f, flutterDepth = 0.08f;
+        float saturation = 1.5f, sandHRate = 2.0f, sandHDepth = 100.0f;
+    };
+
+    float safeCutoff (float hz) const noexcept;
+    Biquad designLowPass (float hz, float q) const noexcept;
+    Biquad designHighPass (float hz, float q) const noexcept;
+    void publish (std::initializer_list<std::pair<FilterSlot, Biquad>> designs);
+    void adoptPublishedCoefficients() noexcept;
+    void readSettings() noexcept;
+    void clearFilterStates() noexcept;
+    int delayLengthFor (float ms) const noexcept;
+
+    Settings good;
+    std::array<Biquad, numFilterSlots> coeffs;
+    std::array<std::array<BiquadState, 2>, numFilterSlots> filterStates;
+
+    // Hand-over of designed coefficients: writers make the counter odd, store, make it even.
+    std::array<std::atomic<float>, numFilterSlots * 5> publishedCoeffs;
+    std::atomic<uint32_t> coeffSequence{0};
+    uint32_t adoptedSequence = 0;
+    std::mutex publishMutex; // serialises writers only; the audio thread never takes it
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeDelay)
+};
