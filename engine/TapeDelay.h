@@ -12,6 +12,8 @@
     The tape echo: a four-second loop with a gliding (or sample-and-hold) head, wow and
     flutter, a head low-pass and an 80 Hz low cut on every pass, an optional darker tone
     stage, tape saturation in the loop and a freeze that holds the loop at unity gain.
+    The band switches (hpOn / lpOn, set by the band routing) filter the send on its way onto
+    the tape, so LOW / MID / HIGH choose what the echo hears.
 
     Threads:
     - prepare, reset: message thread while audio is stopped (prepare allocates).

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -97,6 +98,8 @@ struct LatencyCase
 {
     double rate;
     int expectedLookahead;
+
+    friend std::ostream& operator<< (std::ostream& os, const LatencyCase& c) { return os << c.rate << " Hz"; }
 };
 
 class LookaheadLimiterLatency : public ::testing::TestWithParam<LatencyCase>
@@ -138,6 +141,11 @@ struct CeilingCase
     double rate;
     float attackMs;
     int blockSize;
+
+    friend std::ostream& operator<< (std::ostream& os, const CeilingCase& c)
+    {
+        return os << c.rate << " Hz, attack " << c.attackMs << " ms, blocks of " << c.blockSize;
+    }
 };
 
 class LookaheadLimiterCeiling : public ::testing::TestWithParam<CeilingCase>
