@@ -1,5 +1,7 @@
 #include "engine/KlaxtorAudioProcessor.h"
+#include "engine/Fq1FactoryPresets.h"
 #include "engine/HostParameters.h"
+#include "engine/MidiLearnTargetTable.h"
 
 #include <cmath>
 
@@ -35,6 +37,7 @@ KlaxtorAudioProcessor::KlaxtorAudioProcessor()
     for (const auto& binding : bindings)
         apvts.addParameterListener (binding.id, this);
 
+    registerMidiTargets();
     startTimer (50);
 }
 
@@ -155,6 +158,11 @@ void KlaxtorAudioProcessor::releaseResources()
     tapeDelay.reset();
     springReverb.reset();
     limiter.reset();
+
+    // Keys held when the transport stopped must not hold the siren open when it starts again.
+    midiNoteMap.reset();
+    midiHolds = {};
+    midiGateCount = 0;
 }
 
 //==============================================================================
@@ -259,8 +267,80 @@ void KlaxtorAudioProcessor::renderChunk (const juce::dsp::AudioBlock<float>& out
     limiter.process (out.getChannelPointer (0), outChannels > 1 ? out.getChannelPointer (1) : nullptr, len);
 }
 
-void KlaxtorAudioProcessor::handleMidiInput (const juce::MidiBuffer&)
+void KlaxtorAudioProcessor::handleMidiInput (const juce::MidiBuffer& midi)
 {
+    using Spin = MidiNoteMap::Action::Spin;
+
+    for (const auto metadata : midi)
+    {
+        midiMapper.pushMidi (metadata.data, metadata.numBytes);
+        const auto action = midiNoteMap.handleMidi (metadata.data, metadata.numBytes);
+
+        if (action.strike > 0.0f)
+            springReverb.strike (action.strike);
+
+        if (action.spin != Spin::none)
+            MidiNoteMap::spinEcho (tapeDelay.freeze, tapeDelay.feedbackRampTime, action.spin == Spin::press);
+    }
+
+    midiGateCount = midiNoteMap.getGateCount();
+    for (size_t k = 0; k < midiHolds.size(); ++k)
+        midiHolds[k] = midiNoteMap.isHeld ((int) k);
+}
+
+void KlaxtorAudioProcessor::registerMidiTargets()
+{
+    using Kind = MidiLearnTargetRow::Kind;
+
+    for (const auto& row : midiLearnTargetRows)
+    {
+        std::function<void (float)> set;
+        std::function<float()> get;
+
+        switch (row.kind)
+        {
+            case Kind::parameter:
+            case Kind::parameterSwitch:
+            {
+                // Through the host, so that its automation follows a learned control.
+                auto* param = apvts.getParameter (row.id);
+                if (param == nullptr)
+                    continue;
+
+                const bool isSwitch = row.kind == Kind::parameterSwitch;
+                set = [param, isSwitch] (float x)
+                {
+                    param->setValueNotifyingHost (isSwitch ? (x > 0.5f ? 1.0f : 0.0f) : juce::jlimit (0.0f, 1.0f, x));
+                };
+                get = [param] { return param->getValue(); };
+                break;
+            }
+
+            case Kind::engineValue:
+            {
+                auto& field = row.field (sirenVoice);
+                set = [this, &row, &field] (float x)
+                {
+                    field.exchange (row.toEngine (x));
+                    knobRefreshPending.exchange (true);
+                };
+                get = [&row, &field] { return row.toNormalised (field.load()); };
+                break;
+            }
+
+            case Kind::echoFreeze:
+                set = [this] (float x) { MidiNoteMap::spinEcho (tapeDelay.freeze, tapeDelay.feedbackRampTime, x > 0.5f); };
+                get = [this] { return tapeDelay.freeze.load() ? 1.0f : 0.0f; };
+                break;
+
+            case Kind::dryMute:
+                set = [this] (float x) { mixer.dryMute.exchange (x > 0.5f); };
+                get = [this] { return mixer.dryMute.load() ? 1.0f : 0.0f; };
+                break;
+        }
+
+        midiMapper.registerTarget (row.id, row.name, std::move (set), std::move (get), row.isToggle(), row.isMomentary());
+    }
 }
 
 void KlaxtorAudioProcessor::updateBlockControls()
@@ -306,6 +386,8 @@ void KlaxtorAudioProcessor::updateBlockControls()
 //==============================================================================
 void KlaxtorAudioProcessor::timerCallback()
 {
+    midiMapper.handlePendingEvents();
+
     const double bpm = playHeadBpm.load();
     if (bpm > 0.0 && std::abs (bpm - lastPlayHeadBpm) > 0.01)
     {
@@ -326,6 +408,44 @@ void KlaxtorAudioProcessor::setUiHold (int which, bool held)
 void KlaxtorAudioProcessor::requestUiCrash()
 {
     uiCrashPending.exchange (true);
+}
+
+//==============================================================================
+int KlaxtorAudioProcessor::getNumPrograms()
+{
+    return numFq1Programs;
+}
+
+int KlaxtorAudioProcessor::getCurrentProgram()
+{
+    return currentProgram.load();
+}
+
+void KlaxtorAudioProcessor::setCurrentProgram (int index)
+{
+    const int program = juce::jlimit (0, numFq1Programs - 1, index);
+    currentProgram.exchange (program);
+
+    const auto* preset = getFq1ProgramPreset (program);
+    if (preset == nullptr)
+        return; // "INIT" leaves the sound as it is
+
+    preset->applyTo (sirenVoice);
+
+    // Coming from the other engine, the model starts cleanly rather than mid-wail.
+    if (sirenVoice.engine.exchange ((int) SirenVoice::EngineKind::fq1) != (int) SirenVoice::EngineKind::fq1)
+    {
+        sirenVoice.se1.active.exchange (false);
+        sirenVoice.se1.wailFastHold.exchange (false);
+        sirenVoice.se1.wailSlowHold.exchange (false);
+    }
+
+    editorRefreshPending.exchange (true);
+}
+
+const juce::String KlaxtorAudioProcessor::getProgramName (int index)
+{
+    return getFq1ProgramName (index);
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/LookaheadLimiter.h"
+#include "engine/MidiMapper.h"
+#include "engine/MidiNoteMap.h"
 #include "engine/MixerState.h"
 #include "engine/ParameterBinding.h"
 #include "engine/SirenVoice.h"
@@ -42,11 +44,11 @@ public:
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "INIT"; }
-    void changeProgramName (int, const juce::String&) override {}
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {} // factory names are fixed
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -74,9 +76,11 @@ public:
     LookaheadLimiter limiter;
     MixerState mixer;
     TempoState tempo;
+    MidiMapper midiMapper;
 
 private:
     void bindParameters();
+    void registerMidiTargets();
     void handleMidiInput (const juce::MidiBuffer& midi);
     void updateBlockControls();
     void renderChunk (const juce::dsp::AudioBlock<float>& out);
@@ -96,6 +100,7 @@ private:
     std::atomic<float>* crashParam = nullptr;
 
     // Audio thread only.
+    MidiNoteMap midiNoteMap;
     std::array<bool, 4> midiHolds {};
     int midiGateCount = 0;
     std::array<bool, 4> lastGateStates {}; // parameter gate, note gate, hold gate, crash parameter
@@ -103,6 +108,7 @@ private:
     std::array<std::atomic<bool>, 4> uiHolds {};
     std::atomic<bool> uiCrashPending { false };
 
+    std::atomic<int> currentProgram { 0 };
     std::vector<ParameterBinding> bindings;
     std::atomic<bool> pushingToHost { false };
     std::atomic<double> playHeadBpm { 0.0 };
