@@ -1,4 +1,5 @@
 #include "TapeDelay.h"
+#include "engine/SilenceFloor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -705,8 +706,8 @@ void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
             inR = lpState[1].process (bandLp, inR);
         }
 
-        line0[wp] = juce::jlimit (-1.5f, 1.5f, g * inL + a);
-        line1[wp] = juce::jlimit (-1.5f, 1.5f, g * inR + b);
+        line0[wp] = snapToSilence (juce::jlimit (-1.5f, 1.5f, g * inL + a));
+        line1[wp] = snapToSilence (juce::jlimit (-1.5f, 1.5f, g * inR + b));
         sendL[wp] = 0.0f;
         sendR[wp] = 0.0f;
 
@@ -734,5 +735,12 @@ void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
     filterStates[dampingSlot] = dampState;
     filterStates[highPassSlot] = hpState;
     filterStates[bandLowPassSlot] = lpState;
+
+    for (auto& slot : filterStates)
+        for (auto& state : slot)
+        {
+            state.s1 = snapToSilence (state.s1);
+            state.s2 = snapToSilence (state.s2);
+        }
     outputLevel.store (0.85f * outputLevel.load (std::memory_order_relaxed) + 0.15f * peak, std::memory_order_relaxed);
 }
