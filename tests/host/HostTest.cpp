@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -151,7 +152,7 @@ void testBusesAndLatency (Host& host)
     check (p->acceptsMidi(), "accepts MIDI");
     check (! p->producesMidi(), "produces no MIDI");
 
-    for (const auto [rate, latency] : { std::pair { 44100.0, 133 }, { 48000.0, 144 }, { 96000.0, 288 } })
+    for (const auto& [rate, latency] : { std::pair { 44100.0, 133 }, { 48000.0, 144 }, { 96000.0, 288 } })
     {
         p->prepareToPlay (rate, 512);
         settle();
@@ -190,6 +191,245 @@ void testTriggerPlays (Host& host)
     checkEqual (render (*p, 48000, 512).peak, 0.0f, "and it stays silent");
     p->releaseResources();
 }
+
+//==============================================================================
+struct ParameterRow
+{
+    const char* name;
+    float minimum, centre, maximum, defaultValue; // centre: the plain value at normalised 0.5
+};
+
+// The host's parameter list, in order: the eleven continuous values (their skews put the
+// centre value at the middle of the control), then the six switches.
+const ParameterRow parameterRows[] = {
+    { "Siren Delay Send", 0.0f, 0.5f, 1.0f, 1.0f },
+    { "Siren Reverb Send", 0.0f, 0.5f, 1.0f, 0.75f },
+    { "Siren Volume", 0.0f, 0.5f, 1.0f, 0.7f },
+    { "Siren Frequency", 40.0f, 400.0f, 2200.0f, 250.0f },
+    { "Siren Speed", 0.03f, 2.0f, 30.0f, 1.23f },
+    { "Siren Depth", 0.0f, 22.0f, 44.0f, 17.5f },
+    { "Echo Time", 10.0f, 375.0f, 2000.0f, 375.0f },
+    { "Echo Feedback", 0.0f, 0.575f, 1.15f, 0.31f },
+    { "Echo Wet", 0.0f, 0.5f, 1.0f, 1.0f },
+    { "Spring Decay", 0.0f, 0.5f, 1.0f, 0.5f },
+    { "Spring Mix", 0.0f, 0.5f, 1.0f, 0.33f },
+};
+const char* const switchNames[] = { "Trigger", "Wail Fast", "Wail Slow", "Rise", "Dive", "Crash" };
+
+float plainFromText (juce::AudioProcessorParameter& p, float normalised)
+{
+    return p.getText (normalised, 64).getFloatValue();
+}
+
+bool near (float a, float b)
+{
+    return std::abs (a - b) <= 1.0e-3f * std::max (1.0f, std::abs (b));
+}
+
+void testParameters (Host& host)
+{
+    auto p = host.create();
+    if (p == nullptr)
+        return check (false, "instance for the parameter checks");
+
+    const auto& params = p->getParameters();
+    check (params.size() >= 19, "17 parameters plus the wrapper's own");
+    if (params.size() < 19)
+        return;
+
+    int index = 0;
+    for (const auto& row : parameterRows)
+    {
+        auto& param = *params[index++];
+        const juce::String what = juce::String ("parameter ") + juce::String (index) + " " + row.name;
+        checkEqual (param.getName (100), juce::String (row.name), what + " name");
+        check (param.isAutomatable(), what + " automatable");
+        check (near (plainFromText (param, 0.0f), row.minimum), what + " minimum " + param.getText (0.0f, 64));
+        check (near (plainFromText (param, 0.5f), row.centre), what + " centre " + param.getText (0.5f, 64));
+        check (near (plainFromText (param, 1.0f), row.maximum), what + " maximum " + param.getText (1.0f, 64));
+        check (near (plainFromText (param, param.getDefaultValue()), row.defaultValue),
+               what + " default " + param.getText (param.getDefaultValue(), 64));
+        check (near (plainFromText (param, param.getValue()), row.defaultValue), what + " starts at its default");
+    }
+
+    for (const auto* name : switchNames)
+    {
+        auto& param = *params[index++];
+        checkEqual (param.getName (100), juce::String (name), "switch " + juce::String (index));
+        checkEqual (param.getDefaultValue(), 0.0f, juce::String (name) + " starts off");
+        checkEqual (param.getNumSteps(), 2, juce::String (name) + " has two states");
+    }
+
+    // The wrapper's own parameters come after the instrument's.
+    bool bypass = false, program = false;
+    for (int i = index; i < params.size(); ++i)
+    {
+        bypass = bypass || params[i]->getName (100) == "Bypass";
+        program = program || params[i]->getName (100) == "Program";
+    }
+    check (bypass, "the wrapper's bypass parameter follows");
+    check (program, "the wrapper's program parameter follows");
+}
+
+void testPrograms (Host& host)
+{
+    auto p = host.create();
+    if (p == nullptr)
+        return check (false, "instance for the program checks");
+
+    checkEqual (p->getNumPrograms(), 28, "program count");
+    checkEqual (p->getProgramName (0), juce::String ("INIT"), "program 0");
+    checkEqual (p->getProgramName (1), juce::String ("CLASSIC WAIL"), "program 1");
+    checkEqual (p->getProgramName (9), juce::String ("DOT HI"), "program 9");
+    checkEqual (p->getProgramName (27), juce::String ("PURE TONE MID"), "program 27");
+
+    // Two factory sounds: frequency, speed, depth and volume as the host sees them.
+    const struct { int program; float frequency, speed, depth, volume; } rows[] = {
+        { 9, 560.0f, 7.2f, 0.0f, 0.58f },
+        { 12, 44.0f, 0.05f, 18.7f, 0.7f },
+    };
+
+    for (const auto& row : rows)
+    {
+        p->setCurrentProgram (row.program);
+        for (int tick = 0; tick < 5; ++tick)
+            settle();
+
+        const juce::String what = "program " + juce::String (row.program) + " ";
+        checkEqual (p->getCurrentProgram(), row.program, what + "is current");
+        const auto plain = [&] (const char* name)
+        {
+            auto* param = findParameter (*p, name);
+            return param != nullptr ? plainFromText (*param, param->getValue()) : -1.0f;
+        };
+        check (std::abs (plain ("Siren Frequency") - row.frequency) < 0.01f * row.frequency + 2.0f,
+               what + "Siren Frequency follows (" + juce::String (plain ("Siren Frequency")) + ")");
+        check (std::abs (plain ("Siren Speed") - row.speed) < 0.01f * row.speed + 0.12f,
+               what + "Siren Speed follows (" + juce::String (plain ("Siren Speed")) + ")");
+        check (std::abs (plain ("Siren Depth") - row.depth) < 0.2f,
+               what + "Siren Depth follows (" + juce::String (plain ("Siren Depth")) + ")");
+        check (std::abs (plain ("Siren Volume") - row.volume) < 0.005f,
+               what + "Siren Volume follows (" + juce::String (plain ("Siren Volume")) + ")");
+    }
+}
+
+void setPlain (juce::AudioPluginInstance& p, const char* name, float normalised)
+{
+    if (auto* param = findParameter (p, name))
+        param->setValueNotifyingHost (normalised);
+    else
+        check (false, juce::String ("no parameter ") + name);
+}
+
+/** Index of the first sample above a small level at or after `from`, or -1. */
+int onsetAfter (const std::vector<float>& x, int from)
+{
+    for (int i = std::max (0, from); i < (int) x.size(); ++i)
+        if (std::abs (x[(size_t) i]) > 1.0e-4f)
+            return i;
+    return -1;
+}
+
+/** Index of the first sample of a silent stretch of `length` at or after `from`, or -1. */
+int silenceAfter (const std::vector<float>& x, int from, int length)
+{
+    int run = 0;
+    for (int i = std::max (0, from); i < (int) x.size(); ++i)
+    {
+        run = std::abs (x[(size_t) i]) > 1.0e-4f ? 0 : run + 1;
+        if (run == length)
+            return i - length + 1;
+    }
+    return -1;
+}
+
+std::vector<float> renderLeft (juce::AudioPluginInstance& p, int numSamples, int block,
+                               const std::function<void (juce::MidiBuffer&, int)>& addMidi = {})
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), block);
+    juce::MidiBuffer midi;
+    for (int pos = 0; pos < numSamples; pos += block)
+    {
+        midi.clear();
+        if (addMidi)
+            addMidi (midi, pos);
+        p.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+    }
+    return out;
+}
+
+void testEchoTimeAutomation (Host& host)
+{
+    auto p = host.create();
+    if (p == nullptr)
+        return check (false, "instance for the echo check");
+
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    p->prepareToPlay (rate, block);
+    setPlain (*p, "Siren Reverb Send", 0.0f);
+    setPlain (*p, "Spring Mix", 0.0f);
+    setPlain (*p, "Echo Feedback", 0.0f);
+
+    for (const float ms : { 1000.0f, 600.0f })
+    {
+        auto* echoTime = findParameter (*p, "Echo Time");
+        echoTime->setValueNotifyingHost (std::pow ((ms - 10.0f) / 1990.0f, 0.408697f));
+        renderLeft (*p, (int) rate * 3, block); // the head glides to its new place, old repeats fade
+
+        // A short burst: 20 ms of gate, then its release; the first repeat follows after the echo time.
+        auto* trigger = findParameter (*p, "Trigger");
+        trigger->setValueNotifyingHost (1.0f);
+        auto out = renderLeft (*p, block * 4, block);
+        trigger->setValueNotifyingHost (0.0f);
+        const auto rest = renderLeft (*p, (int) rate * 2, block);
+        out.insert (out.end(), rest.begin(), rest.end());
+
+        const int dry = onsetAfter (out, 0);
+        const int gap = silenceAfter (out, dry, (int) (rate * 0.05));
+        const int repeat = onsetAfter (out, gap);
+        const int expected = (int) (ms * 0.001f * rate);
+        check (dry >= 0 && gap > dry && repeat > gap, "a burst and its repeat at " + juce::String (ms) + " ms");
+        check (std::abs ((repeat - dry) - expected) < 48,
+               "repeat spacing " + juce::String (repeat - dry) + " for " + juce::String (ms) + " ms (expected "
+                   + juce::String (expected) + ")");
+    }
+    p->releaseResources();
+}
+
+void testMidiNotePlays (Host& host)
+{
+    auto p = host.create();
+    if (p == nullptr)
+        return check (false, "instance for the MIDI check");
+
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    p->prepareToPlay (rate, block);
+    setPlain (*p, "Echo Wet", 0.0f);
+    setPlain (*p, "Spring Mix", 0.0f);
+
+    const auto playing = renderLeft (*p, (int) rate, block, [] (juce::MidiBuffer& midi, int pos)
+    {
+        if (pos == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+    });
+    float peak = 0.0f;
+    for (float v : playing)
+        peak = std::max (peak, std::abs (v));
+    check (peak > 0.05f, "note 36 plays the siren (peak " + juce::String (peak) + ")");
+
+    const auto released = renderLeft (*p, (int) rate, block, [] (juce::MidiBuffer& midi, int pos)
+    {
+        if (pos == 0)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 36), 10);
+    });
+    const int silentFrom = silenceAfter (released, 0, (int) (rate * 0.2));
+    check (silentFrom >= 0 && silentFrom < (int) (rate * 0.5), "its note-off releases it");
+    p->releaseResources();
+}
 } // namespace
 
 int main()
@@ -207,6 +447,10 @@ int main()
     testIdentity (host);
     testBusesAndLatency (host);
     testTriggerPlays (host);
+    testParameters (host);
+    testPrograms (host);
+    testEchoTimeAutomation (host);
+    testMidiNotePlays (host);
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;
