@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+/**
+    The resonant low-pass or high-pass after the spring tanks, with a soft clip that keeps a
+    resonant peak in bounds. The cutoff either glides toward its target or, stepped, jumps to
+    it, once every 16 samples; the resonance always glides.
+
+    Threads:
+    - prepare, reset: message thread while audio is stopped (prepare gives the filters their
+      coefficient objects; nothing else ever replaces them).
+    - process: audio thread. Coefficients are computed there into the filters' own arrays,
+      in place, so nothing the audio thread reads is ever freed.
+    - The atomics are written by the panels and the session on the message thread: a new
+      cutoff is stored (cutoff, pendingCutoff) before coeffsDirty is raised. Values that are
+      not finite are ignored (the last good value stays).
+*/
+class ReverbOutputFilter
+{
+public:
+    ReverbOutputFilter();
+
+    void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
+    void reset() noexcept;
+
+    /** Filters the first one or two channels of the block in place, when enabled. */
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Designs the biquad for appliedCutoff and appliedResonance into both filters. */
+    void updateCoefficients() noexcept;
+
+    /** Highest cutoff the filter uses at the current rate (a biquad near Nyquist blows up). */
+    float maximumCutoff() const noexcept;
+
+    juce::dsp::IIR::Filter<float> left, right;
+
+    std::atomic<float> cutoff{20000.0f};
+    std::atomic<float> resonance{0.707f};
+    float appliedCutoff = 20000.0f;
+    float appliedResonance = 0.707f;
+    double sampleRate = 44100.0;
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> highPass{false};
+    std::atomic<bool> coeffsDirty{false};
+    std::atomic<bool> resetPending{false};
+    std::atomic<bool> stepped{false};
+    std::atomic<float> pendingCutoff{20000.0f};
+    std::atomic<float> pendingResonance{0.707f};
+
+private:
+    static constexpr int segmentLength = 16;
+
+    float clampCutoff (float hz) const noexcept;
+    void advanceSegment (float targetCutoff, float targetResonance, bool jump) noexcept;
+
+    bool appliedHighPass = false;
+    float outputScale = 1.0f;
+    float goodCutoff = 20000.0f, goodResonance = 0.707f;
+    // Counts through each 16-sample segment across blocks, so the result does not depend on
+    // how the host cuts the stream into blocks.
+    int segmentPosition = 0;
+
+    JUCE_LEAK_DETECTOR (ReverbOutputFilter)
+};

@@ -1,0 +1,497 @@
+#include "engine/SpringReverb.h"
+#include "engine/FastTanh.h"
+#include "engine/FiniteRead.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+constexpr float notYet = std::numeric_limits<float>::quiet_NaN();
+
+/** Which crossover filters feed the springs for each choice of LOW, MID and HIGH. */
+struct BandRow
+{
+    bool low, mid, top;
+    bool muted;
+    bool highPassOn;
+    float highPassFreq;
+    bool lowPassOn;
+    float lowPassFreq;
+};
+
+constexpr BandRow bandRows[] = {
+    // low    mid    top    muted  high-pass       low-pass
+    {false, false, false, true, false, 0.0f, false, 0.0f},    {false, true, true, false, true, 200.0f, false, 0.0f},
+    {false, true, false, false, true, 200.0f, true, 4000.0f}, {false, false, true, false, true, 4000.0f, false, 0.0f},
+    {true, false, false, false, false, 0.0f, true, 200.0f},   {true, true, false, false, false, 0.0f, true, 4000.0f},
+    {true, false, true, false, false, 0.0f, false, 0.0f},     {true, true, true, false, false, 0.0f, false, 0.0f},
+};
+
+float clampUnit (float x) noexcept
+{
+    return std::clamp (x, 0.0f, 1.0f);
+}
+} // namespace
+
+SpringReverb::SpringReverb()
+{
+    publishBandRouting (routing);
+}
+
+//==============================================================================
+void SpringReverb::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    maxBlockSize = std::max (1, (int) spec.maximumBlockSize);
+
+    wetBuffer.setSize (2, maxBlockSize);
+    sendBuffer.setSize (2, maxBlockSize);
+    tankInput.setSize (1, maxBlockSize);
+    sendBuffer.clear();
+    sendPending.store (false);
+
+    for (auto* run : {&driveRun, &tanhDriveRun, &loopGainRun, &allpassRun, &lowPassRun})
+        run->assign ((size_t) maxBlockSize, 0.0f);
+
+    requestedCellCount = 80;
+    prepareTanks (sampleRate);
+
+    wetRamp.reset ((int) std::floor (0.015 * sampleRate));
+    wetRamp.setCurrentAndTargetValue (readFinite (wetLevel, good.wetLevel));
+    outFilt.prepare (sampleRate, maxBlockSize, 2);
+    adoptBandRouting();
+    reset();
+}
+
+void SpringReverb::prepareTanks (double rate)
+{
+    if (rate <= 0.0)
+        rate = 44100.0;
+
+    cellDelay = juce::jlimit (1, SpringTank::maxCellLength, (int) std::lround (rate / (2.0 * cellDelayFrequency)));
+
+    double spread = tankSpread.load (std::memory_order_relaxed);
+    if (!std::isfinite (spread))
+        spread = 0.03;
+
+    tanks[0].prepare (rate, 0.056 * (1.0 - spread), requestedCellCount, cellDelay, 0x9e3779b9u);
+    tanks[1].prepare (rate, 0.056 * (1.0 + spread), requestedCellCount, cellDelay, 0x85ebca6bu);
+
+    shapeBrightCoeff = (float) (1.0 - std::exp (-twoPi * 5200.0 / rate));
+    shapeBodyCoeff = (float) (1.0 - std::exp (-twoPi * 180.0 / rate));
+
+    readBlockSettings();
+
+    for (auto* ramp : {&dwellRamp, &roomSizeRamp, &dampingRamp, &dispersionRamp})
+        ramp->reset (rate, 0.02);
+
+    dwellRamp.setCurrentAndTargetValue (clampUnit (good.dwell));
+    roomSizeRamp.setCurrentAndTargetValue (clampUnit (good.roomSizeAmount));
+    dampingRamp.setCurrentAndTargetValue (clampUnit (good.dampingAmount));
+    dispersionRamp.setCurrentAndTargetValue (clampUnit (good.dispersionAmount));
+
+    cachedDrive = cachedDampHz = notYet;
+    prepared = true;
+}
+
+void SpringReverb::reset() noexcept
+{
+    for (auto& tank : tanks)
+        tank.reset();
+
+    inputHighPassState = inputLowPassState = 0.0f;
+    shapeBright.fill (0.0f);
+    shapeBody.fill (0.0f);
+    wetRamp.setCurrentAndTargetValue (readFinite (wetLevel, good.wetLevel));
+    outFilt.reset();
+    pendingStrike.store (-1.0f);
+    sendBuffer.clear();
+    sendPending.store (false);
+    outputLevel.store (0.0f);
+}
+
+//==============================================================================
+void SpringReverb::setRoomSize (float x) noexcept
+{
+    if (!std::isfinite (x))
+        return;
+
+    roomSize.store (x, std::memory_order_relaxed);
+    roomSizeAmount.store (clampUnit (x), std::memory_order_relaxed);
+}
+
+void SpringReverb::setDamping (float x) noexcept
+{
+    if (!std::isfinite (x))
+        return;
+
+    damping.store (x, std::memory_order_relaxed);
+    dampingAmount.store (clampUnit (1.0f - x), std::memory_order_relaxed);
+}
+
+void SpringReverb::setWidth (float x) noexcept
+{
+    if (!std::isfinite (x))
+        return;
+
+    width.store (x, std::memory_order_relaxed);
+    const float amount = clampUnit (x);
+    widthAmount.store (amount, std::memory_order_relaxed);
+    tankSpread.store (0.02 + 0.02 * (double) amount, std::memory_order_relaxed);
+}
+
+void SpringReverb::setDispersion (float x) noexcept
+{
+    if (!std::isfinite (x))
+        return;
+
+    const float stored = std::clamp (x, 0.0f, 0.9f);
+    dispersion.store (stored, std::memory_order_relaxed);
+    dispersionAmount.store (clampUnit (stored / 0.9f), std::memory_order_relaxed);
+}
+
+void SpringReverb::setWetLevel (float x) noexcept
+{
+    if (std::isfinite (x))
+        wetLevel.store (x, std::memory_order_relaxed);
+}
+
+void SpringReverb::setFreeze (bool shouldFreeze) noexcept
+{
+    freeze.store (shouldFreeze, std::memory_order_relaxed);
+}
+
+void SpringReverb::strike (float strength) noexcept
+{
+    // The springs belong to the audio thread: the strike lands at the start of its next block.
+    if (std::isfinite (strength))
+        pendingStrike.store (clampUnit (strength), std::memory_order_release);
+}
+
+void SpringReverb::takeStrike() noexcept
+{
+    const float strength = pendingStrike.exchange (-1.0f, std::memory_order_acquire);
+
+    if (strength < 0.0f)
+        return;
+
+    const float amplitude = (strength * 1.8f + 0.6f) * good.strikeGain;
+
+    for (auto& tank : tanks)
+        tank.strike (amplitude);
+}
+
+//==============================================================================
+void SpringReverb::updateBandRouting()
+{
+    const bool low = bandLow.load(), mid = bandMid.load(), top = bandTop.load();
+    const auto row = std::find_if (std::begin (bandRows), std::end (bandRows),
+                                   [&] (const BandRow& r) { return r.low == low && r.mid == mid && r.top == top; });
+
+    inputMuted.store (row->muted);
+    inputHighPassOn.store (row->highPassOn);
+    inputLowPassOn.store (row->lowPassOn);
+
+    if (row->highPassOn)
+        inputHighPassFreq.store (row->highPassFreq);
+
+    if (row->lowPassOn)
+        inputLowPassFreq.store (row->lowPassFreq);
+
+    BandRouting r;
+    r.muted = row->muted;
+    r.highPassOn = row->highPassOn;
+    r.highPassFreq = inputHighPassFreq.load();
+    r.lowPassOn = row->lowPassOn;
+    r.lowPassFreq = inputLowPassFreq.load();
+    publishBandRouting (r);
+}
+
+void SpringReverb::publishBandRouting (const BandRouting& r)
+{
+    const std::lock_guard<std::mutex> writerLock (routingWriterMutex);
+
+    const auto seq = routingSequence.load (std::memory_order_relaxed);
+    routingSequence.store (seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    publishedRouting[0].store (r.muted ? 1.0f : 0.0f, std::memory_order_relaxed);
+    publishedRouting[1].store (r.highPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
+    publishedRouting[2].store (r.highPassFreq, std::memory_order_relaxed);
+    publishedRouting[3].store (r.lowPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
+    publishedRouting[4].store (r.lowPassFreq, std::memory_order_relaxed);
+
+    routingSequence.store (seq + 2, std::memory_order_release);
+}
+
+void SpringReverb::adoptBandRouting() noexcept
+{
+    const auto before = routingSequence.load (std::memory_order_acquire);
+
+    if (before == adoptedRoutingSequence || (before & 1u) != 0)
+        return;
+
+    float copy[5];
+    for (size_t k = 0; k < 5; ++k)
+        copy[k] = publishedRouting[k].load (std::memory_order_relaxed);
+
+    std::atomic_thread_fence (std::memory_order_acquire);
+
+    // A writer got in between: keep the routing we have and look again next block.
+    if (routingSequence.load (std::memory_order_relaxed) != before)
+        return;
+
+    routing.muted = copy[0] != 0.0f;
+    routing.highPassOn = copy[1] != 0.0f;
+    routing.highPassFreq = copy[2];
+    routing.lowPassOn = copy[3] != 0.0f;
+    routing.lowPassFreq = copy[4];
+    adoptedRoutingSequence = before;
+}
+
+//==============================================================================
+void SpringReverb::readBlockSettings() noexcept
+{
+    readFinite (roomSizeAmount, good.roomSizeAmount);
+    readFinite (dampingAmount, good.dampingAmount);
+    readFinite (dispersionAmount, good.dispersionAmount);
+    readFinite (dwell, good.dwell);
+    readFinite (wetLevel, good.wetLevel);
+    readFinite (width, good.width);
+    readFinite (strikeGain, good.strikeGain);
+}
+
+void SpringReverb::discardSend() noexcept
+{
+    if (sendPending.exchange (false))
+        sendBuffer.clear();
+}
+
+void SpringReverb::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = (int) block.getNumSamples();
+
+    if (!prepared || !enabled.load (std::memory_order_relaxed) || numSamples <= 0)
+    {
+        discardSend();
+        return;
+    }
+
+    adoptBandRouting();
+    readBlockSettings();
+    takeStrike();
+
+    wetRamp.setTargetValue (good.wetLevel);
+    dwellRamp.setTargetValue (clampUnit (good.dwell));
+    roomSizeRamp.setTargetValue (clampUnit (good.roomSizeAmount));
+    dampingRamp.setTargetValue (clampUnit (good.dampingAmount));
+    dispersionRamp.setTargetValue (clampUnit (good.dispersionAmount));
+
+    float peak = 0.0f;
+
+    for (int start = 0; start < numSamples; start += maxBlockSize)
+        processSegment (block, start, std::min (maxBlockSize, numSamples - start), peak);
+
+    outputLevel.store (0.85f * outputLevel.load (std::memory_order_relaxed) + 0.15f * peak, std::memory_order_relaxed);
+    discardSend();
+}
+
+void SpringReverb::processSegment (const juce::dsp::AudioBlock<float>& block, int start, int numSamples,
+                                   float& peak) noexcept
+{
+    conditionInput (block, start, numSamples);
+    processTanks (numSamples);
+
+    const int numChannels = (int) block.getNumChannels();
+    const int wetChannels = numChannels == 1 ? 1 : 2;
+    float* wetL = wetBuffer.getWritePointer (0);
+    float* wetR = wetBuffer.getWritePointer (1);
+    const float spread = good.width;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float mid = (wetL[i] + wetR[i]) / 2.0f;
+        const float side = (wetL[i] - wetR[i]) / 2.0f * spread;
+        const float l = mid + side;
+        const float r = mid - side;
+        const float w = wetRamp.getNextValue() * 0.6f;
+
+        if (wetChannels == 1)
+        {
+            wetL[i] = w * (l + r) / 2.0f;
+        }
+        else
+        {
+            wetL[i] = w * l;
+            wetR[i] = w * r;
+        }
+    }
+
+    outFilt.process (juce::dsp::AudioBlock<float> (wetBuffer.getArrayOfWritePointers(), (size_t) wetChannels, 0,
+                                                   (size_t) numSamples));
+
+    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
+    {
+        float* out = block.getChannelPointer ((size_t) ch) + start;
+        const float* wet = wetBuffer.getReadPointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[i] += wet[i];
+            peak = std::max (peak, std::abs (wet[i]));
+        }
+    }
+}
+
+void SpringReverb::conditionInput (const juce::dsp::AudioBlock<float>& block, int start, int numSamples) noexcept
+{
+    float* x = tankInput.getWritePointer (0);
+    std::fill (x, x + numSamples, 0.0f);
+
+    // The whole master block, when SEND 1 or SEND 2 is on.
+    const int numChannels = (int) block.getNumChannels();
+
+    if ((send1.load (std::memory_order_relaxed) || send2.load (std::memory_order_relaxed)) && numChannels > 0)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* in = block.getChannelPointer ((size_t) ch) + start;
+            for (int i = 0; i < numSamples; ++i)
+                x[i] += in[i];
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            x[i] /= (float) numChannels;
+    }
+
+    // The siren's send, staged by the processor for this block.
+    const int sendChannels = std::min (2, sendBuffer.getNumChannels());
+    const int sendCount = std::clamp (sendBuffer.getNumSamples() - start, 0, numSamples);
+
+    if (sendPending.load (std::memory_order_relaxed) && sendChannels > 0)
+    {
+        const float* s0 = sendBuffer.getReadPointer (0, start);
+        const float* s1 = sendBuffer.getReadPointer (sendChannels - 1, start);
+
+        for (int i = 0; i < sendCount; ++i)
+            x[i] += sendChannels == 2 ? (s0[i] + s1[i]) / 2.0f : s0[i];
+    }
+
+    const float highPassCoeff = std::clamp ((float) (1.0 - twoPi * routing.highPassFreq / sampleRate), 0.0f, 0.9999f);
+    const float lowPassCoeff = std::clamp ((float) (twoPi * routing.lowPassFreq / sampleRate), 0.0f, 1.0f);
+    float highPassState = inputHighPassState, lowPassState = inputLowPassState;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float v = x[i];
+
+        // One bad sample from upstream must not leave the springs ringing with it for good.
+        if (!std::isfinite (v))
+            v = 0.0f;
+
+        if (routing.muted)
+        {
+            v = 0.0f;
+        }
+        else
+        {
+            if (routing.highPassOn)
+            {
+                const float s = highPassCoeff * highPassState + v;
+                v = s - highPassState;
+                highPassState = s;
+            }
+
+            if (routing.lowPassOn)
+            {
+                lowPassState += (v - lowPassState) * lowPassCoeff;
+                v = lowPassState;
+            }
+        }
+
+        x[i] = v;
+    }
+
+    inputHighPassState = highPassState;
+    inputLowPassState = lowPassState;
+}
+
+void SpringReverb::processTanks (int numSamples) noexcept
+{
+    auto fillControls = [this] (int i, float dw, float rs, float dm, float dp)
+    {
+        const float drive = 1.0f + 19.0f * dw;
+        const float dampHz = 2500.0f + 2500.0f * dm;
+
+        // Knobs at rest give the same values sample after sample: compute those once.
+        if (drive != cachedDrive)
+        {
+            cachedDrive = drive;
+            cachedTanhDrive = std::tanh (drive);
+        }
+
+        if (dampHz != cachedDampHz)
+        {
+            cachedDampHz = dampHz;
+            cachedLowPass = SpringTank::loopLowPassCoefficient (dampHz, sampleRate);
+        }
+
+        driveRun[(size_t) i] = drive;
+        tanhDriveRun[(size_t) i] = cachedTanhDrive;
+        loopGainRun[(size_t) i] = 0.55f + 0.42f * rs;
+        allpassRun[(size_t) i] = 0.22f + 0.46f * dp;
+        lowPassRun[(size_t) i] = cachedLowPass;
+    };
+
+    if (dwellRamp.isSmoothing() || roomSizeRamp.isSmoothing() || dampingRamp.isSmoothing() ||
+        dispersionRamp.isSmoothing())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            fillControls (i, dwellRamp.getNextValue(), roomSizeRamp.getNextValue(), dampingRamp.getNextValue(),
+                          dispersionRamp.getNextValue());
+    }
+    else
+    {
+        fillControls (0, dwellRamp.getTargetValue(), roomSizeRamp.getTargetValue(), dampingRamp.getTargetValue(),
+                      dispersionRamp.getTargetValue());
+
+        for (auto* run : {&driveRun, &tanhDriveRun, &loopGainRun, &allpassRun, &lowPassRun})
+            std::fill (run->begin() + 1, run->begin() + numSamples, run->front());
+    }
+
+    const SpringTank::Controls controls{driveRun.data(), tanhDriveRun.data(), loopGainRun.data(), allpassRun.data(),
+                                        lowPassRun.data()};
+    float* yL = wetBuffer.getWritePointer (0);
+    float* yR = wetBuffer.getWritePointer (1);
+    SpringTank::processPair (tanks[0], tanks[1], tankInput.getReadPointer (0), controls, yL, yR, numSamples);
+
+    // Output shaping: a bright low-pass with a little of a slow body under it, then soft clip.
+    float brightL = shapeBright[0], brightR = shapeBright[1];
+    float bodyL = shapeBody[0], bodyR = shapeBody[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        brightL += (yL[i] - brightL) * shapeBrightCoeff;
+        brightR += (yR[i] - brightR) * shapeBrightCoeff;
+        bodyL += (brightL - bodyL) * shapeBodyCoeff;
+        bodyR += (brightR - bodyR) * shapeBodyCoeff;
+        yL[i] = 1.4f * (brightL + 0.35f * bodyL);
+        yR[i] = 1.4f * (brightR + 0.35f * bodyR);
+    }
+
+    shapeBright = {brightL, brightR};
+    shapeBody = {bodyL, bodyR};
+
+    fastTanhInPlace (yL, numSamples);
+    fastTanhInPlace (yR, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        yL[i] *= 0.75f;
+        yR[i] *= 0.75f;
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "engine/ReverbOutputFilter.h"
+#include "engine/SpringTank.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+/**
+    The spring tank: the siren's reverb send (and, with SEND 1 or SEND 2, the whole master
+    block) through three crossover bands into two springs, one per side, that differ only in
+    loop length and wander; shaped, widened in mid/side, scaled by the wet level, through the
+    optional output filter and added to the block. CRASH strikes both springs with noise.
+
+    Threads:
+    - prepare, prepareTanks, reset: message thread while audio is stopped (prepare allocates).
+    - process: audio thread; no allocation, no lock, no wait. It reads the settings once per
+      block and ignores values that are not finite (the last good value stays).
+    - sendBuffer, sendPending: the processor stages its send on the audio thread just before
+      process, which consumes and clears it.
+    - setRoomSize, setDamping, setWidth, setDispersion, setWetLevel, setFreeze, strike: any
+      thread, the audio thread included (host automation, block controls); lock-free.
+    - updateBandRouting: message thread (never the audio thread): the routing is handed over
+      through a sequence counter, so process never sees a half-written routing.
+    - The settings below are atomics that the panels and the session may also write directly.
+    - outputLevel: written by process, read by the meters.
+*/
+class SpringReverb
+{
+public:
+    SpringReverb();
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepareTanks (double rate);
+    void reset() noexcept;
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    void setRoomSize (float x) noexcept;
+    void setDamping (float x) noexcept;
+    void setWidth (float x) noexcept;
+    void setDispersion (float x) noexcept;
+    void setWetLevel (float x) noexcept;
+    void setFreeze (bool shouldFreeze) noexcept;
+    void strike (float strength) noexcept;
+    void updateBandRouting();
+
+    // Settings
+    std::atomic<float> roomSize{0.92f};
+    std::atomic<float> roomSizeAmount{0.55f};
+    std::atomic<float> damping{0.18f};
+    std::atomic<float> dampingAmount{0.35f};
+    std::atomic<float> wetLevel{0.8f};
+    std::atomic<float> width{1.0f};
+    std::atomic<float> widthAmount{0.5f};
+    std::atomic<double> tankSpread{0.03};
+    std::atomic<float> dispersion{0.62f};
+    std::atomic<float> dispersionAmount{0.62f};
+    std::atomic<float> dwell{0.25f};
+    std::atomic<bool> freeze{false};
+    std::atomic<bool> enabled{true};
+    std::atomic<bool> send1{false}, send2{false};
+    std::atomic<bool> bandLow{false}, bandMid{true}, bandTop{true};
+    std::atomic<bool> inputHighPassOn{true}, inputLowPassOn{false};
+    std::atomic<float> inputHighPassFreq{200.0f}, inputLowPassFreq{4000.0f};
+    std::atomic<bool> inputMuted{false};
+    std::atomic<float> strikeGain{1.0f};
+    ReverbOutputFilter outFilt;
+
+    // Engine state
+    double sampleRate = 44100.0;
+    std::array<SpringTank, 2> tanks;
+    juce::AudioBuffer<float> sendBuffer;
+    std::atomic<bool> sendPending{false};
+    juce::AudioBuffer<float> tankInput, wetBuffer;
+    juce::SmoothedValue<float> wetRamp;
+    juce::SmoothedValue<float> dwellRamp, roomSizeRamp, dampingRamp, dispersionRamp;
+    float inputHighPassState = 0.0f, inputLowPassState = 0.0f;
+    std::array<float, 2> shapeBright{}, shapeBody{};
+    float shapeBrightCoeff = 0.0f, shapeBodyCoeff = 0.0f;
+    int requestedCellCount = 80;
+    int cellDelay = 8;
+    double cellDelayFrequency = 2800.0;
+    bool prepared = false;
+    std::atomic<float> outputLevel{0.0f};
+
+private:
+    /** The crossover routing as one record: the audio thread takes all of it or none. */
+    struct BandRouting
+    {
+        bool muted = false;
+        bool highPassOn = true;
+        float highPassFreq = 200.0f;
+        bool lowPassOn = false;
+        float lowPassFreq = 4000.0f;
+    };
+
+    /** Settings as the audio thread last found them good. */
+    struct BlockSettings
+    {
+        float roomSizeAmount = 0.55f, dampingAmount = 0.35f, dispersionAmount = 0.62f, dwell = 0.25f;
+        float wetLevel = 0.8f, width = 1.0f, strikeGain = 1.0f;
+    };
+
+    void publishBandRouting (const BandRouting& routing);
+    void adoptBandRouting() noexcept;
+    void readBlockSettings() noexcept;
+    void takeStrike() noexcept;
+    void discardSend() noexcept;
+    void processSegment (const juce::dsp::AudioBlock<float>& block, int start, int numSamples, float& peak) noexcept;
+    void conditionInput (const juce::dsp::AudioBlock<float>& block, int start, int numSamples) noexcept;
+    void processTanks (int numSamples) noexcept;
+
+    BandRouting routing;
+    BlockSettings good;
+    std::vector<float> driveRun, tanhDriveRun, loopGainRun, allpassRun, lowPassRun;
+    float cachedDrive = -1.0f, cachedTanhDrive = 0.0f;
+    float cachedDampHz = -1.0f, cachedLowPass = 0.0f;
+    int maxBlockSize = 0;
+
+    // Crossover hand-over: writers make the counter odd, store, make it even again.
+    std::array<std::atomic<float>, 5> publishedRouting;
+    std::atomic<uint32_t> routingSequence{0};
+    uint32_t adoptedRoutingSequence = 0;
+    std::mutex routingWriterMutex; // serialises writers only; the audio thread never takes it
+
+    // A strike requested on any thread, taken by the next block: its amplitude, or below 0.
+    std::atomic<float> pendingStrike{-1.0f};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpringReverb)
+};

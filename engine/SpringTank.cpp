@@ -1,0 +1,531 @@
+#include "engine/SpringTank.h"
+#include "engine/FastTanh.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+float onePoleCoefficient (double hz, double rate) noexcept
+{
+    return (float) (1.0 - std::exp (-twoPi * hz / rate));
+}
+
+// xorshift32, scaled to -1..1
+float nextNoise (std::uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return (float) (state & 0xFFFFFFu) / 8388607.5f - 1.0f;
+}
+
+/*
+    The allpass chain over one run of samples that starts at a given cell phase and stays
+    inside one cell length, so every cell's own history (d samples back) lies before the run.
+    Each cell takes the whole run before the next cell takes it; per sample the arithmetic
+    and its order are those of the one-sample path. The two springs go side by side so their
+    dependency chains overlap.
+*/
+void runCellsPartial (SpringTank& a, SpringTank& b, float* va, float* vb, const float* coeff, int k0, int len) noexcept
+{
+    float carriedA[SpringTank::maxCellLength], carriedB[SpringTank::maxCellLength];
+
+    for (int i = 0; i < len; ++i)
+    {
+        carriedA[i] = a.cellRows[0][k0 + i];
+        a.cellRows[0][k0 + i] = va[i];
+        carriedB[i] = b.cellRows[0][k0 + i];
+        b.cellRows[0][k0 + i] = vb[i];
+    }
+
+    for (int c = 1; c <= a.cellCount; ++c)
+    {
+        float* rowA = a.cellRows[c] + k0;
+        float* rowB = b.cellRows[c] + k0;
+
+        for (int i = 0; i < len; ++i)
+        {
+            const float g = coeff[i];
+            const float oldA = rowA[i];
+            const float yA = g * va[i] + carriedA[i] - g * oldA;
+            rowA[i] = yA;
+            carriedA[i] = oldA;
+            va[i] = yA;
+
+            const float oldB = rowB[i];
+            const float yB = g * vb[i] + carriedB[i] - g * oldB;
+            rowB[i] = yB;
+            carriedB[i] = oldB;
+            vb[i] = yB;
+        }
+    }
+}
+
+// The same for a whole cell length from phase 0, four samples to a register. The rows are
+// padded to whole registers; padding lanes have a zero coefficient and stay silent. Each
+// cell reads its input row before it overwrites it, so only the running samples stay in
+// registers and the chain from cell to cell is one multiply, add and subtract long
+// (the same operations in the same order as the one-sample path).
+template <int D>
+void runCellsFull (SpringTank& a, SpringTank& b, float* va, float* vb, const float* coeff) noexcept
+{
+    // The framework's native register operations, on values, so the running samples can
+    // live in registers rather than in memory.
+    using Ops = juce::dsp::SIMDNativeOps<float>;
+    using Lanes = Ops::vSIMDType;
+    constexpr int width = (int) (sizeof (Lanes) / sizeof (float));
+    constexpr int numRegisters = (D + width - 1) / width;
+    static_assert (numRegisters * width <= SpringTank::maxCellLength, "rows must hold the padding lanes");
+
+    constexpr auto padded = (size_t) (numRegisters * width);
+    alignas (16) float gIn[padded]{};
+    alignas (16) float aIn[padded]{};
+    alignas (16) float bIn[padded]{};
+
+    for (int i = 0; i < D; ++i)
+    {
+        gIn[i] = coeff[i];
+        aIn[i] = va[i];
+        bIn[i] = vb[i];
+    }
+
+    constexpr auto count = (size_t) numRegisters;
+    Lanes xA[count], xB[count];
+
+    for (int r = 0; r < numRegisters; ++r)
+    {
+        xA[r] = Ops::load (aIn + r * width);
+        xB[r] = Ops::load (bIn + r * width);
+    }
+
+    const int cells = a.cellCount;
+
+    for (int c = 0; c < cells; ++c)
+    {
+        float* inA = a.cellRows[c];
+        float* inB = b.cellRows[c];
+        const float* outA = a.cellRows[c + 1];
+        const float* outB = b.cellRows[c + 1];
+
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            const int k = r * width;
+            const Lanes g = Ops::load (gIn + k);
+            const Lanes yA =
+                Ops::sub (Ops::add (Ops::mul (g, xA[r]), Ops::load (inA + k)), Ops::mul (g, Ops::load (outA + k)));
+            Ops::store (xA[r], inA + k);
+            xA[r] = yA;
+
+            const Lanes yB =
+                Ops::sub (Ops::add (Ops::mul (g, xB[r]), Ops::load (inB + k)), Ops::mul (g, Ops::load (outB + k)));
+            Ops::store (xB[r], inB + k);
+            xB[r] = yB;
+        }
+    }
+
+    for (int r = 0; r < numRegisters; ++r)
+    {
+        Ops::store (xA[r], a.cellRows[cells] + r * width);
+        Ops::store (xB[r], b.cellRows[cells] + r * width);
+        Ops::store (xA[r], aIn + r * width);
+        Ops::store (xB[r], bIn + r * width);
+    }
+
+    for (int i = 0; i < D; ++i)
+    {
+        va[i] = aIn[i];
+        vb[i] = bIn[i];
+    }
+}
+
+using FullRunFunction = void (*) (SpringTank&, SpringTank&, float*, float*, const float*) noexcept;
+
+template <std::size_t... I>
+constexpr std::array<FullRunFunction, sizeof...(I)> makeFullRunTable (std::index_sequence<I...>)
+{
+    return {{&runCellsFull<(int) I + 1>...}};
+}
+
+constexpr auto fullRunTable = makeFullRunTable (std::make_index_sequence<SpringTank::maxCellLength>{});
+
+void runCellsPair (SpringTank& a, SpringTank& b, float* va, float* vb, const float* coeff, int numSamples) noexcept
+{
+    const int d = a.cellLength;
+    int phase = a.cellPhase;
+    int pos = 0;
+
+    while (pos < numSamples)
+    {
+        const int len = std::min (d - phase, numSamples - pos);
+
+        if (phase == 0 && len == d)
+            fullRunTable[(size_t) d - 1](a, b, va + pos, vb + pos, coeff + pos);
+        else
+            runCellsPartial (a, b, va + pos, vb + pos, coeff + pos, phase, len);
+
+        pos += len;
+        phase += len;
+
+        if (phase == d)
+            phase = 0;
+    }
+
+    a.cellPhase = phase;
+    b.cellPhase = phase;
+}
+/*
+    The loop's two halves, on plain values so that a run can keep a spring's state in
+    registers; the one-sample path passes the spring's own fields.
+*/
+forcedinline void writeLoopStep (float* line, int lineSize, int& head, float v, float lowPassCoeff, float& lowPass,
+                                 float& dc, float& dcPrevious, float dcCoeff) noexcept
+{
+    lowPass += (v - lowPass) * lowPassCoeff;
+    dc = dcCoeff * dc + (lowPass - dcPrevious);
+    dcPrevious = lowPass;
+    line[head] = dc;
+
+    if (++head == lineSize)
+        head = 0;
+}
+
+forcedinline float readLoopStep (const float* line, int lineSize, int head, float baseDelay, float modDepth,
+                                 float wanderCoeff, float& wander, std::uint32_t& wanderSeed) noexcept
+{
+    const float n = nextNoise (wanderSeed);
+    wander += (n - wander) * wanderCoeff;
+    const float delay = juce::jlimit (1.0f, (float) (lineSize - 2), baseDelay + wander * modDepth);
+
+    // head - delay, split into whole and fraction so that long lines keep a fine fraction
+    // (the delay is at least 1, so truncation is the floor).
+    const int whole = (int) delay;
+    const float fraction = delay - (float) whole;
+    int i0 = head - whole;
+    float t = 0.0f;
+
+    if (fraction > 0.0f)
+    {
+        --i0;
+        t = 1.0f - fraction;
+    }
+
+    if (i0 < 0)
+        i0 += lineSize;
+
+    const int i1 = i0 + 1 == lineSize ? 0 : i0 + 1;
+    const float a = line[i0];
+    return a + t * (line[i1] - a);
+}
+} // namespace
+
+//==============================================================================
+void SpringTank::Exciter::prepare (double rate) noexcept
+{
+    highPassCoeff = onePoleCoefficient (105.0, rate);
+
+    const double w = twoPi * 240.0 / rate;
+    const double alpha = std::sin (w) / 2.2;
+    b0 = (float) (alpha / (1.0 + alpha));
+    b2 = (float) (-alpha / (1.0 + alpha));
+    a1 = (float) (-2.0 * std::cos (w) / (1.0 + alpha));
+    a2 = (float) ((1.0 - alpha) / (1.0 + alpha));
+
+    toneDecay = (float) std::exp (-1.0 / (0.07 * rate));
+    noiseDecay = (float) std::exp (-1.0 / (0.02 * rate));
+    noiseLowPassCoeff = onePoleCoefficient (2400.0, rate);
+    noiseBodyCoeff = onePoleCoefficient (180.0, rate);
+}
+
+void SpringTank::Exciter::reset() noexcept
+{
+    highPassState = 0.0f;
+    toneEnvelope = noiseEnvelope = amplitude = 0.0f;
+    seed = 22222u;
+    bandIn1 = bandIn2 = bandOut1 = bandOut2 = 0.0f;
+    noiseLowPass = noiseBody = 0.0f;
+}
+
+float SpringTank::Exciter::condition (float x, float drive) noexcept
+{
+    highPassState += (x - highPassState) * highPassCoeff;
+    return (x - highPassState) * drive;
+}
+
+float SpringTank::Exciter::hit() noexcept
+{
+    if (toneEnvelope < 1.0e-6f && noiseEnvelope < 1.0e-6f)
+        return 0.0f;
+
+    const float n1 = nextNoise (seed);
+    const float n2 = nextNoise (seed);
+
+    const float band = b0 * n1 + b2 * bandIn2 - a1 * bandOut1 - a2 * bandOut2;
+    bandIn2 = bandIn1;
+    bandIn1 = n1;
+    bandOut2 = bandOut1;
+    bandOut1 = band;
+
+    noiseLowPass += (n2 - noiseLowPass) * noiseLowPassCoeff;
+    noiseBody += (noiseLowPass - noiseBody) * noiseBodyCoeff;
+
+    const float sample = ((noiseLowPass - noiseBody) * noiseEnvelope * 0.6f + toneEnvelope * band * 2.4f) * amplitude;
+    toneEnvelope *= toneDecay;
+    noiseEnvelope *= noiseDecay;
+    return sample;
+}
+
+float SpringTank::Exciter::process (float x, float drive, float tanhDrive) noexcept
+{
+    const float u = fastTanh (condition (x, drive)) / tanhDrive;
+    return hit() + u;
+}
+
+void SpringTank::Exciter::processRun (const float* x, const float* drive, const float* tanhDrive, float* out,
+                                      int numSamples) noexcept
+{
+    // The high-pass and the strike run sample by sample; the saturator in between over the run.
+    float state = highPassState;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        state += (x[k] - state) * highPassCoeff;
+        out[k] = (x[k] - state) * drive[k];
+    }
+
+    highPassState = state;
+    fastTanhInPlace (out, numSamples);
+
+    // Envelopes only fall between strikes, so a strike that has died stays silent for the run.
+    if (toneEnvelope < 1.0e-6f && noiseEnvelope < 1.0e-6f)
+    {
+        for (int k = 0; k < numSamples; ++k)
+            out[k] = 0.0f + out[k] / tanhDrive[k];
+
+        return;
+    }
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float u = out[k] / tanhDrive[k];
+        out[k] = hit() + u;
+    }
+}
+
+//==============================================================================
+SpringTank::SpringTank()
+{
+    reset();
+}
+
+void SpringTank::prepare (double rate, double delaySeconds, int cells, int newCellLength, std::uint32_t noiseSeed)
+{
+    sampleRate = rate;
+    cellCount = juce::jlimit (1, maxCells, cells);
+    cellLength = juce::jlimit (1, maxCellLength, newCellLength);
+    baseDelay = (float) (rate * delaySeconds);
+    delayModDepth = (float) (0.0003 * rate);
+    lineSize = std::max ((int) std::ceil (4.0f * delayModDepth + baseDelay) + 8, 4);
+    delayLine.assign ((size_t) lineSize, 0.0f);
+
+    exciter.prepare (rate);
+    dcCoeff = (float) std::exp (-twoPi * 8.0 / rate);
+    initialWanderSeed = noiseSeed != 0 ? noiseSeed : 1u;
+    wanderCoeff = onePoleCoefficient (2.0, rate);
+
+    reset();
+}
+
+void SpringTank::reset() noexcept
+{
+    for (auto& row : cellRows)
+        std::fill (std::begin (row), std::end (row), 0.0f);
+
+    cellPhase = 0;
+    std::fill (delayLine.begin(), delayLine.end(), 0.0f);
+    writeIndex = 0;
+    loopLowPass = 0.0f;
+    dcState = dcPreviousInput = 0.0f;
+    wanderSeed = initialWanderSeed;
+    wander = 0.0f;
+    feedbackSample = 0.0f;
+    exciter.reset();
+}
+
+void SpringTank::strike (float strikeAmplitude) noexcept
+{
+    exciter.toneEnvelope = 1.0f;
+    exciter.noiseEnvelope = 1.0f;
+    exciter.amplitude = strikeAmplitude;
+}
+
+float SpringTank::loopLowPassCoefficient (float dampHz, double rate) noexcept
+{
+    return onePoleCoefficient ((double) dampHz, rate);
+}
+
+void SpringTank::writeLoop (float v, float lowPassCoeff) noexcept
+{
+    writeLoopStep (delayLine.data(), lineSize, writeIndex, v, lowPassCoeff, loopLowPass, dcState, dcPreviousInput,
+                   dcCoeff);
+}
+
+float SpringTank::readLoopAt (int headIndex) noexcept
+{
+    return readLoopStep (delayLine.data(), lineSize, headIndex, baseDelay, delayModDepth, wanderCoeff, wander,
+                         wanderSeed);
+}
+
+float SpringTank::process (float x, float drive, float loopGain, float allpassCoeff, float dampHz) noexcept
+{
+    const float excitation = exciter.process (x, drive, std::tanh (drive));
+    return stepSample (excitation, loopGain, allpassCoeff, loopLowPassCoefficient (dampHz, sampleRate));
+}
+
+float SpringTank::stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept
+{
+    float v = excitation + feedbackSample;
+
+    const int k = cellPhase;
+    float carried = cellRows[0][k];
+    cellRows[0][k] = v;
+
+    for (int c = 1; c <= cellCount; ++c)
+    {
+        const float old = cellRows[c][k];
+        const float y = allpassCoeff * v + carried - allpassCoeff * old;
+        cellRows[c][k] = y;
+        carried = old;
+        v = y;
+    }
+
+    if (++cellPhase == cellLength)
+        cellPhase = 0;
+
+    writeLoop (v, lowPassCoeff);
+    const float out = readLoopAt (writeIndex);
+    feedbackSample = out * loopGain;
+    return out;
+}
+
+int SpringTank::safeRunLength() const noexcept
+{
+    // Within a run every loop read must land on samples written before the run.
+    const int shortest = (int) std::floor (baseDelay - delayModDepth) - 3;
+    return std::min (shortest, maxRun);
+}
+
+bool SpringTank::sharesLayoutWith (const SpringTank& other) const noexcept
+{
+    return cellCount == other.cellCount && cellLength == other.cellLength && cellPhase == other.cellPhase &&
+           sampleRate == other.sampleRate;
+}
+
+void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
+                              float* outLeft, float* outRight, int numSamples) noexcept
+{
+    const int runLimit = std::min (left.safeRunLength(), right.safeRunLength());
+
+    if (!left.sharesLayoutWith (right) || runLimit < 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float eL = left.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
+            const float eR = right.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
+            outLeft[i] = left.stepSample (eL, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
+            outRight[i] =
+                right.stepSample (eR, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
+        }
+        return;
+    }
+
+    alignas (64) float excitation[maxRun];
+    alignas (64) float va[maxRun];
+    alignas (64) float vb[maxRun];
+
+    for (int start = 0; start < numSamples;)
+    {
+        const int run = std::min (runLimit, numSamples - start);
+        const float* loopGain = controls.loopGain + start;
+        const float* lowPass = controls.lowPassCoeff + start;
+
+        left.exciter.processRun (input + start, controls.drive + start, controls.tanhDrive + start, excitation, run);
+
+        // Loop outputs first: each read needs only what was written before this run. The two
+        // springs share each loop so that their chains overlap.
+        {
+            const float* lineL = left.delayLine.data();
+            const float* lineR = right.delayLine.data();
+            int headL = left.writeIndex, headR = right.writeIndex;
+            float wanderL = left.wander, wanderR = right.wander;
+            std::uint32_t seedL = left.wanderSeed, seedR = right.wanderSeed;
+            float feedbackL = left.feedbackSample, feedbackR = right.feedbackSample;
+            float* outL = outLeft + start;
+            float* outR = outRight + start;
+
+            for (int k = 0; k < run; ++k)
+            {
+                va[k] = excitation[k] + feedbackL;
+                vb[k] = excitation[k] + feedbackR;
+
+                if (++headL == left.lineSize)
+                    headL = 0;
+
+                if (++headR == right.lineSize)
+                    headR = 0;
+
+                const float yL = readLoopStep (lineL, left.lineSize, headL, left.baseDelay, left.delayModDepth,
+                                               left.wanderCoeff, wanderL, seedL);
+                const float yR = readLoopStep (lineR, right.lineSize, headR, right.baseDelay, right.delayModDepth,
+                                               right.wanderCoeff, wanderR, seedR);
+                outL[k] = yL;
+                outR[k] = yR;
+                feedbackL = yL * loopGain[k];
+                feedbackR = yR * loopGain[k];
+            }
+
+            left.wander = wanderL;
+            right.wander = wanderR;
+            left.wanderSeed = seedL;
+            right.wanderSeed = seedR;
+            left.feedbackSample = feedbackL;
+            right.feedbackSample = feedbackR;
+        }
+
+        runCellsPair (left, right, va, vb, controls.allpassCoeff + start, run);
+
+        {
+            float* lineL = left.delayLine.data();
+            float* lineR = right.delayLine.data();
+            int headL = left.writeIndex, headR = right.writeIndex;
+            float lowPassL = left.loopLowPass, lowPassR = right.loopLowPass;
+            float dcL = left.dcState, dcR = right.dcState;
+            float previousL = left.dcPreviousInput, previousR = right.dcPreviousInput;
+
+            for (int k = 0; k < run; ++k)
+            {
+                writeLoopStep (lineL, left.lineSize, headL, va[k], lowPass[k], lowPassL, dcL, previousL, left.dcCoeff);
+                writeLoopStep (lineR, right.lineSize, headR, vb[k], lowPass[k], lowPassR, dcR, previousR,
+                               right.dcCoeff);
+            }
+
+            left.writeIndex = headL;
+            right.writeIndex = headR;
+            left.loopLowPass = lowPassL;
+            right.loopLowPass = lowPassR;
+            left.dcState = dcL;
+            right.dcState = dcR;
+            left.dcPreviousInput = previousL;
+            right.dcPreviousInput = previousR;
+        }
+
+        start += run;
+    }
+
+    right.exciter = left.exciter;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+/**
+    One spring of the reverb: a dispersive chain of short allpass cells inside a damped,
+    slightly wandering feedback loop, excited by the reverb input and by the CRASH strike.
+
+    The allpass chain keeps one history row per cell boundary: what a cell put out d samples
+    ago is exactly what the next cell took in d samples ago, so row c is cell c's input
+    history and row c + 1 its output history. All cells of a spring share one length and
+    advance together, so one phase index serves the whole chain.
+
+    Threads:
+    - prepare, reset: message thread while audio is stopped (prepare allocates the loop line).
+    - process, processPair, strike: audio thread only; no allocation, no lock. The reverb
+      hands strikes requested elsewhere to the audio thread before calling strike.
+*/
+class SpringTank
+{
+public:
+    static constexpr int maxCells = 128;
+    static constexpr int maxCellLength = 24;
+    /** Longest run of samples the pair path handles between two passes of its loop. */
+    static constexpr int maxRun = 128;
+
+    /** Input conditioning and the CRASH excitation. Both springs hear the same input and
+        the same strike, so the reverb runs one exciter for the pair. */
+    struct Exciter
+    {
+        float highPassState = 0.0f;
+        float highPassCoeff = 0.5f;
+
+        float toneEnvelope = 0.0f, noiseEnvelope = 0.0f, amplitude = 0.0f;
+        float toneDecay = 0.0f, noiseDecay = 0.0f;
+        std::uint32_t seed = 22222u;
+        float b0 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float bandIn1 = 0.0f, bandIn2 = 0.0f, bandOut1 = 0.0f, bandOut2 = 0.0f;
+        float noiseLowPass = 0.0f, noiseLowPassCoeff = 0.0f;
+        float noiseBody = 0.0f, noiseBodyCoeff = 0.0f;
+
+        void prepare (double rate) noexcept;
+        void reset() noexcept;
+        /** Conditioned input plus strike for one sample; tanhDrive is tanh (drive). */
+        float process (float x, float drive, float tanhDrive) noexcept;
+        /** The same over a run of samples. */
+        void processRun (const float* x, const float* drive, const float* tanhDrive, float* out,
+                         int numSamples) noexcept;
+
+        /** High-passed input times drive, ready for the saturator. */
+        float condition (float x, float drive) noexcept;
+        /** The strike's next sample (0 once it has died away). */
+        float hit() noexcept;
+    };
+
+    /** Per-sample loop controls for the pair path, one value per sample of the run. */
+    struct Controls
+    {
+        const float* drive;
+        const float* tanhDrive;
+        const float* loopGain;
+        const float* allpassCoeff;
+        const float* lowPassCoeff;
+    };
+
+    SpringTank();
+
+    void prepare (double rate, double delaySeconds, int cells, int cellLength, std::uint32_t noiseSeed);
+    void reset() noexcept;
+
+    /** One sample through the whole spring; returns the loop output. */
+    float process (float x, float drive, float loopGain, float allpassCoeff, float dampHz) noexcept;
+
+    /** Both springs over numSamples, fed the same input: the same arithmetic per sample as
+        process, with the two chains interleaved and each cell taking short runs of samples.
+        Springs that do not share a layout fall back to process sample by sample. */
+    static void processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
+                             float* outLeft, float* outRight, int numSamples) noexcept;
+
+    /** Sets both envelopes to full at the given amplitude. */
+    void strike (float strikeAmplitude) noexcept;
+
+    static float loopLowPassCoefficient (float dampHz, double rate) noexcept;
+
+    Exciter exciter;
+
+    int cellCount = 64;
+    int cellLength = 1;
+    int cellPhase = 0;
+    alignas (64) float cellRows[maxCells + 1][maxCellLength]{};
+
+    std::vector<float> delayLine;
+    int writeIndex = 0;
+    int lineSize = 0;
+    float baseDelay = 2469.0f;
+    float delayModDepth = 13.0f;
+    double sampleRate = 44100.0;
+
+    float loopLowPass = 0.0f;
+    float dcState = 0.0f, dcPreviousInput = 0.0f, dcCoeff = 0.995f;
+
+    std::uint32_t initialWanderSeed = 1u;
+    std::uint32_t wanderSeed = 1u;
+    float wander = 0.0f, wanderCoeff = 1.0e-4f;
+
+    float feedbackSample = 0.0f;
+
+private:
+    float stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept;
+    float readLoopAt (int headIndex) noexcept;
+    void writeLoop (float v, float lowPassCoeff) noexcept;
+    int safeRunLength() const noexcept;
+    bool sharesLayoutWith (const SpringTank& other) const noexcept;
+
+    JUCE_LEAK_DETECTOR (SpringTank)
+};
