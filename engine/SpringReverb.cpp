@@ -312,24 +312,32 @@ void SpringReverb::processSegment (const juce::dsp::AudioBlock<float>& block, in
     float* wetR = wetBuffer.getWritePointer (1);
     const float spread = good.width;
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto widen = [&] (auto nextWet)
     {
-        const float mid = (wetL[i] + wetR[i]) / 2.0f;
-        const float side = (wetL[i] - wetR[i]) / 2.0f * spread;
-        const float l = mid + side;
-        const float r = mid - side;
-        const float w = wetRamp.getNextValue() * 0.6f;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float mid = (wetL[i] + wetR[i]) / 2.0f;
+            const float side = (wetL[i] - wetR[i]) / 2.0f * spread;
+            const float l = mid + side;
+            const float r = mid - side;
+            const float w = nextWet() * 0.6f;
 
-        if (wetChannels == 1)
-        {
-            wetL[i] = w * (l + r) / 2.0f;
+            if (wetChannels == 1)
+            {
+                wetL[i] = w * (l + r) / 2.0f;
+            }
+            else
+            {
+                wetL[i] = w * l;
+                wetR[i] = w * r;
+            }
         }
-        else
-        {
-            wetL[i] = w * l;
-            wetR[i] = w * r;
-        }
-    }
+    };
+
+    if (wetRamp.isSmoothing())
+        widen ([this] { return wetRamp.getNextValue(); });
+    else
+        widen ([wet = wetRamp.getTargetValue()] { return wet; });
 
     outFilt.process (juce::dsp::AudioBlock<float> (wetBuffer.getArrayOfWritePointers(), (size_t) wetChannels, 0,
                                                    (size_t) numSamples));

@@ -70,8 +70,8 @@ void runCellsPartial (SpringTank& a, SpringTank& b, float* va, float* vb, const 
 // The same for a whole cell length from phase 0, four samples to a register. The rows are
 // padded to whole registers; padding lanes have a zero coefficient and stay silent. Each
 // cell reads its input row before it overwrites it, so only the running samples stay in
-// registers and the chain from cell to cell is one multiply, add and subtract long
-// (the same operations in the same order as the one-sample path).
+// registers and the chain from cell to cell is one multiply, add and subtract long (the
+// same operations in the same order as the one-sample path).
 template <int D>
 void runCellsFull (SpringTank& a, SpringTank& b, float* va, float* vb, const float* coeff) noexcept
 {
@@ -179,6 +179,7 @@ void runCellsPair (SpringTank& a, SpringTank& b, float* va, float* vb, const flo
     a.cellPhase = phase;
     b.cellPhase = phase;
 }
+
 /*
     The loop's two halves, on plain values so that a run can keep a spring's state in
     registers; the one-sample path passes the spring's own fields.

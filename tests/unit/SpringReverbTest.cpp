@@ -450,6 +450,45 @@ TEST (SpringReverb, OutputLowPassDarkensTheTail)
     EXPECT_LT (tailEnergy (true), 0.2 * tailEnergy (false));
 }
 
+TEST (SpringReverb, SteppedCutoffJumpsWhileResonanceGlides)
+{
+    struct Case
+    {
+        bool stepped;
+        float cutoffAfterOneSegment;
+    };
+
+    // From 20 kHz toward 500 Hz and from Q 0.707 toward 5, one 16-sample segment later.
+    for (const Case c : {Case{true, 500.0f}, Case{false, 20000.0f + 0.4f * (500.0f - 20000.0f)}})
+    {
+        SCOPED_TRACE (c.stepped);
+        SpringReverb reverb;
+        reverb.outFilt.enabled = true;
+        reverb.outFilt.stepped = c.stepped;
+        reverb.outFilt.pendingCutoff = 500.0f;
+        reverb.outFilt.pendingResonance = 5.0f;
+        prepareReverb (reverb, 48000.0, 16);
+        render (reverb, 16, 16);
+
+        EXPECT_FLOAT_EQ (reverb.outFilt.appliedCutoff, c.cutoffAfterOneSegment);
+        EXPECT_FLOAT_EQ (reverb.outFilt.appliedResonance, 0.707f + 0.4f * (5.0f - 0.707f));
+    }
+}
+
+TEST (SpringReverb, ResetPutsTheTankAtRest)
+{
+    SpringReverb reverb;
+    reverb.outFilt.enabled = true;
+    prepareReverb (reverb, 44100.0, 256);
+    const auto send = noise (4410, 13, 0.5f);
+    reverb.strike (1.0f);
+    render (reverb, 4410, 256, [&] (SpringReverb& r, int pos, int len) { stageSend (r, send, send, pos, len); });
+
+    reverb.reset();
+    EXPECT_EQ (reverb.outputLevel.load(), 0.0f);
+    EXPECT_EQ (peakOf (render (reverb, 44100, 256)), 0.0f) << "nothing of the last sound or strike rings on";
+}
+
 //==============================================================================
 TEST (SpringReverb, BandsChooseWhatReachesTheSprings)
 {
