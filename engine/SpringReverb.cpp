@@ -22,13 +22,19 @@ struct BandRow
     float lowPassFreq;
 };
 
+// clang-format off
 constexpr BandRow bandRows[] = {
     // low    mid    top    muted  high-pass       low-pass
-    {false, false, false, true, false, 0.0f, false, 0.0f},    {false, true, true, false, true, 200.0f, false, 0.0f},
-    {false, true, false, false, true, 200.0f, true, 4000.0f}, {false, false, true, false, true, 4000.0f, false, 0.0f},
-    {true, false, false, false, false, 0.0f, true, 200.0f},   {true, true, false, false, false, 0.0f, true, 4000.0f},
-    {true, false, true, false, false, 0.0f, false, 0.0f},     {true, true, true, false, false, 0.0f, false, 0.0f},
+    { false, false, false, true,  false, 0.0f,    false, 0.0f    },
+    { false, true,  true,  false, true,  200.0f,  false, 0.0f    },
+    { false, true,  false, false, true,  200.0f,  true,  4000.0f },
+    { false, false, true,  false, true,  4000.0f, false, 0.0f    },
+    { true,  false, false, false, false, 0.0f,    true,  200.0f  },
+    { true,  true,  false, false, false, 0.0f,    true,  4000.0f },
+    { true,  false, true,  false, false, 0.0f,    false, 0.0f    },
+    { true,  true,  true,  false, false, 0.0f,    false, 0.0f    },
 };
+// clang-format on
 
 float clampUnit (float x) noexcept
 {
@@ -201,13 +207,8 @@ void SpringReverb::updateBandRouting()
     if (row->lowPassOn)
         inputLowPassFreq.store (row->lowPassFreq);
 
-    BandRouting r;
-    r.muted = row->muted;
-    r.highPassOn = row->highPassOn;
-    r.highPassFreq = inputHighPassFreq.load();
-    r.lowPassOn = row->lowPassOn;
-    r.lowPassFreq = inputLowPassFreq.load();
-    publishBandRouting (r);
+    // From the row itself, so that two writers at once still each hand over a whole row.
+    publishBandRouting ({row->muted, row->highPassOn, row->highPassFreq, row->lowPassOn, row->lowPassFreq});
 }
 
 void SpringReverb::publishBandRouting (const BandRouting& r)
@@ -380,7 +381,7 @@ void SpringReverb::conditionInput (const juce::dsp::AudioBlock<float>& block, in
     const int sendChannels = std::min (2, sendBuffer.getNumChannels());
     const int sendCount = std::clamp (sendBuffer.getNumSamples() - start, 0, numSamples);
 
-    if (sendPending.load (std::memory_order_relaxed) && sendChannels > 0)
+    if (sendPending.load (std::memory_order_relaxed) && sendChannels > 0 && sendCount > 0)
     {
         const float* s0 = sendBuffer.getReadPointer (0, start);
         const float* s1 = sendBuffer.getReadPointer (sendChannels - 1, start);

@@ -332,6 +332,21 @@ TEST (SpringReverb, SplittingIntoBlocksChangesNothing)
     }
 }
 
+TEST (SpringReverb, BlocksLongerThanPreparedAreServedWhole)
+{
+    auto run = [] (int preparedBlock, int blockSize)
+    {
+        SpringReverb reverb;
+        prepareReverb (reverb, 44100.0, preparedBlock);
+        reverb.strike (1.0f);
+        return render (reverb, 9000, blockSize);
+    };
+
+    const auto chunked = run (64, 64);
+    ASSERT_GT (peakOf (chunked), 0.01f);
+    EXPECT_TRUE (identical (run (64, 1000), chunked));
+}
+
 TEST (SpringReverb, SpringPairMatchesTheOneSampleSpring)
 {
     // The fast path over both springs must do per sample exactly what one spring does alone,
