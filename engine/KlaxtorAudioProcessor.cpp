@@ -1,6 +1,7 @@
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/Fq1FactoryPresets.h"
 #include "engine/HostParameters.h"
+#include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "engine/MidiLearnTargetTable.h"
 
 #include <cmath>
@@ -451,7 +452,7 @@ const juce::String KlaxtorAudioProcessor::getProgramName (int index)
 //==============================================================================
 juce::AudioProcessorEditor* KlaxtorAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KlaxtorAudioProcessorEditor (*this);
 }
 
 bool KlaxtorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
