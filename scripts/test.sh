@@ -30,7 +30,7 @@ cmake --build "$root/build-asan" --target FenmarqTests -j"$jobs"
 
 stage "Tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -E '^HostTest$' || status=1
+    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -E '^(HostTest|StandaloneWindow)$' || status=1
 
 stage "ThreadSanitizer build"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

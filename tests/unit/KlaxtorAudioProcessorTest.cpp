@@ -6,6 +6,9 @@
 #include <cmath>
 #include <vector>
 
+using testing_support::peakOf;
+using testing_support::allFinite;
+
 namespace
 {
 constexpr float limiterCeiling = 0.977f;
@@ -49,19 +52,6 @@ struct ProcessorFixture
         return l;
     }
 };
-
-float peakOf (const std::vector<float>& x)
-{
-    float p = 0.0f;
-    for (float v : x)
-        p = std::max (p, std::abs (v));
-    return p;
-}
-
-bool allFinite (const std::vector<float>& x)
-{
-    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
-}
 
 /** A play head that reports a fixed tempo, as a host's transport does. */
 struct FixedTempoPlayHead : juce::AudioPlayHead

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+using testing_support::peakOf;
+
 namespace
 {
 constexpr float defaultCeiling = 0.977f;
@@ -29,14 +31,6 @@ void runInBlocks (LookaheadLimiter& limiter, Stereo& s, int blockSize, bool mono
         const int n = (int) std::min ((size_t) blockSize, s.size() - pos);
         limiter.process (s.left.data() + pos, mono ? nullptr : s.right.data() + pos, n);
     }
-}
-
-float peakOf (const std::vector<float>& x, size_t from = 0)
-{
-    float p = 0.0f;
-    for (size_t i = from; i < x.size(); ++i)
-        p = std::max (p, std::abs (x[i]));
-    return p;
 }
 
 int firstNonZero (const std::vector<float>& x)

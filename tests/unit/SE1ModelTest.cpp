@@ -15,6 +15,8 @@
 using testing_support::centsBetween;
 using testing_support::estimatePitchHz;
 
+using testing_support::firstDifference;
+
 namespace
 {
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
@@ -32,18 +34,6 @@ std::vector<float> render (SE1Model& model, int n, int blockSize = 256)
 
     return out;
 }
-
-/** Index of the first sample that differs, or -1 when both runs are identical. */
-long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    if (a.size() != b.size())
-        return 0;
-
-    const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin(),
-                                         [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; });
-    return mismatch.first == a.end() ? -1 : (long) (mismatch.first - a.begin());
-}
-
 int samples (double seconds, double rate)
 {
     return (int) std::lround (seconds * rate);

@@ -16,6 +16,10 @@
 using testing_support::centsBetween;
 using testing_support::estimatePitchHz;
 
+using testing_support::peakOf;
+using testing_support::allFinite;
+using testing_support::firstDifference;
+
 namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -82,28 +86,6 @@ double settledPitch (const std::vector<float>& x, double rate)
     return estimatePitchHz (x.data() + x.size() - (size_t) n, n, rate, 40.0, 5000.0);
 }
 
-long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    if (a.size() != b.size())
-        return 0;
-
-    const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin(),
-                                         [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; });
-    return mismatch.first == a.end() ? -1 : (long) (mismatch.first - a.begin());
-}
-
-bool allFinite (const std::vector<float>& x)
-{
-    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
-}
-
-float peakOf (const std::vector<float>& x)
-{
-    float peak = 0.0f;
-    for (float v : x)
-        peak = std::max (peak, std::abs (v));
-    return peak;
-}
 } // namespace
 
 //==============================================================================

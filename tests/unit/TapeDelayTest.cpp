@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+using testing_support::peakOf;
+using testing_support::allFinite;
+
 namespace
 {
 constexpr float badNaN = std::numeric_limits<float>::quiet_NaN();
@@ -118,22 +121,6 @@ double rms (const std::vector<float>& x, size_t from, size_t to)
     for (size_t i = from; i < to; ++i)
         acc += (double) x[i] * x[i];
     return to > from ? std::sqrt (acc / (double) (to - from)) : 0.0;
-}
-
-float peakOf (const std::vector<float>& x)
-{
-    float p = 0.0f;
-    for (float v : x)
-        p = std::max (p, std::abs (v));
-    return p;
-}
-
-bool allFinite (const std::vector<float>& x)
-{
-    for (float v : x)
-        if (!std::isfinite (v))
-            return false;
-    return true;
 }
 
 long firstAbove (const std::vector<float>& x, float threshold, size_t from = 0)

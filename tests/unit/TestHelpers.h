@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace testing_support
@@ -47,6 +49,32 @@ inline double estimatePitchHz (const float* x, int n, double sampleRate,
         }
     }
     return 0.0;
+}
+
+/** Largest absolute sample from `from` on. */
+inline float peakOf (const std::vector<float>& x, size_t from = 0)
+{
+    float p = 0.0f;
+    for (size_t i = from; i < x.size(); ++i)
+        p = std::max (p, std::abs (x[i]));
+    return p;
+}
+
+inline bool allFinite (const std::vector<float>& x)
+{
+    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
+}
+
+/** Index of the first sample whose bits differ, -1 when both runs are identical, 0 when
+    their lengths differ. */
+inline long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return 0;
+
+    const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin(),
+                                         [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; });
+    return mismatch.first == a.end() ? -1 : (long) (mismatch.first - a.begin());
 }
 
 inline double centsBetween (double f, double reference)
