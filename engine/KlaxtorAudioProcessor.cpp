@@ -3,6 +3,7 @@
 #include "engine/HostParameters.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "engine/MidiLearnTargetTable.h"
+#include "engine/SessionState.h"
 
 #include <cmath>
 
@@ -21,6 +22,8 @@ KlaxtorAudioProcessor::KlaxtorAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "Klaxtor", createParameterLayout())
 {
+    initSirenSlots (sirenSlots, slotsValid);
+
     mixer.delay = &tapeDelay;
     mixer.limiter = &limiter;
 
@@ -409,6 +412,17 @@ void KlaxtorAudioProcessor::setUiHold (int which, bool held)
 void KlaxtorAudioProcessor::requestUiCrash()
 {
     uiCrashPending.exchange (true);
+}
+
+//==============================================================================
+void KlaxtorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    SessionState::write (*this, destData);
+}
+
+void KlaxtorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    SessionState::read (*this, data, sizeInBytes);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "engine/MidiNoteMap.h"
 #include "engine/MixerState.h"
 #include "engine/ParameterBinding.h"
+#include "engine/SirenSlot.h"
 #include "engine/SirenVoice.h"
 #include "engine/SpringReverb.h"
 #include "engine/TapeDelay.h"
@@ -49,8 +50,10 @@ public:
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {} // factory names are fixed
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    /** The whole session (SessionState); message thread or the host's state thread. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Restores a session exactly; any block that is not one changes nothing. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -70,6 +73,11 @@ public:
     std::atomic<float> uiScale { 1.0f };
     std::atomic<bool> midiActivity { false };
 
+    // The four stored siren sounds S1 to S4 and whether they hold user data. The siren section
+    // and the session use them on the message thread; the audio thread never does.
+    bool slotsValid = false;
+    SirenSlotBank sirenSlots;
+
     SirenVoice sirenVoice;
     TapeDelay tapeDelay;
     SpringReverb springReverb;
@@ -79,6 +87,8 @@ public:
     MidiMapper midiMapper;
 
 private:
+    friend class SessionState; // restores the parameters behind the listener's echo guard
+
     void bindParameters();
     void registerMidiTargets();
     void handleMidiInput (const juce::MidiBuffer& midi);

@@ -1,0 +1,362 @@
+#include "engine/SessionAttribute.h"
+#include "engine/KlaxtorAudioProcessor.h"
+
+#include <limits>
+
+namespace
+{
+using P = KlaxtorAudioProcessor;
+using Form = SessionAttribute::Form;
+
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+// Ranges for values that reach the sound but that a session could otherwise carry anywhere:
+// no session may silence the master, push it past full scale, or hand the engine a wild number.
+constexpr double ceilingMin = 0.25, ceilingMax = 1.0; // -12 dBFS .. 0 dBFS
+constexpr double portaMax = 2.0;                      // seconds; the GLIDE knob reaches 0.5
+// The SE-1 model's settings, wide enough for everything the knobs, host parameters, MIDI learn
+// and the factory sounds can set (a session's 30 Hz siren included).
+constexpr double shPitchMin = 20.0, shPitchMax = 3000.0;
+constexpr double shDepthMax = 48.0;
+constexpr double shRateMin = 0.01, shRateMax = 30.0;
+constexpr double shTimeMin = 1.0, shTimeMax = 12000.0; // CHARGE and FALL, ms
+constexpr double shToneMin = 100.0, shToneMax = 20000.0;
+constexpr double shDriveMin = 0.1, shDriveMax = 16.0;
+
+template <typename T>
+double get (const std::atomic<T>& field) noexcept
+{
+    return static_cast<double> (field.load());
+}
+
+template <typename T>
+void put (std::atomic<T>& field, double value) noexcept
+{
+    field.exchange (static_cast<T> (value));
+}
+
+//==============================================================================
+const SessionAttribute masterAttributes[]{
+    {"uiScale", Form::number, 1.0, 0.5, 2.0, [] (P& p) { return get (p.uiScale); },
+     [] (P& p, double v) { put (p.uiScale, v); }},
+};
+
+const SessionAttribute limiterAttributes[]{
+    {"enabled", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.limiter.enabled); },
+     [] (P& p, double v) { put (p.limiter.enabled, v); }},
+    {"ceiling", Form::number, 0.98, ceilingMin, ceilingMax, [] (P& p) { return get (p.limiter.ceiling); },
+     [] (P& p, double v) { put (p.limiter.ceiling, v); }},
+    {"attackMs", Form::number, 0.5, 0.1, 50.0, [] (P& p) { return get (p.limiter.attackMs); },
+     [] (P& p, double v) { put (p.limiter.attackMs, v); }},
+    {"releaseMs", Form::number, 100.0, 10.0, 1000.0, [] (P& p) { return get (p.limiter.releaseMs); },
+     [] (P& p, double v)
+     {
+         put (p.limiter.releaseMs, v);
+         put (p.limiter.releaseCoeff, LookaheadLimiter::releaseCoeffFor ((float) v, p.limiter.sampleRate));
+     }},
+};
+
+const SessionAttribute delayAttributes[]{
+    {"delayMs", Form::number, 375.0, 1.0, 2000.0, [] (P& p) { return get (p.tapeDelay.delayMs); },
+     [] (P& p, double v)
+     {
+         put (p.tapeDelay.delayMs, v);
+         p.tapeDelay.updateDelaySamples();
+     }},
+    {"feedback", Form::number, 0.31, -unbounded, unbounded, [] (P& p) { return get (p.tapeDelay.feedback); },
+     [] (P& p, double v) { p.tapeDelay.setFeedback ((float) v); }},
+    {"mix", Form::number, 1.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.mix); },
+     [] (P& p, double v) { put (p.tapeDelay.mix, v); }},
+    {"hpFreq", Form::number, 280.0, 20.0, 8000.0, [] (P& p) { return get (p.tapeDelay.hpFreq); },
+     [] (P& p, double v)
+     {
+         put (p.tapeDelay.hpFreq, v);
+         p.tapeDelay.updateHighPassFilter();
+     }},
+    {"hpOn", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.hpOn); },
+     [] (P& p, double v) { put (p.tapeDelay.hpOn, v); }},
+    {"damp", Form::number, 0.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.damp); },
+     [] (P& p, double v)
+     {
+         put (p.tapeDelay.damp, v);
+         p.tapeDelay.updateDampingFilter();
+     }},
+    {"sandHOn", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.sandHOn); },
+     [] (P& p, double v)
+     {
+         put (p.tapeDelay.sandHOn, v);
+         if (v == 0.0) // the head goes straight back to the set delay
+             p.tapeDelay.currentDelaySamples.exchange (p.tapeDelay.delaySamples.load());
+     }},
+    {"sandHRate", Form::number, 2.0, 0.1, 20.0, [] (P& p) { return get (p.tapeDelay.sandHRate); },
+     [] (P& p, double v) { put (p.tapeDelay.sandHRate, v); }},
+    {"sandHDepth", Form::number, 100.0, 0.0, 500.0, [] (P& p) { return get (p.tapeDelay.sandHDepth); },
+     [] (P& p, double v) { put (p.tapeDelay.sandHDepth, v); }},
+    {"enabled", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.enabled); },
+     [] (P& p, double v) { put (p.tapeDelay.enabled, v); }},
+    {"hold", Form::action, 0.0, 0.0, 0.0, [] (P&) { return 0.0; },
+     [] (P& p, double)
+     {
+         // A freeze is a live gesture, never part of a sound: restoring lets the loop go.
+         if (p.tapeDelay.freeze.load())
+             p.tapeDelay.feedbackRampTime.exchange (2.2f);
+         p.tapeDelay.freeze.exchange (false);
+     }},
+    {"bandLow", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.bandLow); },
+     [] (P& p, double v)
+     {
+         put (p.tapeDelay.bandLow, v);
+         p.tapeDelay.updateBandRouting();
+     }},
+    {"bandMid", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.bandMid); },
+     [] (P& p, double v)
+     {
+         put (p.tapeDelay.bandMid, v);
+         p.tapeDelay.updateBandRouting();
+     }},
+    {"bandTop", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.bandTop); },
+     [] (P& p, double v)
+     {
+         put (p.tapeDelay.bandTop, v);
+         p.tapeDelay.updateBandRouting();
+     }},
+    {"wowRate", Form::number, 0.5, 0.0, 3.0, [] (P& p) { return get (p.tapeDelay.wowRate); },
+     [] (P& p, double v) { put (p.tapeDelay.wowRate, v); }},
+    {"wowDepth", Form::number, 0.4, 0.0, 2.0, [] (P& p) { return get (p.tapeDelay.wowDepth); },
+     [] (P& p, double v) { put (p.tapeDelay.wowDepth, v); }},
+    {"flutterRate", Form::number, 6.0, 0.0, 15.0, [] (P& p) { return get (p.tapeDelay.flutterRate); },
+     [] (P& p, double v) { put (p.tapeDelay.flutterRate, v); }},
+    {"flutterDepth", Form::number, 0.08, 0.0, 0.5, [] (P& p) { return get (p.tapeDelay.flutterDepth); },
+     [] (P& p, double v) { put (p.tapeDelay.flutterDepth, v); }},
+    {"saturation", Form::number, 1.5, 0.0, 4.0, [] (P& p) { return get (p.tapeDelay.saturation); },
+     [] (P& p, double v) { put (p.tapeDelay.saturation, v); }},
+    {"tapeLPFreq", Form::number, 4500.0, 1000.0, 20000.0, [] (P& p) { return get (p.tapeDelay.tapeLPFreq); },
+     [] (P& p, double v)
+     {
+         put (p.tapeDelay.tapeLPFreq, v);
+         p.tapeDelay.updateTapeHeadFilter();
+     }},
+    {"output", Form::number, 1.0, 0.0, 1.0, [] (P& p) { return get (p.tapeDelay.output); },
+     [] (P& p, double v) { put (p.tapeDelay.output, v); }},
+};
+
+const SessionAttribute reverbAttributes[]{
+    {"roomSize", Form::number, 0.5, -unbounded, unbounded, [] (P& p) { return get (p.springReverb.roomSize); },
+     [] (P& p, double v) { p.springReverb.setRoomSize ((float) v); }},
+    {"damping", Form::number, 0.5, -unbounded, unbounded, [] (P& p) { return get (p.springReverb.damping); },
+     [] (P& p, double v) { p.springReverb.setDamping ((float) v); }},
+    {"wetLevel", Form::number, 0.33, 0.0, 1.0, [] (P& p) { return get (p.springReverb.wetLevel); },
+     [] (P& p, double v) { put (p.springReverb.wetLevel, v); }},
+    // The tank pair is widened by the raw width: beyond 0..1 it only adds level.
+    {"width", Form::number, 0.9, 0.0, 1.0, [] (P& p) { return get (p.springReverb.width); },
+     [] (P& p, double v) { p.springReverb.setWidth ((float) v); }},
+    {"dispersion", Form::number, 0.62, -unbounded, unbounded, [] (P& p) { return get (p.springReverb.dispersion); },
+     [] (P& p, double v) { p.springReverb.setDispersion ((float) v); }},
+    {"dwell", Form::number, 0.35, 0.0, 1.0, [] (P& p) { return get (p.springReverb.dwell); },
+     [] (P& p, double v) { put (p.springReverb.dwell, v); }},
+    {"enabled", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.springReverb.enabled); },
+     [] (P& p, double v) { put (p.springReverb.enabled, v); }},
+    {"bandLow", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.springReverb.bandLow); },
+     [] (P& p, double v)
+     {
+         put (p.springReverb.bandLow, v);
+         p.springReverb.updateBandRouting();
+     }},
+    {"bandMid", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.springReverb.bandMid); },
+     [] (P& p, double v)
+     {
+         put (p.springReverb.bandMid, v);
+         p.springReverb.updateBandRouting();
+     }},
+    {"bandTop", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.springReverb.bandTop); },
+     [] (P& p, double v)
+     {
+         put (p.springReverb.bandTop, v);
+         p.springReverb.updateBandRouting();
+     }},
+    {"outFiltEnabled", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.springReverb.outFilt.enabled); },
+     [] (P& p, double v)
+     {
+         auto& filter = p.springReverb.outFilt;
+         const bool on = v != 0.0;
+         // A filter coming back on starts from fresh coefficients and an empty state.
+         if (!filter.enabled.exchange (on) && on)
+         {
+             filter.coeffsDirty.exchange (true);
+             filter.resetPending.exchange (true);
+         }
+     }},
+    {"outFiltHighPass", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.springReverb.outFilt.highPass); },
+     [] (P& p, double v)
+     {
+         auto& filter = p.springReverb.outFilt;
+         const bool highPass = v != 0.0;
+         const bool changed = filter.highPass.exchange (highPass) != highPass;
+         // Clear the state before coefficients of the other kind can meet it.
+         if (changed)
+             filter.resetPending.exchange (true);
+         filter.coeffsDirty.exchange (true);
+     }},
+    {"outFiltCutoff", Form::number, 20000.0, 38.0, 20000.0, [] (P& p) { return get (p.springReverb.outFilt.cutoff); },
+     [] (P& p, double v)
+     {
+         auto& filter = p.springReverb.outFilt;
+         put (filter.cutoff, v);
+         put (filter.pendingCutoff, v);
+         filter.coeffsDirty.exchange (true);
+     }},
+    {"outFiltResonance", Form::number, 0.707, 0.1, 10.0, [] (P& p) { return get (p.springReverb.outFilt.resonance); },
+     [] (P& p, double v)
+     {
+         auto& filter = p.springReverb.outFilt;
+         put (filter.resonance, v);
+         put (filter.pendingResonance, v);
+     }},
+};
+
+const SessionAttribute sirenAttributes[]{
+    {"pitch", Form::number, 280.0, 30.0, 3000.0, [] (P& p) { return get (p.sirenVoice.pitch); },
+     [] (P& p, double v) { put (p.sirenVoice.pitch, v); }},
+    {"modRate", Form::number, 0.5, 0.01, 30.0, [] (P& p) { return get (p.sirenVoice.modRate); },
+     [] (P& p, double v) { put (p.sirenVoice.modRate, v); }},
+    {"modDepth", Form::number, 24.0, 0.0, 48.0, [] (P& p) { return get (p.sirenVoice.modDepth); },
+     [] (P& p, double v) { put (p.sirenVoice.modDepth, v); }},
+    {"tone", Form::number, 0.5, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.tone); },
+     [] (P& p, double v) { put (p.sirenVoice.tone, v); }},
+    {"volume", Form::number, 0.7, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.volume); },
+     [] (P& p, double v) { put (p.sirenVoice.volume, v); }},
+    {"waveform", Form::integer, 3.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.waveform); },
+     [] (P& p, double v) { put (p.sirenVoice.waveform, v); }},
+    {"modDestFlags", Form::integer, 1.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.modDestFlags); },
+     [] (P& p, double v) { put (p.sirenVoice.modDestFlags, v); }},
+    {"mode", Form::integer, 0.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.mode); },
+     [] (P& p, double v)
+     {
+         // A restored mode starts its sweep from the top.
+         put (p.sirenVoice.mode, v);
+         p.sirenVoice.lfoPhase.exchange (0.0);
+         p.sirenVoice.riseProgress.exchange (0.0);
+         p.sirenVoice.riseDone.exchange (false);
+     }},
+    {"dubFxOn", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.dubFxOn); },
+     [] (P& p, double v) { put (p.sirenVoice.dubFxOn, v); }},
+    {"tremRate", Form::number, 0.0, 0.0, 30.0, [] (P& p) { return get (p.sirenVoice.tremRate); },
+     [] (P& p, double v) { put (p.sirenVoice.tremRate, v); }},
+    {"tremDepth", Form::number, 0.0, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.tremDepth); },
+     [] (P& p, double v) { put (p.sirenVoice.tremDepth, v); }},
+    {"porta", Form::number, 0.08, 0.0, portaMax, [] (P& p) { return get (p.sirenVoice.porta); },
+     [] (P& p, double v) { put (p.sirenVoice.porta, v); }},
+    {"decay", Form::number, 0.3, 0.01, 5.0, [] (P& p) { return get (p.sirenVoice.decay); },
+     [] (P& p, double v) { put (p.sirenVoice.decay, v); }},
+    {"subOn", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.subOn); },
+     [] (P& p, double v) { put (p.sirenVoice.subOn, v); }},
+    {"lfoWave", Form::integer, 0.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.lfoWave); },
+     [] (P& p, double v) { put (p.sirenVoice.lfoWave, v); }},
+    {"lfo2On", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.lfo2On); },
+     [] (P& p, double v) { put (p.sirenVoice.lfo2On, v); }},
+    {"lfo2Rate", Form::number, 5.0, 0.1, 30.0, [] (P& p) { return get (p.sirenVoice.lfo2Rate); },
+     [] (P& p, double v) { put (p.sirenVoice.lfo2Rate, v); }},
+    {"lfo2Depth", Form::number, 0.0, 0.0, 12.0, [] (P& p) { return get (p.sirenVoice.lfo2Depth); },
+     [] (P& p, double v) { put (p.sirenVoice.lfo2Depth, v); }},
+    {"lfoRetrig", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.lfoRetrig); },
+     [] (P& p, double v) { put (p.sirenVoice.lfoRetrig, v); }},
+    {"lfoStartPh", Form::number, 0.0, 0.0, 2.0, [] (P& p) { return get (p.sirenVoice.lfoStartPh); },
+     [] (P& p, double v) { put (p.sirenVoice.lfoStartPh, v); }},
+    {"delaySend", Form::number, 1.0, 0.0, 1.0, [] (P& p) { return get (p.mixer.delaySend); },
+     [] (P& p, double v) { put (p.mixer.delaySend, v); }},
+    {"reverbSend", Form::number, 0.75, 0.0, 1.0, [] (P& p) { return get (p.mixer.reverbSend); },
+     [] (P& p, double v) { put (p.mixer.reverbSend, v); }},
+    // Written for the record; a restored session always plays the SE-1 model.
+    {"engine", Form::integer, 1.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.engine); }, nullptr},
+    {"shPitch", Form::number, 250.0, shPitchMin, shPitchMax, [] (P& p) { return get (p.sirenVoice.se1.shPitch); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shPitch, v); }},
+    {"shDepth", Form::number, 17.5, 0.0, shDepthMax, [] (P& p) { return get (p.sirenVoice.se1.shDepth); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shDepth, v); }},
+    {"shRate", Form::number, 1.23, shRateMin, shRateMax, [] (P& p) { return get (p.sirenVoice.se1.shRate); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shRate, v); }},
+    {"shCharge", Form::number, 100.0, shTimeMin, shTimeMax, [] (P& p) { return get (p.sirenVoice.se1.shCharge); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shCharge, v); }},
+    {"shFall", Form::number, 440.0, shTimeMin, shTimeMax, [] (P& p) { return get (p.sirenVoice.se1.shFall); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shFall, v); }},
+    {"shPW", Form::number, 0.47, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.se1.shPW); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shPW, v); }},
+    {"shTone", Form::number, 4000.0, shToneMin, shToneMax, [] (P& p) { return get (p.sirenVoice.se1.shTone); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shTone, v); }},
+    {"shDrive", Form::number, 4.0, shDriveMin, shDriveMax, [] (P& p) { return get (p.sirenVoice.se1.shDrive); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shDrive, v); }},
+    {"shRoute", Form::integer, 2.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shRoute); },
+     [] (P& p, double v) { put (p.sirenVoice.se1.shRoute, v); }},
+};
+
+template <size_t N>
+constexpr SessionElement element (const char* tag, const SessionAttribute (&attributes)[N])
+{
+    return {tag, attributes, attributes + N};
+}
+
+//==============================================================================
+using SlotForm = SlotAttribute::Form;
+
+constexpr SlotAttribute slotNumber (const char* name, float SirenSlot::*field, float minimum, float maximum,
+                                    SlotForm form = SlotForm::floatText)
+{
+    return {name, form, field, nullptr, nullptr, minimum, maximum};
+}
+
+constexpr SlotAttribute slotInteger (const char* name, int SirenSlot::*field)
+{
+    return {name, SlotForm::integer, nullptr, field, nullptr, 0.0f, 0.0f};
+}
+
+constexpr SlotAttribute slotToggle (const char* name, bool SirenSlot::*field)
+{
+    return {name, SlotForm::toggle, nullptr, nullptr, field, 0.0f, 0.0f};
+}
+
+constexpr auto f = [] (double v) { return (float) v; };
+} // namespace
+
+const std::array<SessionElement, 5> sessionElements{{
+    element ("Master", masterAttributes),
+    element ("Limiter", limiterAttributes),
+    element ("Delay", delayAttributes),
+    element ("Reverb", reverbAttributes),
+    element ("Siren", sirenAttributes),
+}};
+
+// A slot is recalled onto the voice, the sends and the SE-1 model, so it keeps to the same
+// ranges as the session's own siren.
+const std::array<SlotAttribute, 32> slotAttributes{{
+    slotToggle ("valid", &SirenSlot::valid),
+    slotNumber ("pitch", &SirenSlot::pitch, 30.0f, 3000.0f),
+    slotNumber ("rate", &SirenSlot::rate, 0.01f, 30.0f),
+    slotNumber ("depth", &SirenSlot::depth, 0.0f, 48.0f),
+    slotNumber ("tone", &SirenSlot::tone, 0.0f, 1.0f),
+    slotNumber ("porta", &SirenSlot::porta, 0.0f, f (portaMax)),
+    slotNumber ("decayTime", &SirenSlot::decayTime, 0.01f, 5.0f),
+    slotNumber ("delaySend", &SirenSlot::delaySend, 0.0f, 1.0f),
+    slotNumber ("reverbSend", &SirenSlot::reverbSend, 0.0f, 1.0f),
+    slotNumber ("volume", &SirenSlot::volume, 0.0f, 1.0f),
+    slotNumber ("tremRate", &SirenSlot::tremRate, 0.0f, 30.0f),
+    slotNumber ("tremDepth", &SirenSlot::tremDepth, 0.0f, 1.0f),
+    slotInteger ("modFlags", &SirenSlot::modFlags),
+    slotInteger ("wave", &SirenSlot::wave),
+    slotInteger ("lfoWave", &SirenSlot::lfoWave),
+    slotInteger ("mode", &SirenSlot::mode),
+    slotToggle ("subOn", &SirenSlot::subOn),
+    slotToggle ("lfo2On", &SirenSlot::lfo2On),
+    slotNumber ("lfo2Rate", &SirenSlot::lfo2Rate, 0.1f, 30.0f),
+    slotNumber ("lfo2Depth", &SirenSlot::lfo2Depth, 0.0f, 12.0f),
+    slotToggle ("lfoRetrig", &SirenSlot::lfoRetrig),
+    slotNumber ("lfoStartPh", &SirenSlot::lfoStartPh, 0.0f, 2.0f),
+    slotInteger ("engine", &SirenSlot::engine),
+    slotNumber ("shPitch", &SirenSlot::shPitch, f (shPitchMin), f (shPitchMax)),
+    slotNumber ("shDepth", &SirenSlot::shDepth, 0.0f, f (shDepthMax)),
+    slotNumber ("shRate", &SirenSlot::shRate, f (shRateMin), f (shRateMax)),
+    slotNumber ("shCharge", &SirenSlot::shCharge, f (shTimeMin), f (shTimeMax)),
+    slotNumber ("shFall", &SirenSlot::shFall, f (shTimeMin), f (shTimeMax)),
+    slotNumber ("shPW", &SirenSlot::shPW, 0.0f, 1.0f),
+    slotNumber ("shTone", &SirenSlot::shTone, f (shToneMin), f (shToneMax), SlotForm::number),
+    slotNumber ("shDrive", &SirenSlot::shDrive, f (shDriveMin), f (shDriveMax), SlotForm::number),
+    slotInteger ("shRoute", &SirenSlot::shRoute),
+}};

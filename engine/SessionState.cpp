@@ -1,0 +1,610 @@
+#include "engine/SessionState.h"
+#include "engine/KlaxtorAudioProcessor.h"
+#include "engine/SessionAttribute.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace
+{
+// The framework's binary block: "VC2!", a little-endian text length, the text, a zero byte.
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+
+const char* const slotsTag = "Slots";
+const char* const slotTag = "Slot";
+// The parameter tree's own format.
+const char* const parameterTag = "PARAM";
+const char* const parameterIdAttribute = "id";
+const char* const parameterValueAttribute = "value";
+
+//==============================================================================
+bool isSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == ':' || c == '.';
+}
+
+/*  The framework's parser descends once per element level, so a hostile block nested thousands
+    deep would exhaust the host thread's stack; it expands the entities of a document type
+    declaration, recursively; and it hands back whatever it had read when the text runs out, so
+    a cut-off block would restore as an empty session. The instrument only ever writes one
+    complete document of plain elements, attributes and short escapes, so before parsing, a
+    strict scan accepts exactly that form and nothing else. */
+class PlainDocumentScan
+{
+public:
+    PlainDocumentScan (const char* text, int numBytes) noexcept : p (text), end (text + numBytes) {}
+
+    bool isAcceptable() noexcept
+    {
+        skipSpace();
+
+        if (startsWith ("<?xml"))
+        {
+            if (!skipPast ("?>"))
+                return false;
+
+            skipSpace();
+        }
+
+        if (!openElement())
+            return false;
+
+        while (depth > 0)
+        {
+            if (p >= end)
+                return false; // cut off
+
+            if (*p == '&')
+            {
+                if (!skipEscape())
+                    return false;
+            }
+            else if (*p != '<')
+            {
+                ++p;
+            }
+            else if (p + 1 < end && p[1] == '/')
+            {
+                if (!closeElement())
+                    return false;
+            }
+            else if (!openElement())
+            {
+                return false;
+            }
+        }
+
+        skipSpace();
+        return p == end;
+    }
+
+private:
+    struct OpenTag
+    {
+        const char* name;
+        size_t length;
+    };
+
+    bool openElement() noexcept
+    {
+        if (p >= end || *p != '<')
+            return false;
+
+        ++p;
+        const char* name = p;
+
+        if (!skipName())
+            return false;
+
+        const auto nameLength = (size_t) (p - name);
+
+        for (;;) // attributes, up to the end of the tag
+        {
+            skipSpace();
+
+            if (p >= end)
+                return false;
+
+            if (*p == '/')
+            {
+                if (p + 1 >= end || p[1] != '>')
+                    return false;
+
+                p += 2;
+                return true; // an empty element
+            }
+
+            if (*p == '>')
+            {
+                ++p;
+
+                if (depth >= SessionState::maximumDepth)
+                    return false;
+
+                openTags[(size_t) depth++] = {name, nameLength};
+                return true;
+            }
+
+            if (!skipName())
+                return false;
+
+            skipSpace();
+
+            if (p >= end || *p++ != '=')
+                return false;
+
+            skipSpace();
+
+            if (!skipQuoted())
+                return false;
+        }
+    }
+
+    bool closeElement() noexcept
+    {
+        p += 2;
+        const char* name = p;
+
+        if (!skipName())
+            return false;
+
+        const auto& open = openTags[(size_t) depth - 1];
+
+        if ((size_t) (p - name) != open.length || std::memcmp (name, open.name, open.length) != 0)
+            return false;
+
+        skipSpace();
+
+        if (p >= end || *p++ != '>')
+            return false;
+
+        --depth;
+        return true;
+    }
+
+    bool startsWith (const char* what) const noexcept
+    {
+        const auto length = std::strlen (what);
+        return (size_t) (end - p) >= length && std::memcmp (p, what, length) == 0;
+    }
+
+    bool skipPast (const char* what) noexcept
+    {
+        for (; p < end; ++p)
+        {
+            if (startsWith (what))
+            {
+                p += std::strlen (what);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    void skipSpace() noexcept
+    {
+        while (p < end && isSpace (*p))
+            ++p;
+    }
+
+    bool skipName() noexcept
+    {
+        const char* start = p;
+
+        while (p < end && isNameChar (*p))
+            ++p;
+
+        return p > start;
+    }
+
+    // "&amp;", "&#13;" and the like: short, and never swallowing a quote or a tag.
+    bool skipEscape() noexcept
+    {
+        ++p;
+        const char* start = p;
+
+        while (p < end && (isNameChar (*p) || *p == '#') && p - start < 16)
+            ++p;
+
+        if (p == start || p >= end || *p != ';')
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    bool skipQuoted() noexcept
+    {
+        if (p >= end || (*p != '"' && *p != '\''))
+            return false;
+
+        const char quote = *p++;
+
+        while (p < end && *p != quote)
+        {
+            if (*p == '&')
+            {
+                if (!skipEscape())
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+
+        if (p >= end)
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    const char* p;
+    const char* const end;
+    int depth = 0;
+    std::array<OpenTag, (size_t) SessionState::maximumDepth> openTags{};
+};
+
+//==============================================================================
+/** A number the engine can hold: missing, non-finite and beyond-float values give the fallback,
+    then the range applies. */
+double readNumber (const juce::XmlElement& e, const char* name, double fallback, double minimum, double maximum)
+{
+    double value = fallback;
+
+    if (e.hasAttribute (name))
+    {
+        const double read = e.getDoubleAttribute (name, fallback);
+
+        if (std::isfinite (read) && std::abs (read) <= (double) std::numeric_limits<float>::max())
+            value = read;
+    }
+
+    return juce::jlimit (minimum, maximum, value);
+}
+
+/** A plain decimal integer within int range, else nothing. */
+std::optional<int> parseInteger (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+
+    if (p.isEmpty())
+        return {};
+
+    juce::int64 value = 0;
+
+    while (!p.isEmpty())
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c < '0' || c > '9')
+            return {};
+
+        value = value * 10 + (c - '0');
+
+        if (value > (juce::int64) std::numeric_limits<int>::max() + 1)
+            return {};
+    }
+
+    value = negative ? -value : value;
+
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return {};
+
+    return (int) value;
+}
+
+int readInteger (const juce::XmlElement& e, const char* name, int fallback)
+{
+    if (!e.hasAttribute (name))
+        return fallback;
+
+    return parseInteger (e.getStringAttribute (name)).value_or (fallback);
+}
+
+double readAttribute (const juce::XmlElement& e, const SessionAttribute& a)
+{
+    using Form = SessionAttribute::Form;
+
+    switch (a.form)
+    {
+        case Form::number:
+            return readNumber (e, a.name, a.fallback, a.minimum, a.maximum);
+        case Form::integer:
+            return juce::jlimit (a.minimum, a.maximum, (double) readInteger (e, a.name, (int) a.fallback));
+        case Form::toggle:
+            return e.getBoolAttribute (a.name, a.fallback != 0.0) ? 1.0 : 0.0;
+        case Form::action:
+            break;
+    }
+
+    return 0.0;
+}
+
+void writeAttribute (juce::XmlElement& e, const SessionAttribute& a, KlaxtorAudioProcessor& processor)
+{
+    using Form = SessionAttribute::Form;
+    const double value = a.source (processor);
+
+    switch (a.form)
+    {
+        case Form::number:
+            e.setAttribute (a.name, (double) (float) value);
+            break;
+        case Form::integer:
+        case Form::action:
+            e.setAttribute (a.name, (int) value);
+            break;
+        case Form::toggle:
+            e.setAttribute (a.name, value != 0.0 ? 1 : 0);
+            break;
+    }
+}
+
+//==============================================================================
+void writeSlot (juce::XmlElement& e, const SirenSlot& slot)
+{
+    using Form = SlotAttribute::Form;
+
+    for (const auto& a : slotAttributes)
+    {
+        switch (a.form)
+        {
+            case Form::floatText:
+                e.setAttribute (a.name, juce::String (slot.*a.number));
+                break;
+            case Form::number:
+                e.setAttribute (a.name, (double) (slot.*a.number));
+                break;
+            case Form::integer:
+                e.setAttribute (a.name, slot.*a.integer);
+                break;
+            case Form::toggle:
+                e.setAttribute (a.name, (slot.*a.flag) ? 1 : 0);
+                break;
+        }
+    }
+}
+
+SirenSlot readSlot (const juce::XmlElement& e)
+{
+    using Form = SlotAttribute::Form;
+    const SirenSlot defaults;
+    SirenSlot slot;
+
+    for (const auto& a : slotAttributes)
+    {
+        switch (a.form)
+        {
+            case Form::floatText:
+            case Form::number:
+                slot.*a.number = (float) readNumber (e, a.name, defaults.*a.number, a.minimum, a.maximum);
+                break;
+            case Form::integer:
+                slot.*a.integer = readInteger (e, a.name, defaults.*a.integer);
+                break;
+            case Form::toggle:
+                slot.*a.flag = e.getBoolAttribute (a.name, defaults.*a.flag);
+                break;
+        }
+    }
+
+    return slot;
+}
+
+void restoreSlots (KlaxtorAudioProcessor& processor, const juce::XmlElement& slots)
+{
+    for (auto* child : slots.getChildIterator())
+    {
+        if (!child->hasAttribute ("i"))
+            continue;
+
+        const auto index = parseInteger (child->getStringAttribute ("i"));
+
+        if (index.has_value() && juce::isPositiveAndBelow (*index, numSirenSlots))
+            processor.sirenSlots[(size_t) *index] = readSlot (*child);
+    }
+
+    processor.slotsValid = true;
+}
+
+//==============================================================================
+/** The stored parameter values in their stored order, each kept within its parameter's range;
+    a value that is not a number leaves its parameter as it is, and anything that is not one of
+    the instrument's parameters is left out. A parameter stored twice takes the later value, as
+    the framework's own restore would. */
+juce::ValueTree sanitisedParameterTree (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored)
+{
+    juce::ValueTree tree (processor.apvts.state.getType());
+
+    for (auto* child : stored.getChildWithTagNameIterator (parameterTag))
+    {
+        const auto id = child->getStringAttribute (parameterIdAttribute);
+        auto* parameter = processor.apvts.getParameter (id);
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const double current = range.convertFrom0to1 (parameter->getValue());
+        const double value = readNumber (*child, parameterValueAttribute, current, range.start, range.end);
+
+        auto entry = tree.getChildWithProperty (parameterIdAttribute, id);
+
+        if (!entry.isValid())
+        {
+            entry = juce::ValueTree (parameterTag);
+            entry.setProperty (parameterIdAttribute, id, nullptr);
+            tree.appendChild (entry, nullptr);
+        }
+
+        entry.setProperty (parameterValueAttribute, value, nullptr);
+    }
+
+    return tree;
+}
+
+} // namespace
+
+//==============================================================================
+void SessionState::restoreParameters (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored)
+{
+    auto tree = sanitisedParameterTree (processor, stored);
+
+    // The engine already holds the session's exact values. Handing the stored parameter values
+    // back through the bindings would round them to the host ranges (a 30 Hz siren would come
+    // back at 40 Hz), so the listener sits this one out; the host push reconciles afterwards.
+    const bool wasPushing = processor.pushingToHost.exchange (true);
+    processor.apvts.replaceState (tree);
+    processor.pushingToHost.exchange (wasPushing);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> SessionState::createDocument (KlaxtorAudioProcessor& processor)
+{
+    auto root = std::make_unique<juce::XmlElement> (rootTag);
+    root->setAttribute ("version", 1);
+
+    for (const auto& element : sessionElements)
+    {
+        auto* e = root->createNewChildElement (element.tag);
+
+        for (auto* a = element.begin; a != element.end; ++a)
+            writeAttribute (*e, *a, processor);
+    }
+
+    if (processor.slotsValid)
+    {
+        auto* slots = root->createNewChildElement (slotsTag);
+
+        for (int i = 0; i < numSirenSlots; ++i)
+        {
+            auto* slot = slots->createNewChildElement (slotTag);
+            slot->setAttribute ("i", i);
+            writeSlot (*slot, processor.sirenSlots[(size_t) i]);
+        }
+    }
+
+    processor.midiMapper.writeXml (*root);
+
+    if (auto parameters = processor.apvts.copyState().createXml())
+        root->addChildElement (parameters.release());
+
+    return root;
+}
+
+void SessionState::write (KlaxtorAudioProcessor& processor, juce::MemoryBlock& destData)
+{
+    juce::AudioProcessor::copyXmlToBinary (*createDocument (processor), destData);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> SessionState::decode (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return {};
+
+    const auto stated = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (stated <= 0)
+        return {};
+
+    const int available = juce::jmin (sizeInBytes - 8, (int) stated);
+
+    if (available > maximumTextBytes)
+        return {};
+
+    // A private copy with a terminating zero: no reader of the text can run past the host's block.
+    juce::HeapBlock<char> text ((size_t) available + 1);
+    std::memcpy (text.get(), bytes + 8, (size_t) available);
+    text[available] = 0;
+
+    // The text ends at its first zero byte, as the framework reads it.
+    const auto length = (int) std::strlen (text.get());
+
+    if (length == 0 || !juce::CharPointer_UTF8::isValidString (text.get(), length) ||
+        !PlainDocumentScan (text.get(), length).isAcceptable())
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text.get(), length));
+}
+
+bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlElement& document)
+{
+    if (!document.hasTagName (rootTag))
+        return false;
+
+    const auto applyElement = [&] (const SessionElement& element)
+    {
+        if (auto* e = document.getChildByName (element.tag))
+        {
+            for (auto* a = element.begin; a != element.end; ++a)
+                if (a->apply != nullptr)
+                    a->apply (processor, readAttribute (*e, *a));
+
+            return true;
+        }
+
+        return false;
+    };
+
+    applyElement (sessionElements[0]); // Master
+    processor.midiMapper.readXml (document);
+
+    for (size_t i = 1; i < sessionElements.size(); ++i)
+    {
+        const bool isSiren = i == sessionElements.size() - 1;
+
+        if (applyElement (sessionElements[i]) && isSiren)
+        {
+            auto& voice = processor.sirenVoice;
+
+            // A restored session always plays the SE-1 model; leaving the other engine drops
+            // the model's running state and wail holds.
+            if (voice.engine.exchange ((int) SirenVoice::EngineKind::fq1) != (int) SirenVoice::EngineKind::fq1)
+            {
+                voice.se1.active.exchange (false);
+                voice.se1.wailFastHold.exchange (false);
+                voice.se1.wailSlowHold.exchange (false);
+            }
+        }
+    }
+
+    if (auto* slots = document.getChildByName (slotsTag))
+        restoreSlots (processor, *slots);
+
+    if (auto* parameters = document.getChildByName (processor.apvts.state.getType()))
+        restoreParameters (processor, *parameters);
+
+    processor.editorRefreshPending.exchange (true);
+    return true;
+}
+
+bool SessionState::read (KlaxtorAudioProcessor& processor, const void* data, int sizeInBytes)
+{
+    if (auto document = decode (data, sizeInBytes))
+        return restore (processor, *document);
+
+    return false;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class KlaxtorAudioProcessor;
+
+/**
+    The session: the instrument's whole sound as one XML document inside the framework's binary
+    block, which the host keeps with its project (the standalone keeps it in its settings).
+
+    Restoring keeps exactly what the session held: the engine takes every stored value, and the
+    host parameters take theirs without echoing them back into the engine, so a value the host
+    range cannot hold (or can only approximate) survives; the host push then brings the
+    parameters in line with the engine.
+
+    A block that is not a session the instrument could have written changes nothing: empty,
+    truncated or foreign blocks, text that is not UTF-8, documents nested deeper than the session
+    ever is, documents with a type declaration, and blocks larger than any session.
+
+    Threads: the message thread or the host's state thread, possibly while audio runs. Engine
+    fields are written with atomic exchanges and through the engine's own setters; the parameter
+    tree is copied and replaced under its own lock. Never on the audio thread (allocates).
+*/
+class SessionState
+{
+public:
+    /** Writes the whole session as the framework's binary block. */
+    static void write (KlaxtorAudioProcessor& processor, juce::MemoryBlock& destData);
+
+    /** The session document, root "KlaxtorSession". */
+    static std::unique_ptr<juce::XmlElement> createDocument (KlaxtorAudioProcessor& processor);
+
+    /** Restores a block; false (and nothing changed, nothing flagged) when it holds no session. */
+    static bool read (KlaxtorAudioProcessor& processor, const void* data, int sizeInBytes);
+
+    /** Applies a parsed document; false (nothing changed) when its root is not a session. */
+    static bool restore (KlaxtorAudioProcessor& processor, const juce::XmlElement& document);
+
+    /** The document inside a binary block, or null when the block is not one to parse. */
+    static std::unique_ptr<juce::XmlElement> decode (const void* data, int sizeInBytes);
+
+    static constexpr const char* rootTag = "KlaxtorSession";
+
+    /** The session nests three deep; the framework's parser recurses once per level. */
+    static constexpr int maximumDepth = 32;
+
+    /** A full session with every MIDI source mapped stays far below this. */
+    static constexpr int maximumTextBytes = 4 * 1024 * 1024;
+
+private:
+    static void restoreParameters (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored);
+};

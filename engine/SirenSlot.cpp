@@ -1,0 +1,7 @@
+#include "engine/SirenSlot.h"
+
+void initSirenSlots (SirenSlotBank& slots, bool& slotsValid) noexcept
+{
+    slots.fill (SirenSlot{});
+    slotsValid = false;
+}

@@ -1,0 +1,887 @@
+#include "engine/KlaxtorAudioProcessor.h"
+#include "engine/SessionState.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/** Processors with the message manager their timer needs; the timer is stopped so that a test
+    runs the host push itself, when it wants one. */
+struct Sessions
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    std::unique_ptr<KlaxtorAudioProcessor> make()
+    {
+        auto p = std::make_unique<KlaxtorAudioProcessor>();
+        p->stopTimer();
+        return p;
+    }
+};
+
+juce::MemoryBlock blockOf (KlaxtorAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock blockOf (const juce::XmlElement& document)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> documentOf (KlaxtorAudioProcessor& p)
+{
+    const auto block = blockOf (p);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+void restore (KlaxtorAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+void restore (KlaxtorAudioProcessor& p, const juce::XmlElement& document)
+{
+    restore (p, blockOf (document));
+}
+
+bool nearlyEqual (double actual, double expected)
+{
+    return std::abs (actual - expected) <= 1.0e-6 * std::max (1.0, std::abs (expected));
+}
+
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a == b;
+}
+
+//==============================================================================
+enum Form
+{
+    number,
+    integer,
+    toggle
+};
+
+/** One attribute of an engine element: a value a session may hold and what a save after
+    restoring it shows, the reader's default, and what "-1e30" and "1e30" come back as. */
+struct EngineRow
+{
+    const char* element;
+    const char* name;
+    Form form;
+    const char* value;
+    double expected;
+    double fallback;
+    double below;
+    double above;
+};
+
+constexpr double huge = 1.0e30;
+
+// Every engine attribute, in the document's order.
+const EngineRow engineRows[]{
+    {"Master", "uiScale", number, "1.5", 1.5, 1.0, 0.5, 2.0},
+
+    {"Limiter", "enabled", toggle, "0", 0, 1, 0, 0},
+    {"Limiter", "ceiling", number, "0.5", 0.5, 0.98, 0.25, 1.0},
+    {"Limiter", "attackMs", number, "2.5", 2.5, 0.5, 0.1, 50.0},
+    {"Limiter", "releaseMs", number, "250", 250, 100, 10, 1000},
+
+    {"Delay", "delayMs", number, "1234.5", 1234.5, 375, 1, 2000},
+    {"Delay", "feedback", number, "0.8", 0.8, 0.31, 0, 1.15},
+    {"Delay", "mix", number, "0.4", 0.4, 1, 0, 1},
+    {"Delay", "hpFreq", number, "900", 900, 280, 20, 8000},
+    // The band switches that follow set the band high-pass again (low band on: off, and its
+    // corner left as stored).
+    {"Delay", "hpOn", toggle, "1", 0, 0, 0, 0},
+    {"Delay", "damp", number, "0.6", 0.6, 0, 0, 1},
+    {"Delay", "sandHOn", toggle, "1", 1, 0, 0, 0},
+    {"Delay", "sandHRate", number, "7", 7, 2, 0.1, 20},
+    {"Delay", "sandHDepth", number, "250", 250, 100, 0, 500},
+    {"Delay", "enabled", toggle, "0", 0, 1, 0, 0},
+    {"Delay", "hold", integer, "1", 0, 0, 0, 0}, // a freeze is never stored
+    {"Delay", "bandLow", toggle, "1", 1, 0, 0, 0},
+    {"Delay", "bandMid", toggle, "0", 0, 1, 0, 0},
+    {"Delay", "bandTop", toggle, "0", 0, 1, 0, 0},
+    {"Delay", "wowRate", number, "2", 2, 0.5, 0, 3},
+    {"Delay", "wowDepth", number, "1.5", 1.5, 0.4, 0, 2},
+    {"Delay", "flutterRate", number, "11", 11, 6, 0, 15},
+    {"Delay", "flutterDepth", number, "0.3", 0.3, 0.08, 0, 0.5},
+    {"Delay", "saturation", number, "3", 3, 1.5, 0, 4},
+    {"Delay", "tapeLPFreq", number, "9000", 9000, 4500, 1000, 20000},
+    {"Delay", "output", number, "0.6", 0.6, 1, 0, 1},
+
+    {"Reverb", "roomSize", number, "0.8", 0.8, 0.5, -huge, huge}, // the setter keeps its amount in 0..1
+    {"Reverb", "damping", number, "0.2", 0.2, 0.5, -huge, huge},
+    {"Reverb", "wetLevel", number, "0.6", 0.6, 0.33, 0, 1},
+    {"Reverb", "width", number, "0.4", 0.4, 0.9, 0, 1},
+    {"Reverb", "dispersion", number, "0.3", 0.3, 0.62, 0, 0.9},
+    {"Reverb", "dwell", number, "0.7", 0.7, 0.35, 0, 1},
+    {"Reverb", "enabled", toggle, "0", 0, 1, 0, 0},
+    {"Reverb", "bandLow", toggle, "1", 1, 0, 0, 0},
+    {"Reverb", "bandMid", toggle, "0", 0, 1, 0, 0},
+    {"Reverb", "bandTop", toggle, "0", 0, 1, 0, 0},
+    {"Reverb", "outFiltEnabled", toggle, "1", 1, 0, 0, 0},
+    {"Reverb", "outFiltHighPass", toggle, "1", 1, 0, 0, 0},
+    {"Reverb", "outFiltCutoff", number, "1200", 1200, 20000, 38, 20000},
+    {"Reverb", "outFiltResonance", number, "2.5", 2.5, 0.707, 0.1, 10},
+
+    {"Siren", "pitch", number, "440", 440, 280, 30, 3000},
+    {"Siren", "modRate", number, "3", 3, 0.5, 0.01, 30},
+    {"Siren", "modDepth", number, "12", 12, 24, 0, 48},
+    {"Siren", "tone", number, "0.9", 0.9, 0.5, 0, 1},
+    {"Siren", "volume", number, "0.4", 0.4, 0.7, 0, 1},
+    {"Siren", "waveform", integer, "1", 1, 3, 3, 3},
+    {"Siren", "modDestFlags", integer, "5", 5, 1, 1, 1},
+    {"Siren", "mode", integer, "6", 6, 0, 0, 0},
+    {"Siren", "dubFxOn", toggle, "1", 1, 0, 0, 0},
+    {"Siren", "tremRate", number, "4", 4, 0, 0, 30},
+    {"Siren", "tremDepth", number, "0.5", 0.5, 0, 0, 1},
+    {"Siren", "porta", number, "0.3", 0.3, 0.08, 0, 2},
+    {"Siren", "decay", number, "1.5", 1.5, 0.3, 0.01, 5},
+    {"Siren", "subOn", toggle, "1", 1, 0, 0, 0},
+    {"Siren", "lfoWave", integer, "2", 2, 0, 0, 0},
+    {"Siren", "lfo2On", toggle, "0", 0, 1, 0, 0},
+    {"Siren", "lfo2Rate", number, "9", 9, 5, 0.1, 30},
+    {"Siren", "lfo2Depth", number, "3", 3, 0, 0, 12},
+    {"Siren", "lfoRetrig", toggle, "0", 0, 1, 0, 0},
+    {"Siren", "lfoStartPh", number, "1.5", 1.5, 0, 0, 2},
+    {"Siren", "delaySend", number, "0.25", 0.25, 1, 0, 1},
+    {"Siren", "reverbSend", number, "0.5", 0.5, 0.75, 0, 1},
+    {"Siren", "engine", integer, "0", 1, 1, 1, 1}, // a restored session always plays the SE-1 model
+    {"Siren", "shPitch", number, "30", 30, 250, 20, 3000},
+    {"Siren", "shDepth", number, "30", 30, 17.5, 0, 48},
+    {"Siren", "shRate", number, "0.5", 0.5, 1.23, 0.01, 30},
+    {"Siren", "shCharge", number, "800", 800, 100, 1, 12000},
+    {"Siren", "shFall", number, "2000", 2000, 440, 1, 12000},
+    {"Siren", "shPW", number, "0.8", 0.8, 0.47, 0, 1},
+    {"Siren", "shTone", number, "6000", 6000, 4000, 100, 20000},
+    {"Siren", "shDrive", number, "6", 6, 4, 0.1, 16},
+    {"Siren", "shRoute", integer, "1", 1, 2, 2, 2},
+};
+
+/** One field of a stored slot, as EngineRow; the defaults are the slot record's own. */
+struct SlotRow
+{
+    const char* name;
+    Form form;
+    const char* value;
+    double expected;
+    double fallback;
+    double below;
+    double above;
+};
+
+const SlotRow slotRows[]{
+    {"valid", toggle, "1", 1, 0, 0, 0},
+    {"pitch", number, "440", 440, 150, 30, 3000},
+    {"rate", number, "2", 2, 0.35, 0.01, 30},
+    {"depth", number, "12", 12, 24, 0, 48},
+    {"tone", number, "0.7", 0.7, 0.3, 0, 1},
+    {"porta", number, "0.2", 0.2, 0.08, 0, 2},
+    {"decayTime", number, "1.2", 1.2, 0.3, 0.01, 5},
+    {"delaySend", number, "0.9", 0.9, 0.5, 0, 1},
+    {"reverbSend", number, "0.4", 0.4, 0, 0, 1},
+    {"volume", number, "0.5", 0.5, 0.75, 0, 1},
+    {"tremRate", number, "6", 6, 0, 0, 30},
+    {"tremDepth", number, "0.3", 0.3, 0, 0, 1},
+    {"modFlags", integer, "3", 3, 1, 1, 1},
+    {"wave", integer, "0", 0, 3, 3, 3},
+    {"lfoWave", integer, "3", 3, 1, 1, 1},
+    {"mode", integer, "5", 5, 2, 2, 2},
+    {"subOn", toggle, "1", 1, 0, 0, 0},
+    {"lfo2On", toggle, "0", 0, 1, 0, 0},
+    {"lfo2Rate", number, "8", 8, 5, 0.1, 30},
+    {"lfo2Depth", number, "2", 2, 0, 0, 12},
+    {"lfoRetrig", toggle, "0", 0, 1, 0, 0},
+    {"lfoStartPh", number, "1", 1, 0, 0, 2},
+    {"engine", integer, "1", 1, 0, 0, 0},
+    {"shPitch", number, "35", 35, 250, 20, 3000},
+    {"shDepth", number, "20", 20, 17.5, 0, 48},
+    {"shRate", number, "3", 3, 1.23, 0.01, 30},
+    {"shCharge", number, "50", 50, 100, 1, 12000},
+    {"shFall", number, "900", 900, 440, 1, 12000},
+    {"shPW", number, "0.6", 0.6, 0.47, 0, 1},
+    {"shTone", number, "2500", 2500, 4000, 100, 20000},
+    {"shDrive", number, "2", 2, 4, 0.1, 16},
+    {"shRoute", integer, "3", 3, 2, 2, 2},
+};
+
+/** A stored attribute text, and what a save after restoring it must show. */
+struct Variant
+{
+    const char* text; // null: the attribute is missing
+    double EngineRow::*engineExpected;
+    double SlotRow::*slotExpected;
+};
+
+const char* const nonFinite[]{"nan", "inf", "-inf", "1e999", "-1e999"};
+
+double savedValue (const juce::XmlElement& document, const char* element, const char* name)
+{
+    auto* e = document.getChildByName (element);
+    return e != nullptr && e->hasAttribute (name) ? e->getDoubleAttribute (name)
+                                                  : std::numeric_limits<double>::quiet_NaN();
+}
+
+juce::XmlElement* slotElement (juce::XmlElement& document, int index)
+{
+    if (auto* slots = document.getChildByName ("Slots"))
+        for (auto* slot : slots->getChildIterator())
+            if (slot->getIntAttribute ("i", -1) == index)
+                return slot;
+
+    return nullptr;
+}
+
+/** A session where every attribute of the tables holds its test value, so that a default or a
+    clamp read afterwards shows as a change. */
+std::unique_ptr<juce::XmlElement> busyDocument (KlaxtorAudioProcessor& p)
+{
+    p.slotsValid = true;
+    auto document = documentOf (p);
+
+    for (const auto& row : engineRows)
+        document->getChildByName (row.element)->setAttribute (row.name, row.value);
+
+    for (int i = 0; i < numSirenSlots; ++i)
+        for (const auto& row : slotRows)
+            slotElement (*document, i)->setAttribute (row.name, row.value);
+
+    return document;
+}
+} // namespace
+
+//==============================================================================
+TEST (SessionState, DocumentCarriesEveryElementAndAttributeInOrder)
+{
+    Sessions sessions;
+    auto p = sessions.make();
+    p->slotsValid = true;
+    const auto document = documentOf (*p);
+    ASSERT_NE (document, nullptr);
+
+    EXPECT_TRUE (document->hasTagName ("KlaxtorSession"));
+    EXPECT_EQ (document->getIntAttribute ("version"), 1);
+
+    juce::StringArray tags;
+    for (auto* child : document->getChildIterator())
+        tags.add (child->getTagName());
+    EXPECT_EQ (tags.joinIntoString (","), "Master,Limiter,Delay,Reverb,Siren,Slots,MidiMappings,Klaxtor");
+
+    for (const char* element : {"Master", "Limiter", "Delay", "Reverb", "Siren"})
+    {
+        juce::StringArray expected, written;
+        for (const auto& row : engineRows)
+            if (juce::String (row.element) == element)
+                expected.add (row.name);
+
+        auto* e = document->getChildByName (element);
+        for (int i = 0; i < e->getNumAttributes(); ++i)
+            written.add (e->getAttributeName (i));
+
+        EXPECT_EQ (written.joinIntoString (","), expected.joinIntoString (",")) << element;
+    }
+
+    juce::StringArray expectedSlot{"i"}, writtenSlot;
+    for (const auto& row : slotRows)
+        expectedSlot.add (row.name);
+    auto* slot = slotElement (*document, 3);
+    ASSERT_NE (slot, nullptr);
+    for (int i = 0; i < slot->getNumAttributes(); ++i)
+        writtenSlot.add (slot->getAttributeName (i));
+    EXPECT_EQ (writtenSlot.joinIntoString (","), expectedSlot.joinIntoString (","));
+}
+
+TEST (SessionState, EveryEngineAttributeRoundTripsWithItsDefaultAndItsRange)
+{
+    Sessions sessions;
+    auto source = sessions.make();
+    const auto busy = busyDocument (*source);
+
+    const Variant variants[]{
+        {"<value>", &EngineRow::expected, nullptr},
+        {nullptr, &EngineRow::fallback, nullptr},
+        {"-1e30", &EngineRow::below, nullptr},
+        {"1e30", &EngineRow::above, nullptr},
+    };
+
+    for (const auto& row : engineRows)
+    {
+        std::vector<std::pair<juce::String, double>> cases;
+
+        for (const auto& v : variants)
+        {
+            if (row.form == toggle && v.text != nullptr && juce::String (v.text).contains ("e30"))
+                continue; // switches read the framework's boolean: numbers mean nothing there
+
+            cases.emplace_back (v.text == nullptr ? juce::String() : juce::String (v.text), row.*v.engineExpected);
+        }
+
+        if (row.form != toggle)
+            for (const char* text : nonFinite)
+                cases.emplace_back (text, row.fallback); // not a number: as if missing
+
+        for (const auto& [text, expected] : cases)
+        {
+            auto document = std::make_unique<juce::XmlElement> (*busy);
+            auto* e = document->getChildByName (row.element);
+
+            if (text.isEmpty())
+                e->removeAttribute (row.name);
+            else
+                e->setAttribute (row.name, text == "<value>" ? juce::String (row.value) : text);
+
+            auto target = sessions.make();
+            restore (*target, *busy); // every value away from its default first
+            restore (*target, *document);
+
+            const auto saved = documentOf (*target);
+            const double actual = savedValue (*saved, row.element, row.name);
+            EXPECT_TRUE (nearlyEqual (actual, expected))
+                << row.element << "/" << row.name << " stored as \"" << (text.isEmpty() ? "(missing)" : text)
+                << "\": saved " << actual << ", expected " << expected;
+        }
+    }
+}
+
+TEST (SessionState, EverySlotFieldRoundTripsWithTheSlotDefaultAndItsRange)
+{
+    Sessions sessions;
+    auto source = sessions.make();
+    const auto busy = busyDocument (*source);
+    constexpr int index = 2;
+
+    const Variant variants[]{
+        {"<value>", nullptr, &SlotRow::expected},
+        {nullptr, nullptr, &SlotRow::fallback},
+        {"-1e30", nullptr, &SlotRow::below},
+        {"1e30", nullptr, &SlotRow::above},
+    };
+
+    for (const auto& row : slotRows)
+    {
+        std::vector<std::pair<juce::String, double>> cases;
+
+        for (const auto& v : variants)
+            if (!(row.form == toggle && v.text != nullptr && juce::String (v.text).contains ("e30")))
+                cases.emplace_back (v.text == nullptr ? juce::String() : juce::String (v.text), row.*v.slotExpected);
+
+        if (row.form != toggle)
+            for (const char* text : nonFinite)
+                cases.emplace_back (text, row.fallback);
+
+        for (const auto& [text, expected] : cases)
+        {
+            auto document = std::make_unique<juce::XmlElement> (*busy);
+            auto* slot = slotElement (*document, index);
+
+            if (text.isEmpty())
+                slot->removeAttribute (row.name);
+            else
+                slot->setAttribute (row.name, text == "<value>" ? juce::String (row.value) : text);
+
+            auto target = sessions.make();
+            restore (*target, *busy);
+            restore (*target, *document);
+
+            const auto saved = documentOf (*target);
+            auto* savedSlot = slotElement (*saved, index);
+            ASSERT_NE (savedSlot, nullptr);
+            const double actual = savedSlot->getDoubleAttribute (row.name, std::nan (""));
+            EXPECT_TRUE (nearlyEqual (actual, expected))
+                << "Slot/" << row.name << " stored as \"" << (text.isEmpty() ? "(missing)" : text) << "\": saved "
+                << actual << ", expected " << expected;
+
+            // The other slots keep what the session gave them.
+            EXPECT_TRUE (nearlyEqual (slotElement (*saved, 1)->getDoubleAttribute (row.name), row.expected))
+                << row.name;
+        }
+    }
+}
+
+TEST (SessionState, MidiMappingsRoundTripThroughTheMapper)
+{
+    const struct
+    {
+        const char* map;
+        const char* expected; // "cc,ch,param,mode" as saved, or empty when the map is skipped
+    } cases[]{
+        {R"(<Map cc="74" ch="3" param="echoTime" mode="2"/>)", "74,3,echoTime,2"},
+        {R"(<Map cc="74" param="spMix"/>)", "74,-1,spMix,-1"}, // every channel, automatic
+        {R"(<Map ch="1" param="gate" mode="1"/>)", ""},        // no number
+        {R"(<Map cc="5" ch="1" mode="1"/>)", ""},              // no target
+        {R"(<Other cc="164" ch="15" param="crash" mode="3"/>)", "164,15,crash,3"},
+        {R"(<Map cc="nan" ch="0" param="gate"/>)", ""},
+    };
+
+    Sessions sessions;
+    auto source = sessions.make();
+    const auto base = documentOf (*source);
+
+    for (const auto& c : cases)
+    {
+        auto document = std::make_unique<juce::XmlElement> (*base);
+        auto* mappings = document->getChildByName ("MidiMappings");
+        ASSERT_NE (mappings, nullptr);
+        mappings->addChildElement (juce::parseXML (c.map).release());
+
+        auto target = sessions.make();
+        restore (*target, *document);
+
+        juce::StringArray saved;
+        const auto savedDocument = documentOf (*target);
+        for (auto* map : savedDocument->getChildByName ("MidiMappings")->getChildIterator())
+        {
+            EXPECT_TRUE (map->hasTagName ("Map"));
+            saved.add (juce::String (map->getIntAttribute ("cc")) + "," + juce::String (map->getIntAttribute ("ch")) +
+                       "," + map->getStringAttribute ("param") + "," + juce::String (map->getIntAttribute ("mode")));
+        }
+
+        EXPECT_EQ (saved.joinIntoString ("|"), juce::String (c.expected)) << c.map;
+    }
+}
+
+//==============================================================================
+TEST (SessionState, RestoreKeepsTheEngineValuesExactlyThroughTheHostPush)
+{
+    Sessions sessions;
+    auto source = sessions.make();
+
+    // Values the host ranges cannot hold, or can only approximate through their skew.
+    struct Field
+    {
+        const char* name;
+        std::atomic<float>& (*field) (KlaxtorAudioProcessor&);
+        float value;
+    };
+    const Field fields[]{
+        {"delaySend", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.mixer.delaySend; }, 0.1234567f},
+        {"reverbSend", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.mixer.reverbSend; }, 0.7654321f},
+        {"volume", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.volume; }, 0.3333333f},
+        {"shPitch", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shPitch; }, 30.0f},
+        {"shRate", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shRate; }, 0.0123f},
+        {"shDepth", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shDepth; }, 47.5f},
+        {"delayMs", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.tapeDelay.delayMs; }, 2.5f},
+        {"feedback", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.tapeDelay.feedback; }, 1.0987654f},
+        {"mix", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.tapeDelay.mix; }, 0.5555557f},
+        {"roomSize", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.springReverb.roomSize; },
+         0.6180339f},
+        {"wetLevel", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.springReverb.wetLevel; },
+         0.4142135f},
+    };
+
+    for (const auto& f : fields)
+        f.field (*source).store (f.value);
+    source->tapeDelay.updateDelaySamples();
+    source->tapeDelay.updateBandRouting(); // as the echo panel leaves it
+
+    // The host has already been told (the push rounds to its ranges), as in a real project.
+    source->timerCallback();
+    const auto block = blockOf (*source);
+
+    auto target = sessions.make();
+    restore (*target, block);
+
+    for (const auto& f : fields)
+        EXPECT_EQ (f.field (*target).load(), f.value) << f.name << " after restoring";
+
+    for (int tick = 0; tick < 3; ++tick)
+        target->timerCallback();
+
+    for (const auto& f : fields)
+        EXPECT_EQ (f.field (*target).load(), f.value) << f.name << " after the host push";
+
+    // The host side shows the nearest it can hold: 30 Hz sits at the bottom of 40..2200.
+    EXPECT_EQ (target->apvts.getParameter ("se1Pitch")->getValue(), 0.0f);
+    EXPECT_NEAR (target->apvts.getParameter ("dlySend")->getValue(), 0.1234567f, 0.004f);
+    EXPECT_TRUE (sameBytes (blockOf (*target), blockOf (*source)));
+}
+
+TEST (SessionState, StoredParameterValuesAreCheckedAndNeverReachTheEngine)
+{
+    Sessions sessions;
+    auto source = sessions.make();
+    auto document = documentOf (*source);
+    document->getChildByName ("Delay")->setAttribute ("delayMs", 640.0);
+    document->getChildByName ("Reverb")->setAttribute ("wetLevel", 0.45);
+
+    auto* tree = document->getChildByName ("Klaxtor");
+    ASSERT_NE (tree, nullptr);
+    for (auto* param : tree->getChildIterator())
+    {
+        const auto id = param->getStringAttribute ("id");
+        if (id == "echoTime")
+            param->setAttribute ("value", "1e6"); // beyond the range
+        if (id == "echoWet")
+            param->setAttribute ("value", "nan");
+        if (id == "spMix")
+            param->setAttribute ("value", "0.25");
+    }
+    tree->createNewChildElement ("PARAM")->setAttribute ("id", "noSuchParameter");
+    tree->createNewChildElement ("Junk");
+
+    auto target = sessions.make();
+    target->apvts.getParameter ("echoWet")->setValueNotifyingHost (0.6f);
+    target->tapeDelay.mix.store (0.6f);
+    restore (*target, *document);
+
+    auto value = [&] (const char* id)
+    {
+        auto* param = target->apvts.getParameter (id);
+        return param->convertFrom0to1 (param->getValue());
+    };
+    EXPECT_FLOAT_EQ (value ("echoTime"), 2000.0f);
+    EXPECT_FLOAT_EQ (value ("echoWet"), 0.6f); // not a number: the parameter keeps its value
+    EXPECT_FLOAT_EQ (value ("spMix"), 0.25f);
+
+    // The engine holds the session's own values, not the parameters'.
+    EXPECT_EQ (target->tapeDelay.delayMs.load(), 640.0f);
+    EXPECT_EQ (target->springReverb.wetLevel.load(), 0.45f);
+
+    // Nothing foreign is kept for the next save.
+    juce::StringArray ids;
+    const auto saved = documentOf (*target);
+    for (auto* param : saved->getChildByName ("Klaxtor")->getChildIterator())
+        ids.add (param->getStringAttribute ("id"));
+    EXPECT_EQ (ids.size(), 17);
+    EXPECT_FALSE (ids.contains ("noSuchParameter"));
+}
+
+//==============================================================================
+TEST (SessionState, EmptySessionClearsOnlyTheMappings)
+{
+    Sessions sessions;
+    auto p = sessions.make();
+    auto busy = busyDocument (*p);
+    busy->getChildByName ("MidiMappings")
+        ->addChildElement (juce::parseXML (R"(<Map cc="7" ch="0" param="dlySend" mode="-1"/>)").release());
+    restore (*p, *busy);
+    p->sirenVoice.engine.store (0);
+    p->editorRefreshPending.store (false);
+
+    auto before = documentOf (*p);
+    ASSERT_EQ (before->getChildByName ("MidiMappings")->getNumChildElements(), 1);
+
+    restore (*p, juce::XmlElement ("KlaxtorSession"));
+
+    EXPECT_TRUE (p->editorRefreshPending.load());
+    EXPECT_EQ (p->sirenVoice.engine.load(), 0); // no Siren element: the engine choice stays
+    auto after = documentOf (*p);
+    EXPECT_EQ (after->getChildByName ("MidiMappings")->getNumChildElements(), 0);
+
+    before->removeChildElement (before->getChildByName ("MidiMappings"), true);
+    after->removeChildElement (after->getChildByName ("MidiMappings"), true);
+    EXPECT_TRUE (before->isEquivalentTo (after.get(), false));
+}
+
+TEST (SessionState, RestoringSelectsTheSE1ModelAndLetsARunningFreezeGo)
+{
+    Sessions sessions;
+    auto p = sessions.make();
+    p->sirenVoice.engine.store (0);
+    p->sirenVoice.se1.active.store (true);
+    p->sirenVoice.se1.wailFastHold.store (true);
+    p->tapeDelay.freeze.store (true);
+    p->tapeDelay.feedbackRampTime.store (0.05f);
+
+    auto document = juce::parseXML (R"(<KlaxtorSession><Delay hold="1"/><Siren pitch="300"/></KlaxtorSession>)");
+    restore (*p, *document);
+
+    EXPECT_EQ (p->sirenVoice.engine.load(), 1);
+    EXPECT_EQ (p->sirenVoice.mode.load(), 0); // missing mode reads as 0, not the voice's 2
+    EXPECT_FALSE (p->sirenVoice.se1.active.load());
+    EXPECT_FALSE (p->sirenVoice.se1.wailFastHold.load());
+    EXPECT_FALSE (p->tapeDelay.freeze.load());
+    EXPECT_FLOAT_EQ (p->tapeDelay.feedbackRampTime.load(), 2.2f);
+    EXPECT_FLOAT_EQ (p->limiter.ceiling.load(), 0.977f); // no Limiter element: untouched
+}
+
+TEST (SessionState, ReleaseTimeReachesTheLimiterCoefficient)
+{
+    Sessions sessions;
+    auto p = sessions.make();
+    p->prepareToPlay (48000.0, 256);
+    restore (*p, *juce::parseXML (R"(<KlaxtorSession><Limiter releaseMs="250"/></KlaxtorSession>)"));
+    EXPECT_NEAR (p->limiter.releaseCoeff.load(), std::exp (-1.0 / (250.0 * 48000.0 * 0.001)), 1.0e-7);
+}
+
+TEST (SessionState, SlotsAreWrittenOnceStoredAndReadByTheirIndex)
+{
+    Sessions sessions;
+    auto p = sessions.make();
+    EXPECT_EQ (documentOf (*p)->getChildByName ("Slots"), nullptr);
+
+    // A slot index outside S1..S4 changes no slot, but the slots now count as the user's.
+    restore (*p,
+             *juce::parseXML (
+                 R"(<KlaxtorSession><Slots><Slot i="7" pitch="999"/><Slot pitch="998"/></Slots></KlaxtorSession>)"));
+    EXPECT_TRUE (p->slotsValid);
+    for (const auto& slot : p->sirenSlots)
+        EXPECT_EQ (slot.pitch, 150.0f);
+
+    auto document = documentOf (*p);
+    auto* slots = document->getChildByName ("Slots");
+    ASSERT_NE (slots, nullptr);
+    EXPECT_EQ (slots->getNumChildElements(), 4);
+    EXPECT_EQ (slotElement (*document, 0)->getIntAttribute ("valid", -1), 0);
+
+    // The same index twice: the later one holds.
+    restore (
+        *p,
+        *juce::parseXML (
+            R"(<KlaxtorSession><Slots><Slot i="1" pitch="500"/><Other i="1" pitch="600"/></Slots></KlaxtorSession>)"));
+    EXPECT_EQ (p->sirenSlots[1].pitch, 600.0f);
+
+    // Numbers with spaces around them still count; anything but a whole number does not.
+    restore (*p, *juce::parseXML (R"(<KlaxtorSession><Slots><Slot i=" 2 " wave=" 1 "/><Slot i="0.5" pitch="400"/>)"
+                                  R"(<Slot i="three" pitch="400"/></Slots></KlaxtorSession>)"));
+    EXPECT_EQ (p->sirenSlots[2].wave, 1);
+    EXPECT_EQ (p->sirenSlots[0].pitch, 150.0f);
+
+    // A session without slots leaves them alone.
+    p->sirenSlots[3].valid = true;
+    restore (*p, *juce::parseXML (R"(<KlaxtorSession><Master uiScale="1.25"/></KlaxtorSession>)"));
+    EXPECT_TRUE (p->sirenSlots[3].valid);
+    EXPECT_EQ (p->sirenSlots[1].pitch, 600.0f);
+}
+
+//==============================================================================
+namespace
+{
+constexpr int textLength = std::numeric_limits<int>::min();
+
+juce::MemoryBlock framed (const juce::String& text, int statedLength = textLength)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (statedLength != textLength ? statedLength : (int) text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::MemoryBlock randomBytes (juce::Random& random, int size, bool withMagic)
+{
+    juce::MemoryBlock block ((size_t) size);
+    random.fillBitsRandomly (block.getData(), block.getSize());
+    if (withMagic && size >= 8)
+    {
+        static_cast<juce::uint8*> (block.getData())[0] = 'V';
+        static_cast<juce::uint8*> (block.getData())[1] = 'C';
+        static_cast<juce::uint8*> (block.getData())[2] = '2';
+        static_cast<juce::uint8*> (block.getData())[3] = '!';
+    }
+    return block;
+}
+
+/** A processor in a state far from its defaults, with a mapping, user slots and a parameter
+    moved, so that any change a block makes shows in the next save. */
+std::unique_ptr<KlaxtorAudioProcessor> busyProcessor (Sessions& sessions)
+{
+    auto p = sessions.make();
+    auto busy = busyDocument (*p);
+    busy->getChildByName ("MidiMappings")
+        ->addChildElement (juce::parseXML (R"(<Map cc="7" ch="0" param="dlySend" mode="-1"/>)").release());
+    restore (*p, *busy);
+    p->apvts.getParameter ("echoWet")->setValueNotifyingHost (0.3f);
+    p->editorRefreshPending.store (false);
+    return p;
+}
+
+void expectUnchanged (Sessions& sessions, const juce::MemoryBlock& hostile, const juce::String& what)
+{
+    auto p = busyProcessor (sessions);
+    const auto before = blockOf (*p);
+    p->setStateInformation (hostile.getData(), (int) hostile.getSize());
+    EXPECT_FALSE (p->editorRefreshPending.load()) << what;
+    EXPECT_TRUE (sameBytes (blockOf (*p), before)) << what;
+}
+} // namespace
+
+TEST (SessionState, HostileBlocksChangeNothing)
+{
+    Sessions sessions;
+    juce::Random random (20260212);
+
+    const juce::String valid = R"(<KlaxtorSession version="1"><Master uiScale="2"/><MidiMappings/></KlaxtorSession>)";
+    juce::String deep = "<KlaxtorSession><Master uiScale=\"2\"/><MidiMappings/>";
+    for (int i = 0; i < 20000; ++i)
+        deep << "<Slots>";
+    for (int i = 0; i < 20000; ++i)
+        deep << "</Slots>";
+    deep << "</KlaxtorSession>";
+
+    juce::String tenMegabytes = "<KlaxtorSession pad=\"";
+    tenMegabytes << juce::String::repeatedString ("x", 10 * 1024 * 1024)
+                 << "\"><Master uiScale=\"2\"/></KlaxtorSession>";
+
+    const std::pair<juce::String, juce::MemoryBlock> cases[]{
+        {"empty", juce::MemoryBlock()},
+        {"framing without text", framed ({}, 0)},
+        {"negative length", framed (valid, -5)},
+        {"wrong magic",
+         [&]
+         {
+             auto b = framed (valid);
+             static_cast<char*> (b.getData())[0] = 'X';
+             return b;
+         }()},
+        {"another plug-in's root", framed (R"(<OtherPlugin><Master uiScale="2"/><MidiMappings/></OtherPlugin>)")},
+        {"plain text", framed ("uiScale=2")},
+        {"nesting thousands deep", framed (deep)},
+        {"type declaration with a recursive entity",
+         framed (
+             R"(<!DOCTYPE KlaxtorSession [<!ENTITY a "&a;&a;">]><KlaxtorSession><Master uiScale="&a;"/></KlaxtorSession>)")},
+        {"comment (the instrument writes none)",
+         framed (R"(<KlaxtorSession><!-- x --><Master uiScale="2"/></KlaxtorSession>)")},
+        {"ten megabytes", framed (tenMegabytes)},
+        {"not UTF-8",
+         [&]
+         {
+             auto b = framed (R"(<KlaxtorSession><Master uiScale="2" x="?"/></KlaxtorSession>)");
+             auto* text = static_cast<char*> (b.getData());
+             *std::find (text + 8, text + b.getSize(), '?') = (char) 0xff;
+             return b;
+         }()},
+        {"zero byte inside the text",
+         [&]
+         {
+             auto b = framed (valid);
+             static_cast<char*> (b.getData())[30] = 0;
+             return b;
+         }()},
+    };
+
+    for (const auto& [what, block] : cases)
+        expectUnchanged (sessions, block, what);
+
+    for (int size : {1, 7, 8, 9, 16, 100, 1000, 65536})
+        for (bool withMagic : {false, true})
+            for (int round = 0; round < 4; ++round)
+                expectUnchanged (sessions, randomBytes (random, size, withMagic),
+                                 "random bytes, " + juce::String (size) + (withMagic ? " with magic" : ""));
+}
+
+TEST (SessionState, ForeignRootKeepsTheMappings)
+{
+    Sessions sessions;
+    auto p = busyProcessor (sessions);
+    restore (*p, *juce::parseXML ("<OtherPlugin/>"));
+    EXPECT_EQ (documentOf (*p)->getChildByName ("MidiMappings")->getNumChildElements(), 1);
+}
+
+TEST (SessionState, TruncatedBlocksChangeNothingAtAnyLength)
+{
+    Sessions sessions;
+    auto source = busyProcessor (sessions);
+    source->sirenVoice.se1.shPitch.store (33.0f);
+    const auto whole = blockOf (*source);
+
+    auto p = busyProcessor (sessions);
+    const auto before = blockOf (*p);
+
+    // Everything short of the closing tag's last character.
+    for (size_t length = 0; length + 2 <= whole.getSize(); ++length)
+    {
+        p->setStateInformation (whole.getData(), (int) length);
+        ASSERT_FALSE (p->editorRefreshPending.load()) << length;
+    }
+    EXPECT_TRUE (sameBytes (blockOf (*p), before));
+
+    // The whole text (the trailing zero byte is not needed) restores.
+    p->setStateInformation (whole.getData(), (int) whole.getSize() - 1);
+    EXPECT_TRUE (p->editorRefreshPending.load());
+    EXPECT_EQ (p->sirenVoice.se1.shPitch.load(), 33.0f);
+}
+
+//==============================================================================
+TEST (SessionStateConcurrency, RestoringWhileAudioRunsKeepsTheOutputFiniteAndBounded)
+{
+    Sessions sessions;
+    auto p = sessions.make();
+    p->prepareToPlay (48000.0, 128);
+
+    // Two sounds that differ in every filter and routing the restore rebuilds.
+    p->apvts.getParameter ("gate")->setValueNotifyingHost (1.0f);
+    auto a = documentOf (*p);
+    auto b = std::make_unique<juce::XmlElement> (*a);
+    auto set = [] (juce::XmlElement& d, const char* element, const char* name, const juce::String& value)
+    { d.getChildByName (element)->setAttribute (name, value); };
+    for (auto* d : {a.get(), b.get()})
+    {
+        const bool second = d == b.get();
+        set (*d, "Delay", "hpFreq", second ? "4000" : "40");
+        set (*d, "Delay", "damp", second ? "0.9" : "0");
+        set (*d, "Delay", "tapeLPFreq", second ? "1500" : "18000");
+        set (*d, "Delay", "delayMs", second ? "40" : "700");
+        set (*d, "Delay", "feedback", second ? "1.1" : "0.5");
+        set (*d, "Delay", "bandLow", second ? "1" : "0");
+        set (*d, "Delay", "bandMid", second ? "0" : "1");
+        set (*d, "Reverb", "bandLow", second ? "1" : "0");
+        set (*d, "Reverb", "bandTop", second ? "0" : "1");
+        set (*d, "Reverb", "outFiltEnabled", "1");
+        set (*d, "Reverb", "outFiltHighPass", second ? "1" : "0");
+        set (*d, "Reverb", "outFiltCutoff", second ? "9000" : "200");
+        set (*d, "Reverb", "outFiltResonance", second ? "8" : "0.5");
+        set (*d, "Siren", "shPitch", second ? "1800" : "90");
+        set (*d, "Siren", "volume", "1");
+        set (*d, "Siren", "reverbSend", "1");
+    }
+    const juce::MemoryBlock blocks[]{blockOf (*a), blockOf (*b)};
+
+    // About four seconds of audio at 48 kHz, a few blocks per restore; the audio thread never
+    // waits for a restore to finish, only for the next one to start.
+    constexpr int numRestores = 200, blocksPerRestore = 8;
+    std::atomic<int> badSamples{0}, blocksRendered{0}, restoresStarted{0};
+    std::atomic<bool> done{false};
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 128);
+            juce::MidiBuffer midi;
+
+            while (!done.load())
+            {
+                if (blocksRendered.load() >= (restoresStarted.load() + 1) * blocksPerRestore)
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+
+                p->processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        if (!std::isfinite (buffer.getSample (c, i)) || std::abs (buffer.getSample (c, i)) > 1.0f)
+                            badSamples.fetch_add (1);
+                blocksRendered.fetch_add (1);
+            }
+        });
+
+    for (int i = 0; i < numRestores; ++i)
+    {
+        restoresStarted.store (i + 1);
+        restore (*p, blocks[i % 2]);
+        juce::MemoryBlock saved;
+        p->getStateInformation (saved);
+    }
+
+    done.store (true);
+    audio.join();
+
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_GT (blocksRendered.load(), numRestores);
+}
