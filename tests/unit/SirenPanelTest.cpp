@@ -1,0 +1,523 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/Fq1FactoryPresets.h"
+#include "ui/editor/SirenPanel.h"
+#include "ui/lookandfeel/TromvaleLookAndFeel.h"
+
+namespace
+{
+// What a mouse click on a button does, without a display: a toggling button flips (a lit
+// radio button stays lit) and reports the click.
+void click (juce::Button& b)
+{
+    if (b.getClickingTogglesState())
+    {
+        const bool shouldBeOn = b.getRadioGroupId() != 0 || ! b.getToggleState();
+
+        if (shouldBeOn != b.getToggleState())
+        {
+            b.setToggleState (shouldBeOn, juce::sendNotificationSync);
+            return;
+        }
+    }
+
+    if (b.onClick)
+        b.onClick();
+}
+
+void turn (KnobComponent& knob, double value)
+{
+    knob.slider.setValue (value, juce::sendNotificationSync);
+}
+
+juce::MouseEvent pressOn (juce::Component& c, juce::Point<float> at = { 2.0f, 2.0f })
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &c, &c, now, at, now, 1, false);
+}
+
+struct SirenPanelTest : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    TromvaleLookAndFeel lnf;
+    SirenVoice voice;
+    MixerState mixer;
+    std::unique_ptr<SirenPanel> panel;
+
+    // The panel as the editor wires it: the sends reach the mixer through the callbacks.
+    void makePanel()
+    {
+        panel = std::make_unique<SirenPanel> (voice, mixer);
+        panel->setLookAndFeel (&lnf);
+        panel->onDelaySendChanged = [this] (float v) { mixer.delaySend = v; };
+        panel->onReverbSendChanged = [this] (float v) { mixer.reverbSend = v; };
+        panel->expanded = true;
+        panel->setBounds (0, 0, 1424, 216);
+    }
+
+    void TearDown() override
+    {
+        if (panel != nullptr)
+            panel->setLookAndFeel (nullptr);
+    }
+};
+} // namespace
+
+TEST_F (SirenPanelTest, ConstructionWritesTheStartValuesAndTheFirstSe1FactorySound)
+{
+    // A restored session left the voice somewhere else entirely.
+    voice.pitch = 999.0f;
+    voice.modRate = 9.0f;
+    voice.modDepth = 3.0f;
+    voice.tone = 0.9f;
+    voice.mode = 6;
+    voice.tremRate = 5.0f;
+    voice.tremDepth = 0.5f;
+    voice.lfoWave = 3;
+    voice.riseProgress = 0.7;
+    voice.riseDone = true;
+    voice.lfoPhase = 1.3;
+    voice.engine = 0;
+    voice.se1.active = true;
+    voice.se1.wailFastHold = true;
+    voice.se1.wailSlowHold = true;
+    mixer.delaySend = 0.2f;
+    mixer.reverbSend = 0.3f;
+
+    panel = std::make_unique<SirenPanel> (voice, mixer);
+
+    EXPECT_FLOAT_EQ (voice.pitch, 150.0f);
+    EXPECT_FLOAT_EQ (voice.modRate, 0.35f);
+    EXPECT_FLOAT_EQ (voice.modDepth, 24.0f);
+    EXPECT_FLOAT_EQ (voice.tone, 0.35f);
+    EXPECT_EQ (voice.mode.load(), 2);
+    EXPECT_FLOAT_EQ (voice.tremRate, 0.0f);
+    EXPECT_FLOAT_EQ (voice.tremDepth, 0.0f);
+    EXPECT_EQ (voice.lfoWave.load(), 0);
+    EXPECT_EQ (voice.riseProgress.load(), 0.0);
+    EXPECT_FALSE (voice.riseDone.load());
+    EXPECT_EQ (voice.lfoPhase.load(), 0.0);
+
+    // FQ1 row 0 is applied last: engine FQ1, its SE-1 settings and its level.
+    const auto& row = fq1FactoryPresets[0];
+    EXPECT_EQ (voice.engine.load(), 1);
+    EXPECT_FALSE (voice.se1.active.load());
+    EXPECT_FALSE (voice.se1.wailFastHold.load());
+    EXPECT_FALSE (voice.se1.wailSlowHold.load());
+    EXPECT_EQ (voice.se1.shRoute.load(), row.route);
+    EXPECT_FLOAT_EQ (voice.se1.shPitch, row.frequency);
+    EXPECT_FLOAT_EQ (voice.se1.shRate, row.speed);
+    EXPECT_FLOAT_EQ (voice.se1.shTone, row.tone);
+    EXPECT_FLOAT_EQ (voice.volume, juce::jlimit (0.0f, 1.0f, row.volume));
+    EXPECT_EQ (panel->presetLabelText, juce::String (row.name));
+    EXPECT_EQ (panel->presetButton.getButtonText(), juce::String (row.name));
+
+    // The sends leave only through the editor's callbacks, which are empty while building.
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.2f);
+    EXPECT_FLOAT_EQ (mixer.reverbSend, 0.3f);
+
+    // FQ1 shows its own panel in place of the FQ2 controls.
+    EXPECT_TRUE (panel->fq1EngineButton.getToggleState());
+    EXPECT_FALSE (panel->pitchKnob->isVisible());
+    EXPECT_TRUE (panel->dromaPanel->isVisible());
+}
+
+TEST_F (SirenPanelTest, EachKnobWritesItsVoiceFieldAndShowsItsValue)
+{
+    makePanel();
+
+    struct Case
+    {
+        std::unique_ptr<KnobComponent> SirenPanel::*knob;
+        double value;
+        std::function<float (const SirenVoice&)> field;
+        float expected;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { &SirenPanel::pitchKnob, 0, [] (auto& v) { return v.pitch.load(); }, 82.41f, "E2" },
+        { &SirenPanel::pitchKnob, 11, [] (auto& v) { return v.pitch.load(); }, 523.25f, "C5" },
+        { &SirenPanel::pitchKnob, 7, [] (auto& v) { return v.pitch.load(); }, 277.0f, "C#4" },
+        { &SirenPanel::modRateKnob, 0, [] (auto& v) { return v.modRate.load(); }, 0.33f, "0.33 Hz" },
+        { &SirenPanel::modRateKnob, 11, [] (auto& v) { return v.modRate.load(); }, 16.0f, "16.00 Hz" },
+        { &SirenPanel::modDepthKnob, 0, [] (auto& v) { return v.modDepth.load(); }, 0.0f, "OFF" },
+        { &SirenPanel::modDepthKnob, 24, [] (auto& v) { return v.modDepth.load(); }, 24.0f, "24 st" },
+        { &SirenPanel::toneKnob, 0.05, [] (auto& v) { return v.tone.load(); }, 0.05f, "DARK" },
+        { &SirenPanel::toneKnob, 0.42, [] (auto& v) { return v.tone.load(); }, 0.42f, "42%" },
+        { &SirenPanel::toneKnob, 0.95, [] (auto& v) { return v.tone.load(); }, 0.95f, "BRIGHT" },
+        { &SirenPanel::glideKnob, 0.0, [] (auto& v) { return v.porta.load(); }, 0.0f, "OFF" },
+        { &SirenPanel::glideKnob, 0.25, [] (auto& v) { return v.porta.load(); }, 0.25f, "250 ms" },
+        { &SirenPanel::decayKnob, 0.01, [] (auto& v) { return v.decay.load(); }, 0.01f, "SHORT" },
+        { &SirenPanel::decayKnob, 2.0, [] (auto& v) { return v.decay.load(); }, 2.0f, "2000 ms" },
+        { &SirenPanel::decayKnob, 5.0, [] (auto& v) { return v.decay.load(); }, 5.0f, "HOLD" },
+        { &SirenPanel::wobRateKnob, 12.0, [] (auto& v) { return v.lfo2Rate.load(); }, 12.0f, nullptr },
+        { &SirenPanel::wobbleKnob, 7.0, [] (auto& v) { return v.lfo2Depth.load(); }, 7.0f, nullptr },
+        { &SirenPanel::outputKnob, 0.5, [] (auto& v) { return v.volume.load(); }, 0.5f, "-6.0 dB" },
+        { &SirenPanel::outputKnob, 0.0, [] (auto& v) { return v.volume.load(); }, 0.0f, "-inf" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& knob = *(panel.get()->*c.knob);
+        turn (knob, knob.slider.getMinimum()); // from somewhere else, so the value changes
+        turn (knob, knob.slider.getMaximum());
+        turn (knob, c.value);
+        SCOPED_TRACE (knob.getComponentID() + " at " + juce::String (c.value));
+        EXPECT_NEAR (c.field (voice), c.expected, 1e-5f);
+
+        if (c.text != nullptr)
+        {
+            EXPECT_EQ (knob.valueLabel.getText(), juce::String (c.text));
+        }
+    }
+}
+
+TEST_F (SirenPanelTest, SendTogglesParkTheKnobAndRestoreTheLevelOfTheMomentTheyWentOff)
+{
+    makePanel();
+
+    turn (*panel->delaySendKnob, 0.6);
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.6f);
+    EXPECT_EQ (panel->delaySendKnob->valueLabel.getText(), "60%");
+
+    click (panel->delaySendButton); // off
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.0f);
+    EXPECT_EQ (panel->delaySendKnob->slider.getValue(), 0.0);
+
+    turn (*panel->delaySendKnob, 0.3);
+    click (panel->delaySendButton); // on again
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.6f);
+    EXPECT_EQ (panel->delaySendKnob->slider.getValue(), 0.6);
+
+    // The reverb send the way a pad or key would switch it.
+    turn (*panel->reverbSendKnob, 0.4);
+    panel->handleControl ("siren_reverbsend", false);
+    EXPECT_FALSE (panel->reverbSendButton.getToggleState());
+    EXPECT_FLOAT_EQ (mixer.reverbSend, 0.0f);
+    panel->handleControl ("siren_reverbsend", false); // no change, no second parking
+    panel->handleControl ("siren_reverbsend", true);
+    EXPECT_FLOAT_EQ (mixer.reverbSend, 0.4f);
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.6f);
+}
+
+TEST_F (SirenPanelTest, WaveAndLfoButtonsSelectExactlyOneShape)
+{
+    makePanel();
+
+    struct Case
+    {
+        int button; // 0..4 oscillator (4 SUB), 5..8 LFO
+        int waveform, lfoWave;
+        bool subOn;
+        int selectedWave; // -1: none of the four shapes
+    };
+
+    const Case cases[] = {
+        { 2, 2, 0, false, 2 }, { 4, 0, 0, true, -1 }, { 1, 1, 0, false, 1 },
+        { 8, 1, 3, false, 1 }, { 6, 1, 1, false, 1 }, { 0, 0, 1, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& b = c.button < 5 ? *panel->waveButtons[c.button] : *panel->lfoWaveButtons[c.button - 5];
+        b.mouseDown (pressOn (b));
+        SCOPED_TRACE (b.getComponentID());
+        EXPECT_EQ (voice.waveform.load(), c.waveform);
+        EXPECT_EQ (voice.lfoWave.load(), c.lfoWave);
+        EXPECT_EQ (voice.subOn.load(), c.subOn);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (panel->waveButtons[i]->selected, i == c.selectedWave) << i;
+
+        EXPECT_EQ (panel->waveButtons[4]->selected, c.subOn);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (panel->lfoWaveButtons[i]->selected, i == c.lfoWave) << i;
+    }
+}
+
+TEST_F (SirenPanelTest, ManualModeKeepsTheModeToReturnTo)
+{
+    makePanel();
+    voice.mode = 5;
+    voice.riseDone = true;
+
+    click (panel->manualButton);
+    EXPECT_EQ (voice.mode.load(), 1);
+    EXPECT_FALSE (voice.riseDone.load());
+
+    // Switching manual on again through its control id must not forget mode 5.
+    panel->handleControl ("siren_manual", true);
+    click (panel->manualButton);
+    EXPECT_FALSE (panel->manualButton.getToggleState());
+    EXPECT_EQ (voice.mode.load(), 5);
+
+    auto fresh = std::make_unique<SirenPanel> (voice, mixer); // nothing saved yet
+    voice.mode = 4;
+    fresh->handleControl ("siren_manual", false);
+    EXPECT_EQ (voice.mode.load(), 2);
+
+    click (panel->retrigButton);
+    EXPECT_FALSE (voice.lfoRetrig.load());
+    click (panel->retrigButton);
+    EXPECT_TRUE (voice.lfoRetrig.load());
+}
+
+TEST_F (SirenPanelTest, LfoDestinationButtonsNeverLeaveTheSweepSilent)
+{
+    makePanel();
+
+    click (panel->modAmpButton);
+    EXPECT_EQ (voice.modDestFlags.load(), 4);
+    EXPECT_FALSE (panel->modPitchButton.getToggleState());
+
+    // Back to pitch from manual mode with a stopped, flat LFO: the sweep comes back audible.
+    click (panel->manualButton);
+    turn (*panel->modDepthKnob, 0);
+    voice.modRate = 0.01f;
+    click (panel->modPitchButton);
+    EXPECT_EQ (voice.modDestFlags.load(), 1);
+    EXPECT_EQ (voice.mode.load(), 2);
+    EXPECT_FALSE (panel->manualButton.getToggleState());
+    EXPECT_FLOAT_EQ (voice.modRate, 0.5f);
+    EXPECT_EQ (panel->modRateKnob->slider.getValue(), 1.0);
+    EXPECT_FLOAT_EQ (voice.modDepth, 12.0f);
+    EXPECT_EQ (panel->modDepthKnob->slider.getValue(), 12.0);
+
+    // Both off by control id gives no destination; a click restores pitch.
+    panel->handleControl ("siren_mod_pitch", false);
+    EXPECT_EQ (voice.modDestFlags.load(), 0);
+    panel->handleControl ("siren_mod_amp", true);
+    EXPECT_EQ (voice.modDestFlags.load(), 4);
+    panel->modAmpButton.setToggleState (false, juce::dontSendNotification);
+    click (panel->modAmpButton);
+    EXPECT_EQ (voice.modDestFlags.load(), 4);
+    panel->modAmpButton.setToggleState (false, juce::dontSendNotification);
+    panel->updateModDestination();
+    EXPECT_EQ (voice.modDestFlags.load(), 1);
+}
+
+TEST_F (SirenPanelTest, HandleControlDrivesEachControlById)
+{
+    makePanel();
+
+    struct Case
+    {
+        const char* id;
+        bool on;
+        std::function<bool (const SirenVoice&, const SirenPanel&)> holds;
+    };
+
+    const Case cases[] = {
+        { "siren_hold", true, [] (auto& v, auto& p) { return v.gate && p.holdLatched && p.holdButton.getToggleState(); } },
+        { "siren_trigger", false, [] (auto& v, auto&) { return v.gate.load(); } }, // the latch keeps it
+        { "siren_hold", false, [] (auto& v, auto& p) { return ! v.gate && ! p.holdLatched; } },
+        { "siren_trigger", true, [] (auto& v, auto& p) { return v.gate && p.triggerButton.getToggleState(); } },
+        { "siren_trigger", false, [] (auto& v, auto&) { return ! v.gate; } },
+        { "siren_retrig", false, [] (auto& v, auto& p) { return ! v.lfoRetrig && ! p.retrigButton.getToggleState(); } },
+        { "siren_manual", true, [] (auto& v, auto& p) { return v.mode == 1 && p.manualButton.getToggleState(); } },
+        { "siren_manual", false, [] (auto& v, auto&) { return v.mode == 2; } },
+        { "siren_bend", true, [] (auto& v, auto& p) { return v.bend && p.bendButton.getToggleState(); } },
+        { "siren_bend", false, [] (auto& v, auto&) { return ! v.bend; } },
+        { "siren_sub", true, [] (auto& v, auto& p) { return v.subOn && p.waveButtons[4]->selected; } },
+        { "siren_wave_saw", false, [] (auto& v, auto& p) { return v.waveform == 2 && p.waveButtons[2]->selected; } },
+        { "siren_wave_tri", true, [] (auto& v, auto&) { return v.waveform == 1; } },
+        { "siren_lfo_pulse", false, [] (auto& v, auto& p) { return v.lfoWave == 3 && p.lfoWaveButtons[3]->selected; } },
+        { "siren_spin", true, [] (auto&, auto& p) { return p.spinActive && p.spinButton.getToggleState(); } },
+        { "siren_spin", false, [] (auto&, auto& p) { return ! p.spinActive; } },
+        { "siren_engine2", false, [] (auto& v, auto&) { return v.engine == 1; } }, // only "on" switches
+        { "siren_engine2", true, [] (auto& v, auto&) { return v.engine == 0; } },
+        { "siren_engine", false, [] (auto& v, auto&) { return v.engine == 0; } },
+        { "siren_engine", true, [] (auto& v, auto&) { return v.engine == 1; } },
+        { "siren_wailf", true, [] (auto& v, auto&) { return v.se1.wailFastHold.load(); } },
+        { "siren_wails", true, [] (auto& v, auto&) { return v.se1.wailSlowHold.load(); } },
+        { "siren_rise", true, [] (auto& v, auto&) { return v.se1.riseHold.load(); } },
+        { "siren_dive", true, [] (auto& v, auto&) { return v.se1.diveHold.load(); } },
+        { "siren_dive", false, [] (auto& v, auto&) { return ! v.se1.diveHold; } },
+        { "no_such_control", true, [] (auto& v, auto&) { return v.se1.riseHold && v.engine == 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        panel->handleControl (c.id, c.on);
+        EXPECT_TRUE (c.holds (voice, *panel)) << c.id << (c.on ? " on" : " off");
+    }
+}
+
+TEST_F (SirenPanelTest, TriggerStartsEveryNoteFromRestAndEveryPressIsARisingEdge)
+{
+    makePanel();
+    voice.envelope = 0.6f;
+    voice.oscPhase = 0.4;
+
+    panel->handleControl ("siren_trigger", true);
+    EXPECT_TRUE (voice.gate.load());
+    EXPECT_EQ (voice.envelope.load(), 0.0f);
+    EXPECT_EQ (voice.oscPhase.load(), 0.0);
+
+    // A latched note pressed again restarts its LFO from the start phase.
+    panel->handleControl ("siren_trigger", false);
+    panel->handleControl ("siren_hold", true);
+    voice.lfoStartPh = 0.5f;
+    voice.lfoPhase = 1.7;
+    panel->mouseDown (pressOn (panel->triggerButton));
+    EXPECT_TRUE (voice.gate.load());
+    EXPECT_DOUBLE_EQ (voice.lfoPhase.load(), 0.5);
+    panel->mouseUp (pressOn (panel->triggerButton));
+    EXPECT_TRUE (voice.gate.load()); // the latch holds it
+
+    panel->handleControl ("siren_hold", false);
+    panel->mouseDown (pressOn (panel->triggerButton));
+    panel->mouseUp (pressOn (panel->triggerButton));
+    EXPECT_FALSE (voice.gate.load());
+
+    panel->mouseDown (pressOn (panel->bendButton));
+    EXPECT_TRUE (voice.bend.load());
+    panel->mouseUp (pressOn (panel->bendButton));
+    EXPECT_FALSE (voice.bend.load());
+}
+
+TEST_F (SirenPanelTest, HoldButtonLatchesUntilTheGateIsTakenAway)
+{
+    makePanel();
+
+    click (panel->holdButton);
+    EXPECT_TRUE (voice.gate.load());
+    EXPECT_TRUE (panel->holdLatched);
+
+    panel->timerCallback();
+    EXPECT_TRUE (panel->holdButton.getToggleState());
+
+    voice.gate = false; // e.g. a MIDI note-off elsewhere
+    panel->timerCallback();
+    EXPECT_FALSE (panel->holdLatched);
+    EXPECT_FALSE (panel->holdButton.getToggleState());
+
+    click (panel->holdButton);
+    click (panel->holdButton);
+    EXPECT_FALSE (voice.gate.load());
+}
+
+TEST_F (SirenPanelTest, EngineSwitchStopsTheNoteAndShowsTheEnginesControls)
+{
+    makePanel();
+    panel->handleControl ("siren_hold", true);
+    voice.se1.active = true;
+    voice.se1.wailFastHold = true;
+    voice.se1.riseHold = true;
+
+    click (panel->fq2EngineButton);
+    EXPECT_EQ (voice.engine.load(), 0);
+    EXPECT_FALSE (voice.gate.load());
+    EXPECT_FALSE (panel->holdLatched);
+    EXPECT_FALSE (panel->holdButton.getToggleState());
+    EXPECT_FALSE (voice.se1.active.load());
+    EXPECT_FALSE (voice.se1.wailFastHold.load());
+    EXPECT_TRUE (voice.se1.riseHold.load()); // the block controls own the other holds
+    EXPECT_TRUE (panel->fq2EngineButton.getToggleState());
+    EXPECT_FALSE (panel->fq1EngineButton.getToggleState());
+    EXPECT_TRUE (panel->pitchKnob->isVisible());
+    EXPECT_TRUE (panel->waveButtons[4]->isVisible());
+    EXPECT_TRUE (panel->bendButton.isVisible());
+    EXPECT_FALSE (panel->dromaPanel->isVisible());
+
+    click (panel->fq1EngineButton);
+    EXPECT_EQ (voice.engine.load(), 1);
+    EXPECT_FALSE (panel->pitchKnob->isVisible());
+    EXPECT_TRUE (panel->dromaPanel->isVisible());
+    EXPECT_EQ (panel->presetLabelText, juce::String (fq1FactoryPresets[0].name));
+
+    // FQ1 again while FQ1 plays: the note stops, the SE-1 holds stay.
+    panel->handleControl ("siren_hold", true);
+    voice.se1.wailFastHold = true;
+    click (panel->fq1EngineButton);
+    EXPECT_FALSE (voice.gate.load());
+    EXPECT_FALSE (panel->holdLatched);
+    EXPECT_TRUE (voice.se1.wailFastHold.load());
+}
+
+TEST_F (SirenPanelTest, RefreshShowsTheEngineWithoutWritingBack)
+{
+    makePanel();
+    panel->handleControl ("siren_engine2", true);
+
+    voice.pitch = 280.0f;
+    voice.modRate = 2.0f;
+    voice.modDepth = 30.0f;
+    voice.tone = 0.66f;
+    voice.porta = 0.2f;
+    voice.decay = 1.5f;
+    voice.volume = 0.4f;
+    voice.lfo2Rate = 9.0f;
+    voice.lfo2Depth = 3.0f;
+    voice.waveform = 2;
+    voice.subOn = true;
+    voice.lfoWave = 3;
+    voice.modDestFlags = 4;
+    voice.mode = 1;
+    voice.lfoRetrig = false;
+    mixer.delaySend = 0.25f;
+    mixer.reverbSend = 0.5f;
+
+    panel->refreshFromEngine();
+
+    EXPECT_EQ (panel->pitchKnob->slider.getValue(), 7.0);
+    EXPECT_EQ (panel->pitchKnob->valueLabel.getText(), "C#4");
+    EXPECT_EQ (panel->modRateKnob->slider.getValue(), 5.0);
+    EXPECT_EQ (panel->modDepthKnob->slider.getValue(), 24.0);
+    EXPECT_EQ (panel->modDepthKnob->valueLabel.getText(), "24 st");
+    EXPECT_NEAR (panel->toneKnob->slider.getValue(), 0.66, 1e-6);
+    EXPECT_NEAR (panel->glideKnob->slider.getValue(), 0.2, 1e-6);
+    EXPECT_NEAR (panel->decayKnob->slider.getValue(), 1.5, 1e-6);
+    EXPECT_NEAR (panel->outputKnob->slider.getValue(), 0.4, 1e-6);
+    EXPECT_NEAR (panel->wobRateKnob->slider.getValue(), 9.0, 1e-6);
+    EXPECT_NEAR (panel->wobbleKnob->slider.getValue(), 3.0, 1e-6);
+    EXPECT_NEAR (panel->delaySendKnob->slider.getValue(), 0.25, 1e-6);
+    EXPECT_NEAR (panel->reverbSendKnob->slider.getValue(), 0.5, 1e-6);
+    EXPECT_EQ (panel->delaySendKnob->valueLabel.getText(), "25%");
+
+    // A set sub leaves the matching shape lit too.
+    EXPECT_TRUE (panel->waveButtons[2]->selected);
+    EXPECT_TRUE (panel->waveButtons[4]->selected);
+    EXPECT_FALSE (panel->waveButtons[3]->selected);
+    EXPECT_TRUE (panel->lfoWaveButtons[3]->selected);
+    EXPECT_FALSE (panel->lfoWaveButtons[0]->selected);
+    EXPECT_TRUE (panel->modAmpButton.getToggleState());
+    EXPECT_FALSE (panel->modPitchButton.getToggleState());
+    EXPECT_TRUE (panel->manualButton.getToggleState());
+    EXPECT_FALSE (panel->retrigButton.getToggleState());
+    EXPECT_EQ (panel->fq2PresetIndex, -1);
+
+    for (auto& b : panel->quickButtons)
+        EXPECT_FALSE (b.getToggleState());
+
+    // Nothing echoed back: the voice keeps values no step shows exactly.
+    EXPECT_FLOAT_EQ (voice.pitch, 280.0f);
+    EXPECT_FLOAT_EQ (voice.modDepth, 30.0f);
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.25f);
+    EXPECT_EQ (voice.mode.load(), 1);
+}
+
+TEST_F (SirenPanelTest, ExpandGlyphTogglesTheSectionAndTellsTheEditor)
+{
+    makePanel();
+    int calls = 0;
+    panel->onExpandedChanged = [&] { ++calls; };
+
+    panel->mouseDown (pressOn (*panel, { 1424.0f - 20.0f, 10.0f }));
+    EXPECT_FALSE (panel->expanded);
+    EXPECT_EQ (calls, 1);
+
+    // Collapsed, the glyph sits at the vertical centre of the bar.
+    panel->setSize (1424, 40);
+    panel->mouseDown (pressOn (*panel, { 1424.0f - 7.0f, 7.0f }));
+    EXPECT_TRUE (panel->expanded);
+    EXPECT_EQ (calls, 2);
+
+    panel->mouseDown (pressOn (*panel, { 1424.0f - 5.0f, 20.0f })); // right of the glyph
+    EXPECT_TRUE (panel->expanded);
+}

@@ -1,0 +1,934 @@
+#include "SirenPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "engine/Fq1FactoryPresets.h"
+#include "ui/editor/Fq2StepTables.h"
+#include "ui/lookandfeel/UiFonts.h"
+
+namespace
+{
+constexpr juce::uint32 cream = 0xffe8dcc8;
+constexpr juce::uint32 knobGreen = 0xff74cc3e;
+constexpr juce::uint32 unset = 0; // a colour id the button leaves to the look-and-feel
+
+const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+float clampF (double v, double lo, double hi)
+{
+    return (float) juce::jlimit (lo, hi, v);
+}
+
+int stepIndex (double v, int count)
+{
+    return juce::jlimit (0, count - 1, (int) std::lround (v));
+}
+
+// The shared knob text for levels 0..1.
+juce::String percentText (double v)
+{
+    return juce::String ((int) (v * 100.0)) + "%";
+}
+
+//==============================================================================
+// The knobs: how each is made, what it writes and how its value reads.
+struct KnobRow
+{
+    std::unique_ptr<KnobComponent> SirenPanel::*member;
+    const char* title;
+    double minimum, maximum, defaultValue;
+    const char* suffix;
+    const char* componentId;
+    const char* tooltip;
+    juce::String (*valueText) (double); // null: the knob's own formatting
+    void (*apply) (SirenPanel&, double);
+};
+
+void sendDelay (SirenPanel& p, double v)
+{
+    if (p.onDelaySendChanged)
+        p.onDelaySendChanged ((float) v);
+}
+
+void sendReverb (SirenPanel& p, double v)
+{
+    if (p.onReverbSendChanged)
+        p.onReverbSendChanged ((float) v);
+}
+
+const KnobRow fq2KnobRows[] = {
+    { &SirenPanel::pitchKnob, "PITCH", 0, 11, 6, "", "siren_pitch", "Siren fundamental frequency (30 Hz - 3 kHz)",
+      &SirenPanel::pitchStepText,
+      [] (SirenPanel& p, double v)
+      { p.voice->pitch.exchange (clampF (fq2PitchSteps[stepIndex (v, fq2NumPitchSteps)], 30, 3000)); } },
+    { &SirenPanel::modRateKnob, "MOD RATE", 0, 11, 5, "", "siren_rate", "Speed of the modulation LFO",
+      &SirenPanel::rateStepText,
+      [] (SirenPanel& p, double v)
+      { p.voice->modRate.exchange (clampF (fq2RateSteps[stepIndex (v, fq2NumRateSteps)], 0.01, 30)); } },
+    { &SirenPanel::modDepthKnob, "MOD DEPTH", 0, 48, 24, "st", "siren_mod_depth",
+      "How much the LFO affects the modulation target (in semitones)", &SirenPanel::depthStepText,
+      [] (SirenPanel& p, double v)
+      { p.voice->modDepth.exchange (clampF (fq2DepthSteps[stepIndex (v, fq2NumDepthSteps)], 0, 48)); } },
+    { &SirenPanel::toneKnob, "TONE", 0, 1, 0.5, "", "siren_tone",
+      "Filter brightness: low = dark/muffled, high = bright/cutting",
+      [] (double v) -> juce::String { return v < 0.1 ? "DARK" : v > 0.9 ? "BRIGHT" : percentText (v); },
+      [] (SirenPanel& p, double v) { p.voice->tone.exchange (clampF (v, 0, 1)); } },
+    { &SirenPanel::glideKnob, "GLIDE", 0, 0.5, 0.08, "", "siren_glide",
+      "Portamento: smooths pitch changes for classic siren sweep",
+      [] (double v) -> juce::String { return v < 0.005 ? "OFF" : juce::String ((int) (v * 1000.0)) + " ms"; },
+      [] (SirenPanel& p, double v) { p.voice->porta.exchange ((float) v); } },
+    { &SirenPanel::decayKnob, "DECAY", 0.01, 5, 0.3, "", "siren_decay",
+      "How long the siren rings after releasing the trigger",
+      [] (double v) -> juce::String
+      { return v < 0.02 ? "SHORT" : v >= 4.9 ? "HOLD" : juce::String ((int) (v * 1000.0)) + " ms"; },
+      [] (SirenPanel& p, double v) { p.voice->decay.exchange (clampF (v, 0.01, 5)); } },
+    { &SirenPanel::wobRateKnob, "WOB RATE", 0.1, 30, 5, "Hz", "siren_wob_rate",
+      "Second LFO speed: fast vibrato / wobble on the pitch", nullptr,
+      [] (SirenPanel& p, double v) { p.voice->lfo2Rate.exchange (clampF (v, 0.1, 30)); } },
+    { &SirenPanel::wobbleKnob, "WOBBLE", 0, 12, 0, "st", "siren_wobble", "Wobble amount in semitones (0 = off)",
+      nullptr, [] (SirenPanel& p, double v) { p.voice->lfo2Depth.exchange (clampF (v, 0, 12)); } },
+};
+
+const KnobRow levelKnobRows[] = {
+    { &SirenPanel::delaySendKnob, "DELAY", 0, 1, 1, "", "siren_dly_send", "How much siren is sent to the delay effect",
+      &percentText, &sendDelay },
+    { &SirenPanel::reverbSendKnob, "REVERB", 0, 1, 0.75, "", "siren_rvb_send",
+      "How much siren is sent to the reverb effect", &percentText, &sendReverb },
+    { &SirenPanel::outputKnob, "OUTPUT", 0, 1, 0.75, "", "siren_volume", "Siren output level (in decibels)",
+      [] (double v) -> juce::String
+      { return v < 0.001 ? "-inf" : juce::String (20.0 * std::log10 (v), 1) + " dB"; },
+      [] (SirenPanel& p, double v) { p.voice->volume.exchange (clampF (v, 0, 1)); } },
+};
+
+//==============================================================================
+// The text buttons: identity, behaviour and colours (button, button on, text off, text on).
+struct ButtonRow
+{
+    juce::TextButton SirenPanel::*member;
+    const char* componentId;
+    bool togglesOnClick;
+    bool firesOnMouseDown;
+    juce::uint32 colours[4];
+    const char* tooltip;
+};
+
+const ButtonRow buttonRows[] = {
+    { &SirenPanel::triggerButton, "siren_trigger", false, true, { 0xffcf4418, unset, 0xffcf6418, unset },
+      "Hold-to-play: siren sounds while button is pressed" },
+    { &SirenPanel::holdButton, "siren_hold", true, true, { 0xffcc2020, 0xffcc2020, 0xffcc4033, 0xff000000 },
+      "Latch: click once to start, click again to stop" },
+    { &SirenPanel::spinButton, "siren_spin", false, true, { unset, unset, unset, unset },
+      "Hold: spin the echo feedback for a dub throw; release to pull back" },
+    { &SirenPanel::delaySendButton, "siren_delaysend", true, false, { 0xff2c2c2c, 0xfff2ecdc, 0xffe8dcc8, 0xff0a0a0a },
+      "Send the siren to the delay (echo)." },
+    { &SirenPanel::reverbSendButton, "siren_reverbsend", true, false,
+      { 0xff143a1e, 0xff33dd77, 0xff33dd77, 0xff0a140a }, "Send the siren to the reverb." },
+    { &SirenPanel::fq1EngineButton, "siren_engine", false, false, { unset, unset, unset, unset },
+      "FQ1 -- the SE-1 transistor dub-siren model." },
+    { &SirenPanel::fq2EngineButton, "siren_engine2", false, false, { unset, unset, unset, unset },
+      "FQ2 -- the original Fenmarq siren engine." },
+    { &SirenPanel::modPitchButton, "siren_mod_pitch", true, false, { 0xff0f1a0a, 0xff74cc3e, 0xff74cc3e, 0xff0a140a },
+      "LFO modulates pitch (vibrato / siren sweep)" },
+    { &SirenPanel::modAmpButton, "siren_mod_amp", true, false, { 0xff0a1618, 0xff3a9aaa, 0xff3a9aaa, 0xff08120f },
+      "LFO modulates amplitude (tremolo / gating)" },
+    { &SirenPanel::retrigButton, "siren_retrig", true, false, { 0xff1a140a, 0xff5a4010, 0xffaaaaaa, 0xffff9800 },
+      "Restart the LFO sweep from the same point on every trigger (tight, rhythmic)" },
+    { &SirenPanel::manualButton, "siren_manual", true, false, { 0xff3a9aaa, 0xff3a9aaa, 0xff3a9aaa, 0xff000000 },
+      "Manual mode: stops the LFO; pitch knob sets a steady tone, BEND bends it up" },
+    { &SirenPanel::bendButton, "siren_bend", false, true, { 0xff9a5fd8, unset, 0xff9a5fd8, unset },
+      "Hold to bend the pitch up (manual mode)" },
+    { &SirenPanel::saveButton, "preset_screen", false, true, { 0xff020604, unset, 0xff33dd77, unset },
+      "Save current siren settings to a file" },
+    { &SirenPanel::loadButton, "preset_screen", false, true, { 0xff020604, unset, 0xff33dd77, unset },
+      "Load siren settings from a file" },
+    { &SirenPanel::initButton, "preset_screen", false, true, { 0xff020604, unset, 0xff33dd77, unset },
+      "Reset all siren parameters to defaults" },
+    { &SirenPanel::presetButton, "preset_screen", false, true, { 0xff020604, 0xff020604, 0xff33dd77, unset },
+      "Save, load or reset siren presets" },
+    { &SirenPanel::fq2PresetButton, "", false, true, { 0xff0f0b05, 0xff1a140a, 0xffe8dcc8, unset },
+      "Choose a siren preset" },
+};
+
+void applyColours (juce::TextButton& b, const juce::uint32 (&colours)[4])
+{
+    const int ids[4] = { juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
+                         juce::TextButton::textColourOffId, juce::TextButton::textColourOnId };
+
+    for (int i = 0; i < 4; ++i)
+        if (colours[i] != unset)
+            b.setColour (ids[i], juce::Colour (colours[i]));
+}
+
+struct WaveRow
+{
+    int shape;
+    bool lfo;
+    juce::uint32 colour;
+    const char* componentId;
+};
+
+const WaveRow waveRows[] = {
+    { 0, false, 0xff74cc3e, "siren_wave_sine" }, { 1, false, 0xff74cc3e, "siren_wave_tri" },
+    { 2, false, 0xff74cc3e, "siren_wave_saw" },  { 3, false, 0xff74cc3e, "siren_wave_pulse" },
+    { 4, false, 0xffcc2020, "siren_sub" },       { 0, true, 0xff3a9aaa, "siren_lfo_sine" },
+    { 1, true, 0xff3a9aaa, "siren_lfo_tri" },    { 2, true, 0xff3a9aaa, "siren_lfo_saw" },
+    { 3, true, 0xff3a9aaa, "siren_lfo_pulse" },
+};
+
+const char* const quickCaptions[5] = { "DEEP", "MID", "SHARP", "GATE", "DUB" };
+const char* const quickTooltips[5] = { "DEEP - long slow wail, deep and heavy", "MID - classic siren sweep",
+                                       "SHARP - fast, cutting, aggressive", "GATE - gated rhythm, staccato",
+                                       "DUB - deep dub siren with tremolo" };
+} // namespace
+
+//==============================================================================
+SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive)
+    : voice (&voiceToDrive), mixer (&mixerToDrive)
+{
+    setComponentID ("siren");
+
+    for (int i = 0; i < 4; ++i)
+        setSlotButtons[i].setButtonText ("SET S" + juce::String (i + 1));
+
+    outputLabel.setText ("OUTPUT", juce::dontSendNotification);
+    outputLabel.setJustificationType (juce::Justification::centred);
+    outputLabel.setFont (makeUiFont());
+    outputLabel.setColour (juce::Label::textColourId, juce::Colour (cream));
+    outputLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (outputLabel);
+
+    dromaPanel = std::make_unique<juce::Component>();
+    addChildComponent (*dromaPanel);
+
+    buildButtons();
+    buildKnobs();
+
+    logoHotspot.setTooltip ("Fenmarq Siren  v" + juce::String ("1.0.0"));
+    addAndMakeVisible (logoHotspot);
+
+    writeStartValues();
+
+    updateEngineControls();
+    applyFq1Preset (fq1PresetIndex);
+    startTimer (timerIntervalMs);
+}
+
+SirenPanel::~SirenPanel()
+{
+    stopTimer();
+
+    for (auto* b : { &triggerButton, &spinButton, &bendButton })
+        b->removeMouseListener (this);
+}
+
+void SirenPanel::buildButtons()
+{
+    for (const auto& row : buttonRows)
+    {
+        auto& b = this->*row.member;
+        b.setComponentID (row.componentId);
+        b.setClickingTogglesState (row.togglesOnClick);
+        b.setTriggeredOnMouseDown (row.firesOnMouseDown);
+        b.setTooltip (row.tooltip);
+        applyColours (b, row.colours);
+        addAndMakeVisible (b);
+    }
+
+    // Held controls act on press and release, which a click handler cannot see.
+    for (auto* b : { &triggerButton, &spinButton, &bendButton })
+        b->addMouseListener (this, false);
+
+    holdButton.onClick = [this]
+    {
+        holdLatched = holdButton.getToggleState();
+
+        if (holdLatched)
+            voice->setGate (true);
+        else
+            voice->gate.exchange (false);
+    };
+
+    for (auto* b : { &delaySendButton, &reverbSendButton })
+        b->setToggleState (true, juce::dontSendNotification);
+
+    delaySendButton.onClick = [this] { toggleSend (delaySendButton, *delaySendKnob, savedDelaySend); };
+    reverbSendButton.onClick = [this] { toggleSend (reverbSendButton, *reverbSendKnob, savedReverbSend); };
+
+    fq1EngineButton.onClick = [this] { switchEngine ((int) SirenVoice::EngineKind::fq1); };
+    fq2EngineButton.onClick = [this] { switchEngine ((int) SirenVoice::EngineKind::fq2); };
+
+    modPitchButton.setRadioGroupId (66);
+    modAmpButton.setRadioGroupId (66);
+    modPitchButton.onClick = [this] { updateModDestination(); };
+    modAmpButton.onClick = [this] { updateModDestination(); };
+    modPitchButton.setToggleState (true, juce::dontSendNotification);
+
+    retrigButton.onClick = [this] { voice->lfoRetrig.exchange (retrigButton.getToggleState()); };
+    retrigButton.setToggleState (true, juce::dontSendNotification);
+    manualButton.onClick = [this] { applyManual (manualButton.getToggleState()); };
+
+    for (int i = 0; i < (int) std::size (waveRows); ++i)
+    {
+        const auto& row = waveRows[i];
+        auto button = std::make_unique<WaveButton> (row.shape, juce::Colour (row.colour));
+        button->setComponentID (row.componentId);
+        addAndMakeVisible (*button);
+
+        if (row.lfo)
+            button->onClick = [this, shape = row.shape] { setLfoWave (shape); };
+        else if (row.shape == 4)
+            button->onClick = [this] { setWave (0, true); };
+        else
+            button->onClick = [this, shape = row.shape] { setWave (shape, false); };
+
+        (row.lfo ? lfoWaveButtons[row.shape] : waveButtons[row.shape]) = std::move (button);
+    }
+
+    waveButtons[3]->selected = true;
+    lfoWaveButtons[0]->selected = true;
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto& b = quickButtons[i];
+        b.setButtonText (quickCaptions[i]);
+        b.setTooltip (quickTooltips[i]);
+        b.setClickingTogglesState (true);
+        b.setRadioGroupId (77);
+        b.setComponentID ("preset_screen");
+        applyColours (b, { 0xff020604, unset, 0xff33dd77, unset });
+        addAndMakeVisible (b);
+    }
+
+    quickButtons[0].setToggleState (true, juce::dontSendNotification);
+
+    const juce::uint32 arrowColours[4] = { 0xff0f0b05, unset, 0xffe8dcc8, unset };
+    presetPrevButton.setComponentID ("siren_preset_prev");
+    presetNextButton.setComponentID ("siren_preset_next");
+    presetPrevButton.setTooltip ("Previous preset");
+    presetNextButton.setTooltip ("Next preset");
+
+    for (auto* arrow : { &presetPrevButton, &presetNextButton })
+    {
+        applyColours (*arrow, arrowColours);
+        arrow->getProperties().set ("midiParam", arrow->getComponentID());
+        addAndMakeVisible (*arrow);
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& b = setSlotButtons[i];
+        b.setTooltip ("Assign current siren settings to S" + juce::String (i + 1) + " deck button");
+        applyColours (b, { 0xff0f0b05, 0xff1a140a, 0xffe8dcc8, unset });
+        b.setTriggeredOnMouseDown (true);
+        addAndMakeVisible (b);
+    }
+}
+
+void SirenPanel::buildKnobs()
+{
+    auto build = [this] (const KnobRow& row)
+    {
+        auto& knob = this->*row.member;
+        knob = std::make_unique<KnobComponent> (row.title, row.minimum, row.maximum, row.defaultValue, row.suffix);
+
+        if (row.valueText != nullptr)
+            knob->setTextFromValueFunction (row.valueText);
+
+        knob->slider.setTooltip (row.tooltip);
+        knob->slider.onValueChange = [this, &knob, apply = row.apply]
+        {
+            apply (*this, knob->slider.getValue());
+            knob->updateValueLabel();
+        };
+        knob->titleOnTop = true;
+        knob->resized();
+        knob->slider.setComponentID ("dots");
+        knob->slider.setColour (juce::Slider::thumbColourId, juce::Colour (knobGreen));
+        knob->setLabelColours (juce::Colour (cream), juce::Colour (cream));
+        knob->setComponentID (row.componentId);
+        addAndMakeVisible (*knob);
+    };
+
+    for (const auto& row : fq2KnobRows)
+        build (row);
+
+    // The stepped knobs move through table entries.
+    pitchKnob->slider.setRange (0, 11, 1);
+    modRateKnob->slider.setRange (0, 11, 1);
+    modDepthKnob->slider.setRange (0, 24, 1);
+    decayKnob->slider.setSkewFactorFromMidPoint (0.5);
+
+    for (const auto& row : levelKnobRows)
+        build (row);
+
+    // The send and output knobs sit under captions of their own.
+    for (auto* knob : { delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get() })
+        knob->setLabelColours (juce::Colours::transparentBlack, juce::Colour (cream));
+
+    for (auto& knob : { &pitchKnob, &modRateKnob, &modDepthKnob })
+        (*knob)->updateValueLabel();
+
+    // The send callbacks are still empty here, so the mixer keeps its levels.
+    delaySendKnob->slider.setValue (1.0, juce::sendNotificationSync);
+    reverbSendKnob->slider.setValue (0.75, juce::sendNotificationSync);
+}
+
+void SirenPanel::writeStartValues()
+{
+    voice->lfoWave.exchange (0);
+    voice->pitch.exchange (150.0f);
+    voice->modRate.exchange (0.35f);
+    voice->modDepth.exchange (24.0f);
+    voice->tone.exchange (0.35f);
+    voice->volume.exchange (0.75f);
+    voice->mode.exchange (2);
+    voice->lfoPhase.exchange (0.0);
+    voice->riseProgress.exchange (0.0);
+    voice->riseDone.exchange (false);
+    voice->tremRate.exchange (0.0f);
+    voice->tremDepth.exchange (0.0f);
+}
+
+//==============================================================================
+void SirenPanel::toggleSend (juce::TextButton& button, KnobComponent& knob, double& saved)
+{
+    if (button.getToggleState())
+    {
+        knob.slider.setValue (saved, juce::sendNotificationSync);
+    }
+    else
+    {
+        saved = knob.slider.getValue();
+        knob.slider.setValue (0.0, juce::sendNotificationSync);
+    }
+
+    knob.updateValueLabel();
+}
+
+void SirenPanel::switchEngine (int newEngine)
+{
+    voice->gate.exchange (false);
+    holdButton.setToggleState (false, juce::dontSendNotification);
+    holdLatched = false;
+
+    if (voice->engine.exchange (newEngine) != newEngine)
+    {
+        voice->se1.active.exchange (false);
+        voice->se1.wailFastHold.exchange (false);
+        voice->se1.wailSlowHold.exchange (false);
+    }
+
+    updateEngineControls();
+    updatePresetLabel();
+}
+
+void SirenPanel::applyManual (bool on)
+{
+    if (on)
+    {
+        // Switching manual on again must not save manual itself as the mode to return to,
+        // or switching it off would leave the LFO stopped.
+        if (voice->mode.load() != 1)
+            modeBeforeManual = voice->mode.load();
+
+        voice->mode.exchange (1);
+    }
+    else
+    {
+        voice->mode.exchange (modeBeforeManual < 0 ? 2 : modeBeforeManual);
+    }
+
+    voice->lfoPhase.exchange (0.0);
+    voice->riseProgress.exchange (0.0);
+    voice->riseDone.exchange (false);
+}
+
+void SirenPanel::setKnob (KnobComponent* knob, double value)
+{
+    if (knob == nullptr)
+        return;
+
+    knob->slider.setValue (value, juce::dontSendNotification);
+    knob->updateValueLabel();
+}
+
+void SirenPanel::setWave (int shape, bool sub)
+{
+    voice->waveform.exchange (shape);
+    voice->subOn.exchange (sub);
+
+    for (int i = 0; i < 4; ++i)
+        waveButtons[i]->selected = (i == shape && ! sub);
+
+    waveButtons[4]->selected = sub;
+
+    for (auto& b : waveButtons)
+        b->repaint();
+}
+
+void SirenPanel::setLfoWave (int shape)
+{
+    voice->lfoWave.exchange (shape);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        lfoWaveButtons[i]->selected = (i == shape);
+        lfoWaveButtons[i]->repaint();
+    }
+}
+
+void SirenPanel::updateModDestination()
+{
+    const bool p = modPitchButton.getToggleState();
+    const bool a = modAmpButton.getToggleState();
+
+    if (p || a)
+    {
+        voice->modDestFlags.exchange ((p ? 1 : 0) | (a ? 4 : 0));
+
+        if (! p)
+            return;
+    }
+    else
+    {
+        voice->modDestFlags.exchange (1);
+    }
+
+    // The LFO sweeps the pitch again: leave manual mode and make the sweep audible.
+    if (voice->mode.load() == 1)
+    {
+        voice->mode.exchange (2);
+        voice->lfoPhase.exchange (0.0);
+        voice->riseProgress.exchange (0.0);
+        voice->riseDone.exchange (false);
+        manualButton.setToggleState (false, juce::dontSendNotification);
+    }
+
+    if (voice->modRate.load() < 0.05f)
+    {
+        voice->modRate.exchange (0.5f);
+        setKnob (modRateKnob.get(), nearestIndexInTable (fq2RateSteps, fq2NumRateSteps, 0.5));
+    }
+
+    if (voice->modDepth.load() < 1.0f)
+    {
+        voice->modDepth.exchange (12.0f);
+        setKnob (modDepthKnob.get(), 12.0);
+    }
+}
+
+std::vector<juce::Component*> SirenPanel::fq2Controls()
+{
+    std::vector<juce::Component*> list { pitchKnob.get(), modRateKnob.get(), modDepthKnob.get(), toneKnob.get(),
+                                         glideKnob.get(), decayKnob.get(), wobRateKnob.get(), wobbleKnob.get() };
+
+    for (auto& b : waveButtons)
+        list.push_back (b.get());
+
+    for (auto& b : lfoWaveButtons)
+        list.push_back (b.get());
+
+    for (auto* b : { &modPitchButton, &modAmpButton, &retrigButton, &manualButton, &bendButton })
+        list.push_back (b);
+
+    return list;
+}
+
+void SirenPanel::updateEngineControls()
+{
+    const bool isFq1 = voice->engine.load() == (int) SirenVoice::EngineKind::fq1;
+
+    fq1EngineButton.setToggleState (isFq1, juce::dontSendNotification);
+    fq2EngineButton.setToggleState (! isFq1, juce::dontSendNotification);
+
+    for (auto* c : fq2Controls())
+        if (c != nullptr)
+            c->setVisible (! isFq1);
+
+    if (dromaPanel != nullptr)
+        dromaPanel->setVisible (isFq1);
+
+    resized();
+    repaint();
+}
+
+void SirenPanel::applyFq1Preset (int row)
+{
+    if (row < 0 || row >= (int) fq1FactoryPresets.size())
+        return;
+
+    fq1PresetIndex = row;
+
+    if (voice->engine.load() != (int) SirenVoice::EngineKind::fq1)
+    {
+        if (voice->engine.exchange ((int) SirenVoice::EngineKind::fq1) != (int) SirenVoice::EngineKind::fq1)
+        {
+            voice->se1.active.exchange (false);
+            voice->se1.wailFastHold.exchange (false);
+            voice->se1.wailSlowHold.exchange (false);
+        }
+
+        updateEngineControls();
+    }
+
+    const auto& preset = fq1FactoryPresets[(size_t) row];
+
+    if (dromaPanel != nullptr)
+        preset.applyTo (*voice);
+
+    presetLabelText = preset.name;
+    presetButton.setButtonText (presetLabelText);
+}
+
+void SirenPanel::updatePresetLabel()
+{
+    if (voice->engine.load() == (int) SirenVoice::EngineKind::fq1)
+    {
+        presetLabelText = fq1FactoryPresets[(size_t) juce::jlimit (0, 26, fq1PresetIndex)].name;
+        presetButton.setButtonText (presetLabelText);
+    }
+    // The FQ2 factory names join here with their table; until then the label stays.
+}
+
+void SirenPanel::refreshFromEngine()
+{
+    updateEngineControls();
+
+    setKnob (pitchKnob.get(), nearestIndexInTable (fq2PitchSteps, fq2NumPitchSteps, voice->pitch.load()));
+    setKnob (modRateKnob.get(), nearestIndexInTable (fq2RateSteps, fq2NumRateSteps, voice->modRate.load()));
+    setKnob (modDepthKnob.get(), voice->modDepth.load());
+    setKnob (toneKnob.get(), voice->tone.load());
+    setKnob (glideKnob.get(), voice->porta.load());
+    setKnob (decayKnob.get(), voice->decay.load());
+    setKnob (outputKnob.get(), voice->volume.load());
+    setKnob (wobRateKnob.get(), voice->lfo2Rate.load());
+    setKnob (wobbleKnob.get(), voice->lfo2Depth.load());
+    setKnob (delaySendKnob.get(), mixer->delaySend.load());
+    setKnob (reverbSendKnob.get(), mixer->reverbSend.load());
+
+    for (int i = 0; i < 4; ++i)
+        waveButtons[i]->selected = voice->waveform.load() == i;
+
+    waveButtons[4]->selected = voice->subOn.load();
+
+    for (int i = 0; i < 4; ++i)
+        lfoWaveButtons[i]->selected = voice->lfoWave.load() == i;
+
+    for (auto& b : waveButtons)
+        b->repaint();
+
+    for (auto& b : lfoWaveButtons)
+        b->repaint();
+
+    const int destFlags = voice->modDestFlags.load();
+    modPitchButton.setToggleState ((destFlags & 1) != 0, juce::dontSendNotification);
+    modAmpButton.setToggleState ((destFlags & 4) != 0, juce::dontSendNotification);
+    manualButton.setToggleState (voice->mode.load() == 1, juce::dontSendNotification);
+    retrigButton.setToggleState (voice->lfoRetrig.load(), juce::dontSendNotification);
+
+    fq2PresetIndex = -1;
+
+    for (auto& b : quickButtons)
+        b.setToggleState (false, juce::dontSendNotification);
+
+    repaint();
+}
+
+//==============================================================================
+void SirenPanel::handleControl (const juce::String& id, bool on)
+{
+    static const char* const waveIds[4] = { "siren_wave_sine", "siren_wave_tri", "siren_wave_saw", "siren_wave_pulse" };
+    static const char* const lfoIds[4] = { "siren_lfo_sine", "siren_lfo_tri", "siren_lfo_saw", "siren_lfo_pulse" };
+
+    if (id == "siren_trigger")
+    {
+        triggerButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+
+        if (on)
+        {
+            // Every trigger starts the note from rest.
+            voice->reset();
+            voice->setGate (true);
+        }
+        else if (! holdLatched)
+        {
+            voice->gate.exchange (false);
+        }
+    }
+    else if (id == "siren_spin")
+    {
+        // The echo throw itself belongs to the compact echo block (absent until it exists).
+        spinButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+        spinActive = on;
+    }
+    else if (id == "siren_delaysend")
+    {
+        delaySendButton.setToggleState (on, juce::sendNotificationSync);
+    }
+    else if (id == "siren_reverbsend")
+    {
+        reverbSendButton.setToggleState (on, juce::sendNotificationSync);
+    }
+    else if (id == "siren_hold")
+    {
+        holdButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+        holdLatched = on;
+
+        if (on)
+            voice->setGate (true);
+        else
+            voice->gate.exchange (false);
+    }
+    else if (id == "siren_retrig")
+    {
+        retrigButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+        voice->lfoRetrig.exchange (on);
+    }
+    else if (id == "siren_manual")
+    {
+        manualButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+        applyManual (on);
+    }
+    else if (id == "siren_mod_pitch" || id == "siren_mod_amp")
+    {
+        (id == "siren_mod_pitch" ? modPitchButton : modAmpButton).setToggleState (on, juce::dontSendNotification);
+        repaint();
+        voice->modDestFlags.exchange ((modAmpButton.getToggleState() ? 4 : 0)
+                                      | (modPitchButton.getToggleState() ? 1 : 0));
+    }
+    else if (id == "siren_bend")
+    {
+        bendButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+        voice->bend.exchange (on);
+    }
+    else if (id == "siren_sub")
+    {
+        voice->subOn.exchange (on);
+        refreshFromEngine();
+    }
+    else if (id == "siren_engine" || id == "siren_engine2")
+    {
+        if (on)
+            switchEngine (id == "siren_engine" ? (int) SirenVoice::EngineKind::fq1
+                                               : (int) SirenVoice::EngineKind::fq2);
+    }
+    else if (id == "siren_wailf")
+    {
+        voice->se1.wailFastHold.exchange (on);
+    }
+    else if (id == "siren_wails")
+    {
+        voice->se1.wailSlowHold.exchange (on);
+    }
+    else if (id == "siren_rise")
+    {
+        voice->se1.riseHold.exchange (on);
+    }
+    else if (id == "siren_dive")
+    {
+        voice->se1.diveHold.exchange (on);
+    }
+    else
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            if (id == waveIds[i] || id == lfoIds[i])
+            {
+                (id == waveIds[i] ? voice->waveform : voice->lfoWave).exchange (i);
+                refreshFromEngine();
+                return;
+            }
+        }
+    }
+}
+
+//==============================================================================
+void SirenPanel::timerCallback()
+{
+    const bool gate = voice->gate.load();
+    const float level = gate ? (float) outputKnob->slider.getValue() * 0.8f : 0.0f;
+    vuMeter.setLevels (level, level);
+
+    // A latch ends once anything else has taken the gate away.
+    if (! gate && holdLatched)
+    {
+        holdLatched = false;
+        holdButton.setToggleState (false, juce::dontSendNotification);
+    }
+
+    repaint();
+}
+
+void SirenPanel::mouseDown (const juce::MouseEvent& e)
+{
+    const int glyphTop = expanded ? 4 : (getHeight() - 26) / 2;
+
+    if (e.x >= getWidth() - 30 && e.x < getWidth() - 6 && e.y >= glyphTop && e.y < glyphTop + 26)
+    {
+        expanded = ! expanded;
+
+        if (onExpandedChanged)
+            onExpandedChanged();
+
+        resized();
+        repaint();
+        return;
+    }
+
+    if (displayMenuButtonArea.getWidth() > 0 && displayMenuButtonArea.getHeight() > 0
+        && displayMenuButtonArea.contains (e.x, e.y))
+    {
+        showDisplayMenu();
+        return;
+    }
+
+    if (e.originalComponent == &triggerButton)
+    {
+        // Every press is a rising edge, so a latched note restarts its sweep too.
+        voice->setGate (false);
+        voice->setGate (true);
+    }
+    else if (e.originalComponent == &bendButton)
+    {
+        voice->bend.exchange (true);
+    }
+}
+
+void SirenPanel::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.originalComponent == &triggerButton)
+    {
+        if (! holdLatched)
+            voice->gate.exchange (false);
+    }
+    else if (e.originalComponent == &bendButton)
+    {
+        voice->bend.exchange (false);
+    }
+}
+
+void SirenPanel::showDisplayMenu()
+{
+    struct Item
+    {
+        int id;
+        const char* text;
+        int mode;
+    };
+
+    static const Item items[] = { { 1, "Pitch over time", 0 },
+                                  { 2, "Scrolling waveform", 1 },
+                                  { 3, "Split: wave + pitch", 2 },
+                                  { 5, "Note ladder", 5 },
+                                  { 0, nullptr, -1 },
+                                  { 4, "Classic (original)", 4 } };
+    juce::PopupMenu menu;
+
+    for (const auto& item : items)
+    {
+        if (item.text == nullptr)
+            menu.addSeparator();
+        else
+            menu.addItem (item.id, item.text, true, displayMode == item.mode);
+    }
+
+    juce::Component::SafePointer<SirenPanel> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (this)
+                            .withTargetScreenArea (localAreaToGlobal (displayMenuButtonArea)),
+                        [safe] (int result)
+                        {
+                            if (safe == nullptr)
+                                return;
+
+                            for (const auto& item : items)
+                                if (item.text != nullptr && item.id == result)
+                                {
+                                    safe->displayMode = item.mode;
+                                    safe->repaint();
+                                }
+                        });
+}
+
+juce::String SirenPanel::pitchStepText (double v)
+{
+    const double f = fq2PitchSteps[stepIndex (v, fq2NumPitchSteps)];
+    const int n = juce::jlimit (0, 127, (int) std::lround (12.0 * std::log2 (std::max (f, 1.0) / 440.0) + 69.0));
+    return juce::String (noteNames[n % 12]) + juce::String (n / 12 - 1);
+}
+
+juce::String SirenPanel::rateStepText (double v)
+{
+    return juce::String (fq2RateSteps[stepIndex (v, fq2NumRateSteps)], 2) + " Hz";
+}
+
+juce::String SirenPanel::depthStepText (double v)
+{
+    const int c = (int) fq2DepthSteps[stepIndex (v, fq2NumDepthSteps)];
+    return c == 0 ? juce::String ("OFF") : juce::String (c) + " st";
+}
+
+juce::String SirenPanel::frequencyText (double hz)
+{
+    if (std::abs (hz) >= 1000.0)
+        return juce::String (hz / 1000.0, 1) + " kHz";
+
+    return juce::String ((long long) std::nearbyint (hz)) + " Hz";
+}
+
+//==============================================================================
+SirenPanel::WaveButton::WaveButton (int shapeToShow, juce::Colour accent) : shape (shapeToShow), colour (accent)
+{
+}
+
+SirenPanel::WaveButton::WaveButton (int shapeToShow) : WaveButton (shapeToShow, juce::Colour (knobGreen))
+{
+}
+
+void SirenPanel::WaveButton::mouseDown (const juce::MouseEvent&)
+{
+    if (onClick)
+        onClick();
+}
+
+void SirenPanel::WaveButton::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void SirenPanel::WaveButton::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void SirenPanel::WaveButton::paint (juce::Graphics&)
+{
+}
+
+const char* const SirenPanel::LogoHotspot::makerAddress = "https://fenmarq.example/siren";
+
+SirenPanel::LogoHotspot::LogoHotspot()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void SirenPanel::LogoHotspot::mouseDown (const juce::MouseEvent&)
+{
+    juce::URL (makerAddress).launchInDefaultBrowser();
+}
+
+void SirenPanel::paint (juce::Graphics&)
+{
+}
+
+void SirenPanel::resized()
+{
+}

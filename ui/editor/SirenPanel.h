@@ -1,0 +1,184 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "engine/MixerState.h"
+#include "engine/SirenSlot.h"
+#include "engine/SirenVoice.h"
+#include "ui/lookandfeel/KnobComponent.h"
+#include "ui/lookandfeel/StepArrowButton.h"
+#include "ui/lookandfeel/VUMeter.h"
+
+/**
+    The siren section of the editor: the FQ1 / FQ2 engine choice, the FQ2 sound controls
+    (stepped and continuous knobs, oscillator and LFO wave buttons, LFO destination,
+    re-trigger, manual mode and bend), the play buttons, the send toggles and knobs, the
+    output level and the preset screen. Its controls write the siren voice's fields
+    directly; the two send levels leave only through onDelaySendChanged and
+    onReverbSendChanged, which the editor turns into mixer writes.
+
+    Message thread only: constructor, handlers, timer, mouse and paint. The audio thread
+    reads the voice fields written here; atomic ones are written with an exchange.
+*/
+class SirenPanel : public juce::Component,
+                   public juce::Timer
+{
+public:
+    /** The wave-shape icon button of the oscillator and LFO rows; fires on mouse down. */
+    class WaveButton : public juce::Component
+    {
+    public:
+        WaveButton (int shapeToShow, juce::Colour accent);
+        explicit WaveButton (int shapeToShow); // an oscillator button in the oscillator green
+
+        void paint (juce::Graphics& g) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseEnter (const juce::MouseEvent& e) override;
+        void mouseExit (const juce::MouseEvent& e) override;
+
+        int shape = 0; // 0 sine, 1 triangle, 2 saw, 3 pulse, 4 sub
+        bool selected = false;
+        std::function<void()> onClick;
+        juce::Colour colour;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveButton)
+    };
+
+    /** The clickable area over the painted logo: opens the maker's page. */
+    class LogoHotspot : public juce::Component,
+                        public juce::SettableTooltipClient
+    {
+    public:
+        LogoHotspot();
+        void mouseDown (const juce::MouseEvent& e) override;
+
+        static const char* const makerAddress;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogoHotspot)
+    };
+
+    SirenPanel (SirenVoice& voice, MixerState& mixer);
+    ~SirenPanel() override;
+
+    /** Drives one control by its component ID as if the user had used it. */
+    void handleControl (const juce::String& controlId, bool on);
+
+    /** Sets every control from the voice and the mixer, without notifications. */
+    void refreshFromEngine();
+
+    /** Shows the current factory sound's name on the preset screen. */
+    void updatePresetLabel();
+
+    /** Shows the FQ1 or the FQ2 controls, as the voice's engine says. */
+    void updateEngineControls();
+
+    void setWave (int shape, bool sub);
+    void setLfoWave (int shape);
+    void updateModDestination();
+
+    /** Applies SE-1 factory sound `row` (0..26) and switches to FQ1; other rows do nothing. */
+    void applyFq1Preset (int row);
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** The display's frequency read-out: "440 Hz", "1.2 kHz". */
+    static juce::String frequencyText (double hz);
+
+    /** Step knob value texts. */
+    static juce::String pitchStepText (double v);
+    static juce::String rateStepText (double v);
+    static juce::String depthStepText (double v);
+
+    static constexpr int timerIntervalMs = 50;
+
+    bool expanded = false;
+    std::function<void()> onExpandedChanged;
+    std::function<void (float)> onDelaySendChanged;
+    std::function<void (float)> onReverbSendChanged;
+    std::function<void (int)> onSlotStored;
+
+    SirenVoice* voice;
+    MixerState* mixer;
+
+    SirenSlot slots[4];
+    juce::TextButton setSlotButtons[4];
+    int assignedSlot = -1;
+    juce::uint32 assignedFlashUntilMs = 0;
+
+    juce::TextButton triggerButton { "TRIGGER" };
+    juce::TextButton holdButton { "HOLD" };
+    juce::TextButton spinButton { "SPIN" };
+    juce::TextButton delaySendButton { "DELAY" };
+    juce::TextButton reverbSendButton { "REVERB" };
+    double savedDelaySend = 1.0;
+    double savedReverbSend = 0.75;
+    bool spinActive = false;
+    juce::Label outputLabel;
+
+    std::unique_ptr<KnobComponent> pitchKnob, modRateKnob, modDepthKnob, toneKnob, glideKnob, decayKnob,
+        wobRateKnob, wobbleKnob;
+    std::unique_ptr<KnobComponent> delaySendKnob, reverbSendKnob;
+    // The compact echo block belongs here; until it exists SPIN and the echo switch-on
+    // have nothing to drive and are skipped.
+    std::unique_ptr<juce::Component> miniDelay;
+    std::unique_ptr<KnobComponent> outputKnob;
+
+    std::unique_ptr<WaveButton> waveButtons[5];
+    std::unique_ptr<WaveButton> lfoWaveButtons[4];
+    juce::TextButton modPitchButton { "PITCH" };
+    juce::TextButton modAmpButton { "AMP" };
+    juce::TextButton retrigButton { "RE-TRIGGER" };
+    juce::TextButton manualButton { "MAN" };
+    juce::TextButton bendButton { "BEND" };
+    int modeBeforeManual = -1;
+    juce::TextButton quickButtons[5];
+    VUMeter vuMeter;
+    juce::TextButton saveButton { "SAVE" }, loadButton { "LOAD" }, initButton { "INIT" },
+        presetButton { "PRESET" };
+    fqt::StepArrowButton presetPrevButton { false }, presetNextButton { true };
+    LogoHotspot logoHotspot;
+    juce::String presetLabelText;
+    juce::TextButton fq2PresetButton { "PRESET: DEEP  v" };
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::TextButton fq1EngineButton { "FQ1" };
+    juce::TextButton fq2EngineButton { "FQ2" };
+    // Stands in the place of the SE-1 engine's own panel: shown while FQ1 is selected.
+    std::unique_ptr<juce::Component> dromaPanel;
+    int fq2PresetIndex = 0;
+    int fq1PresetIndex = 0;
+    float displayPhase = 0.0f;
+    float pitchHistory[256] {};
+    float levelHistory[256] {};
+    int historyCount = 0;
+    bool lastGate = false;
+    bool holdLatched = false;
+    int displayMode = 2;
+
+    juce::Rectangle<int> displayArea, displayMenuButtonArea, miniDisplayArea, oscillatorBox, lfoBox,
+        sendsBox, outputBox, delayBox, spareBoxA, spareBoxB;
+
+private:
+    void buildKnobs();
+    void buildButtons();
+    void writeStartValues();
+    void switchEngine (int newEngine);
+    void applyManual (bool on);
+    void toggleSend (juce::TextButton& button, KnobComponent& knob, double& saved);
+    void setKnob (KnobComponent* knob, double value);
+    void showDisplayMenu();
+    void layoutCollapsed (int header);
+    void layoutExpanded (int header);
+    void paintSlotAssignedFlash (juce::Graphics& g);
+    std::vector<juce::Component*> fq2Controls();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SirenPanel)
+};
