@@ -1,0 +1,758 @@
+#include "DelayPanel.h"
+
+#include <cmath>
+
+#include "SlideSwitchPainter.h"
+#include "TapeCharacterCallout.h"
+#include "TempoSync.h"
+#include "ui/lookandfeel/PanelDrawing.h"
+#include "ui/lookandfeel/TromvaleColours.h"
+
+namespace
+{
+constexpr juce::uint32 delayOnColour = 0xffff9800;     // the DELAY switch lit
+constexpr juce::uint32 tapeCharacterGrey = 0xffaaaaaa; // TAPE CHARACTER button face
+constexpr juce::uint32 echoAccent = 0xffefa403;        // the panel's accent bar
+constexpr juce::uint32 presetScreenGround = 0xff020604;
+constexpr juce::uint32 presetScreenText = 0xff33dd77;
+constexpr juce::uint32 arrowGround = 0xff0f0b05;
+
+constexpr int timerIntervalMs = 66;
+constexpr float dimmedAlpha = 0.4f; // the whole panel while the echo is off
+constexpr int stripSegments = 12;
+
+// The TIME knob's free-running range.
+constexpr double timeMinMs = 1.0, timeMaxMs = 1000.0, timeMidMs = 500.0, timeDefaultMs = 375.0;
+
+// Echo times at a second and above read as seconds, below as whole milliseconds.
+juce::String delayTimeText (double ms)
+{
+    if (ms >= 1000.0)
+        return juce::String (ms / 1000.0, 2) + " s";
+
+    return juce::String ((int) ms) + " ms";
+}
+
+// What a display shows of an echo field: its value within the range the echo uses, the
+// bottom of that range when the field holds no number.
+float shownValue (const std::atomic<float>& field, float lo, float hi)
+{
+    const float v = field.load();
+    return std::isfinite (v) ? juce::jlimit (lo, hi, v) : lo;
+}
+
+juce::Font monoFont (float height, int style)
+{
+    return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, style);
+}
+
+// Collapsed strip: green up to segment 8, amber 9 and 10, orange at the top.
+juce::Colour stripSegmentColour (int i)
+{
+    if (i <= 8)
+        return juce::Colour (0xff3cb43c);
+
+    return juce::Colour (i <= 10 ? 0xffcc9020u : 0xffd06028u);
+}
+} // namespace
+
+//==============================================================================
+DelayPanel::DelayTimeModeSwitch::~DelayTimeModeSwitch() = default;
+
+void DelayPanel::DelayTimeModeSwitch::mouseDown (const juce::MouseEvent&)
+{
+    isSync = !isSync;
+
+    if (onChange)
+        onChange (isSync);
+
+    repaint();
+}
+
+void DelayPanel::DelayTimeModeSwitch::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    const float c = juce::jmin (0.18f * (float) h, 12.0f);
+    const int band = (int) c;
+
+    g.setFont (slideSwitchCaptionFont (c));
+    g.setColour (slideSwitchCaptionColour (!isSync));
+    g.drawText ("MS", juce::Rectangle<int> (0, 0, w, band), juce::Justification::centred, false);
+    g.setColour (slideSwitchCaptionColour (isSync));
+    g.drawText ("SYNC", juce::Rectangle<int> (0, (int) ((float) h - c), w, band), juce::Justification::centred, false);
+
+    // The horizontal switch stood on end, MS at the top.
+    const float length = juce::jmax ((float) h - 2.0f * c, 16.0f);
+    const float thickness = 0.66f * (float) w;
+    juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (juce::AffineTransform::translation (-length / 2.0f, -thickness / 2.0f)
+                        .rotated (juce::MathConstants<float>::halfPi)
+                        .translated ((float) w / 2.0f, c + length / 2.0f));
+    drawSlideSwitchBody (g, length, thickness, isSync);
+}
+
+//==============================================================================
+DelayPanel::DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord) :
+    delay (delayToControl), tempo (tempoRecord)
+{
+    jassert (delay != nullptr && tempo != nullptr);
+    startTimer (timerIntervalMs);
+
+    setUpKnobs();
+    setUpButtons();
+    setUpTempoControls();
+
+    addAndMakeVisible (vuMeter);
+
+    for (auto* b : {&saveButton, &loadButton, &initButton})
+    {
+        b->setTriggeredOnMouseDown (true);
+        addAndMakeVisible (*b);
+    }
+
+    saveButton.setTooltip ("Save the current delay settings as a preset file.");
+    loadButton.setTooltip ("Load a delay preset from a file.");
+    initButton.setTooltip ("Reset the delay to its default (init) settings.");
+    // SAVE, LOAD and INIT, the preset screen's menu and the arrows' stepping through the
+    // factory echoes arrive with the delay preset files; until then they do nothing.
+}
+
+DelayPanel::~DelayPanel() = default;
+
+void DelayPanel::setUpKnobs()
+{
+    timeKnob = std::make_unique<KnobComponent> ("TIME", timeMinMs, timeMaxMs, timeDefaultMs, "ms");
+    feedbackKnob = std::make_unique<KnobComponent> ("FEEDBACK", 0.0, 1.15, 0.31);
+    wetKnob = std::make_unique<KnobComponent> ("WET", 0.0, 1.0, 1.0);
+    toneKnob = std::make_unique<KnobComponent> ("TONE", 0.0, 1.0, 0.0);
+    outputKnob = std::make_unique<KnobComponent> ("OUTPUT", 0.0, 1.0, 1.0);
+
+    for (auto* knob : {timeKnob.get(), feedbackKnob.get(), wetKnob.get(), toneKnob.get(), outputKnob.get()})
+    {
+        addAndMakeVisible (*knob);
+        knob->titleOnTop = true;
+        knob->resized();
+        knob->setDotsStyle (juce::Colours::transparentBlack);
+    }
+
+    timeKnob->slider.setSkewFactorFromMidPoint (timeMidMs);
+    timeKnob->slider.onValueChange = [this] { onTimeKnobChanged(); };
+
+    addAndMakeVisible (modeSwitch);
+    modeSwitch.onChange = [this] (bool isSync) { setSyncMode (isSync); };
+
+    feedbackKnob->setTextFromValueFunction ([] (double v) { return juce::String ((int) (v * 100.0)) + "%"; });
+    feedbackKnob->slider.onValueChange = [this]
+    {
+        const auto v = (float) feedbackKnob->slider.getValue();
+        delay->setFeedback (v);
+        feedbackKnob->updateValueLabel();
+
+        if (onFeedbackChanged)
+            onFeedbackChanged (v);
+    };
+
+    timeKnob->slider.setTooltip ("Echo time in milliseconds (1-1000 ms). Ignored while SYNC is engaged.");
+    feedbackKnob->slider.setTooltip ("Echo feedback. Past 100% = safe self-oscillation (sustained tape howl).");
+    wetKnob->slider.setTooltip ("Echo wet level - amount of delayed signal in the output.");
+    toneKnob->slider.setTooltip ("Echo tone - darkens the repeats (high-frequency damping in the feedback path). "
+                                 "0 = bright, higher = darker.");
+    outputKnob->slider.setTooltip ("Echo output level.");
+
+    wetKnob->slider.onValueChange = [this]
+    {
+        delay->mix = juce::jlimit (0.0f, 1.0f, (float) wetKnob->slider.getValue());
+        wetKnob->updateValueLabel();
+    };
+
+    toneKnob->slider.onValueChange = [this]
+    {
+        delay->damp = juce::jlimit (0.0f, 1.0f, (float) toneKnob->slider.getValue());
+        delay->updateDampingFilter();
+        toneKnob->updateValueLabel();
+    };
+
+    outputKnob->slider.onValueChange = [this]
+    {
+        delay->output = juce::jlimit (0.0f, 1.0f, (float) outputKnob->slider.getValue());
+        outputKnob->updateValueLabel();
+    };
+}
+
+void DelayPanel::setUpButtons()
+{
+    delayToggle.setButtonText ("DELAY");
+    delayToggle.setComponentID ("delay_on");
+    delayToggle.setColour (juce::TextButton::buttonOnColourId, juce::Colour (delayOnColour));
+    delayToggle.setTooltip ("Enable/disable the tape delay effect");
+    delayToggle.setToggleState (true, juce::dontSendNotification);
+    delay->enabled = true;
+    delayToggle.onClick = [this]
+    {
+        delay->enabled = delayToggle.getToggleState();
+        setEnabledLook (delayToggle.getToggleState());
+    };
+
+    infToggle.setToggleState (delay->freeze.load(), juce::dontSendNotification);
+    infToggle.setTooltip ("Infinite repeat - freeze the current delay loop into an endless cycle");
+    infToggle.onClick = [this]
+    {
+        if (infToggle.getToggleState())
+        {
+            delay->feedbackRampTime = 0.05f;
+            delay->freeze = true;
+        }
+        else
+        {
+            // Leaving a freeze glides the loop gain back slowly, as a tape operator would.
+            if (delay->freeze.load())
+                delay->feedbackRampTime = 2.2f;
+
+            delay->freeze = false;
+        }
+    };
+
+    sampleHoldToggle.setTooltip (
+        "Sample & Hold modulation - randomly re-pitches the echo for a glitchy, stepped dub effect.");
+    sampleHoldToggle.onClick = [this] { delay->setSampleAndHold (sampleHoldToggle.getToggleState()); };
+
+    tapeCharacterButton.setColour (juce::TextButton::buttonColourId, juce::Colour (tapeCharacterGrey));
+    tapeCharacterButton.setTooltip ("Open the Tape Character window (wow, flutter, drive, head response and S+H).");
+    tapeCharacterButton.onClick = [this] { showTapeCharacter(); };
+
+    send1Toggle.setTooltip ("Send Deck 1 into the delay.");
+    send1Toggle.onClick = [this]
+    {
+        delay->send1 = send1Toggle.getToggleState();
+        repaint();
+    };
+    send2Toggle.setTooltip ("Send Deck 2 into the delay.");
+    send2Toggle.onClick = [this]
+    {
+        delay->send2 = send2Toggle.getToggleState();
+        repaint();
+    };
+
+    const struct
+    {
+        juce::TextButton* toggle;
+        std::atomic<bool>* band;
+        bool initiallyOn;
+        const char* tooltip;
+    } bands[] = {
+        {&bandLowToggle, &delay->bandLow, false, "Send the LOW crossover band into the delay."},
+        {&bandMidToggle, &delay->bandMid, true, "Send the MID crossover band into the delay."},
+        {&bandHighToggle, &delay->bandTop, true, "Send the HIGH crossover band into the delay."},
+    };
+
+    for (const auto& b : bands)
+    {
+        b.toggle->setToggleState (b.initiallyOn, juce::dontSendNotification);
+        b.toggle->setTooltip (b.tooltip);
+        b.toggle->onClick = [this, toggle = b.toggle, band = b.band] { onBandToggleClicked (*toggle, *band); };
+    }
+
+    juce::Button* const inOrder[] = {&delayToggle,         &infToggle,     &sampleHoldToggle,
+                                     &tapeCharacterButton, &send1Toggle,   &send2Toggle,
+                                     &bandLowToggle,       &bandMidToggle, &bandHighToggle};
+    for (auto* b : inOrder)
+    {
+        b->setTriggeredOnMouseDown (true);
+        b->setClickingTogglesState (b != &tapeCharacterButton);
+        addAndMakeVisible (*b);
+    }
+}
+
+void DelayPanel::setUpTempoControls()
+{
+    tapButton.setComponentID ("delay_tap");
+    tapButton.setTooltip ("Tap tempo - tap repeatedly to set the echo time by ear.");
+    tapButton.onClick = [this] { tapTempo(); };
+
+    syncButton.setClickingTogglesState (true);
+    syncButton.setTooltip ("Lock the echo time to the tempo instead of free-running milliseconds.");
+    syncButton.onClick = [this] { handleSyncButton(); };
+    syncEnabled = false;
+
+    bpmLabel.setFont (monoFont (11.0f, juce::Font::bold));
+    bpmLabel.setColour (juce::Label::textColourId, juce::Colour (TromvaleColours::cream));
+    bpmLabel.setJustificationType (juce::Justification::centred);
+
+    for (const auto& division : syncDivisions)
+        divisionBox.addItem (division.text, divisionBox.getNumItems() + 1);
+
+    divisionBox.setSelectedId (defaultSyncDivisionId, juce::dontSendNotification);
+    divisionBox.setTooltip ("Note division used when SYNC is on - sets the echo time as a musical fraction of the "
+                            "tempo (1/4, 1/8, dotted, etc.).");
+    divisionBox.onChange = [this]
+    {
+        if (!syncEnabled)
+            return;
+
+        timeKnob->slider.setValue (selectedDivisionId(), juce::dontSendNotification);
+        timeKnob->updateValueLabel();
+        updateSyncedDelayTime();
+    };
+
+    dotToggle.setTooltip ("Dotted note - lengthens the synced echo division by half (e.g. 1/8 becomes a dotted 1/8).");
+    dotToggle.onStateChange = [this]
+    {
+        if (syncEnabled)
+            updateSyncedDelayTime();
+    };
+
+    for (auto* b : std::initializer_list<juce::Button*>{&tapButton, &syncButton})
+    {
+        b->setTriggeredOnMouseDown (true);
+        addAndMakeVisible (*b);
+    }
+
+    addAndMakeVisible (bpmLabel);
+    addAndMakeVisible (divisionBox);
+    dotToggle.setTriggeredOnMouseDown (true);
+    addAndMakeVisible (dotToggle);
+}
+
+//==============================================================================
+void DelayPanel::onTimeKnobChanged()
+{
+    const double v = timeKnob->slider.getValue();
+
+    if (syncEnabled)
+    {
+        // In SYNC the knob steps through the note divisions.
+        const int d = (int) juce::jlimit (1.0, (double) numSyncDivisions, v);
+
+        if (d != divisionBox.getSelectedId())
+            divisionBox.setSelectedId (d, juce::dontSendNotification);
+
+        updateSyncedDelayTime();
+    }
+    else
+    {
+        delay->setDelayMs ((float) juce::jlimit (1.0, 2000.0, v));
+    }
+
+    timeKnob->updateValueLabel();
+}
+
+void DelayPanel::onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band)
+{
+    band = toggle.getToggleState();
+    delay->updateBandRouting();
+
+    if (onBandsChanged)
+        onBandsChanged (delay->bandLow.load(), delay->bandMid.load(), delay->bandTop.load());
+}
+
+void DelayPanel::setEnabledLook (bool on)
+{
+    setAlpha (on ? 1.0f : dimmedAlpha);
+}
+
+int DelayPanel::selectedDivisionId() const
+{
+    return juce::jmax (0, divisionBox.getSelectedId());
+}
+
+float DelayPanel::currentMeterLevel() const
+{
+    const float level = getMeterLevel ? getMeterLevel() : 0.0f;
+    return std::isfinite (level) ? level : 0.0f;
+}
+
+//==============================================================================
+void DelayPanel::resized()
+{
+    const int w = getWidth(), h = getHeight();
+
+    if (w < 20 || h < 20)
+        return;
+
+    presetScreen.setColour (juce::TextButton::buttonColourId, juce::Colour (presetScreenGround));
+    presetScreen.setColour (juce::TextButton::textColourOffId, juce::Colour (presetScreenText));
+    presetScreen.setComponentID ("preset_screen");
+    presetScreen.setTooltip ("Save, load or reset delay presets");
+    presetScreen.setTriggeredOnMouseDown (true);
+
+    const struct
+    {
+        fqt::StepArrowButton* arrow;
+        const char* tooltip;
+        const char* midiParam;
+    } arrows[] = {{&prevPresetArrow, "Previous preset", "delay_preset_prev"},
+                  {&nextPresetArrow, "Next preset", "delay_preset_next"}};
+
+    for (const auto& a : arrows)
+    {
+        a.arrow->setColour (juce::TextButton::buttonColourId, juce::Colour (arrowGround));
+        a.arrow->setColour (juce::TextButton::textColourOffId, juce::Colour (TromvaleColours::cream));
+        a.arrow->setTooltip (a.tooltip);
+        a.arrow->getProperties().set ("midiParam", a.midiParam);
+    }
+
+    addAndMakeVisible (presetScreen);
+    addAndMakeVisible (prevPresetArrow);
+    addAndMakeVisible (nextPresetArrow);
+
+    auto area = getLocalBounds().reduced (6);
+    auto top = area.removeFromTop (juce::jmin (26, h - 12));
+
+    infToggle.setBounds ({});
+
+    top.removeFromRight (28); // the expand glyph
+    delayToggle.setBounds (top.removeFromLeft (70).reduced (0, 1));
+    top.removeFromLeft (4);
+
+    if (expanded)
+    {
+        top.removeFromLeft (6);
+        presetScreen.setBounds (top.removeFromLeft (120).reduced (0, 1));
+        top.removeFromLeft (6);
+        prevPresetArrow.setBounds (top.removeFromLeft (18).reduced (0, 1));
+        nextPresetArrow.setBounds (top.removeFromLeft (18).reduced (0, 1));
+    }
+    else
+    {
+        for (auto* c : std::initializer_list<juce::Component*>{&presetScreen, &prevPresetArrow, &nextPresetArrow,
+                                                               &tapeCharacterButton})
+            c->setBounds ({});
+    }
+
+    for (auto* b : {&saveButton, &loadButton, &initButton})
+        b->setBounds ({});
+
+    if (!expanded)
+    {
+        // The lever keeps its last place; the collapsed panel is too low to show it.
+        for (auto* c : std::initializer_list<juce::Component*>{
+                 timeKnob.get(), feedbackKnob.get(), wetKnob.get(), toneKnob.get(), outputKnob.get(), &sampleHoldToggle,
+                 &send1Toggle, &send2Toggle, &bandLowToggle, &bandMidToggle, &bandHighToggle, &tapButton, &syncButton,
+                 &bpmLabel, &divisionBox, &dotToggle, &vuMeter})
+            c->setBounds ({});
+        return;
+    }
+
+    area.removeFromTop (2);
+    const auto row2 = area.removeFromTop (22);
+    const int y2 = row2.getY(), r2 = row2.getHeight();
+
+    tapButton.setBounds (12, y2 + 1, 34, r2 - 2);
+    bpmLabel.setBounds (52, y2, 56, r2);
+    divisionBox.setBounds ({});
+    syncButton.setBounds ({});
+    modeSwitch.setBounds ({});
+
+    const int bx = juce::jmax (110, (w - 12) / 2 - 112);
+    bandLowToggle.setBounds (bx + 86, y2 + 1, 38, r2 - 2);
+    bandMidToggle.setBounds (bx + 126, y2 + 1, 38, r2 - 2);
+    bandHighToggle.setBounds (bx + 166, y2 + 1, 38, r2 - 2);
+
+    const int tx = bandHighToggle.getRight() + 12;
+    const int tw = tx + 120 <= w - 10 ? 120 : juce::jmax (80, w - 10 - tx);
+    tapeCharacterButton.setBounds (tx, y2 + 1, tw, r2 - 2);
+
+    area.removeFromTop (4);
+    const int y3 = area.getY(), h3 = area.getHeight();
+
+    for (auto* knob : {timeKnob.get(), feedbackKnob.get(), wetKnob.get(), toneKnob.get(), outputKnob.get()})
+        knob->slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+
+    for (auto* c : std::initializer_list<juce::Component*>{&send1Toggle, &send2Toggle, &dotToggle, &sampleHoldToggle})
+        c->setBounds ({});
+
+    area.removeFromRight (14);
+    const int vx = area.removeFromRight (52).getX();
+    area.removeFromRight (4);
+    const int a = area.getWidth();
+
+    const int colW = a / 5;
+    const int k = juce::jlimit (20, 66, juce::jmin (h3 - 32, colW - 12));
+    const int p = 5 * (k + 48) <= a ? k + 48 : colW;
+    const int total = 5 * p;
+
+    meterCaptionArea = {vx, y3 + 4, 52, 14};
+    vuMeter.setBounds (vx, y3 + 18, 52, k + 18);
+    vuMeter.segmentPitch = 5.0f;
+    vuMeter.repaint();
+
+    const int x0 = 22 + (a - total) / 2 + (p - k) / 2;
+    int i = 0;
+    for (auto* knob : {timeKnob.get(), feedbackKnob.get(), wetKnob.get(), toneKnob.get(), outputKnob.get()})
+        knob->setBounds (x0 + (i++) * p, y3 + 4, k, k + 32);
+
+    modeSwitch.setBounds (32, y3 + 4, 29, juce::jlimit (62, 86, k + 32));
+}
+
+//==============================================================================
+void DelayPanel::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+
+    if (w <= 7 || h <= 7)
+        return;
+
+    PanelFrameStyle style;
+    style.expanded = expanded;
+    style.active = send1Toggle.getToggleState() || send2Toggle.getToggleState();
+    style.accent = juce::Colour (echoAccent);
+    style.showAccentBar = true;
+    drawPanelFrame (g, *this, style);
+
+    style.active = false;
+    drawExpandGlyph (g, *this, style);
+
+    if (!expanded)
+    {
+        paintCollapsedStrip (g);
+        return;
+    }
+
+    if (vuMeter.getWidth() > 4 && vuMeter.getHeight() > 8)
+    {
+        g.setFont (monoFont (7.5f, juce::Font::bold).withExtraKerningFactor (0.14f));
+        g.setColour (juce::Colour (0xccaaaaaa));
+        g.drawText ("OUTPUT", meterCaptionArea, juce::Justification::centred, false);
+    }
+
+    if (bandLowToggle.getWidth() > 0)
+    {
+        const auto b = bandLowToggle.getBounds();
+        g.setFont (monoFont (10.0f, juce::Font::bold));
+        g.setColour (juce::Colour (0xbfaaaaaa));
+        g.drawText ("INPUT FILTER", juce::Rectangle<int> (b.getX() - 86, b.getY(), 80, b.getHeight()),
+                    juce::Justification::centredRight, true);
+    }
+}
+
+int DelayPanel::litSegmentsForLevel (float level) noexcept
+{
+    if (!std::isfinite (level))
+        return 0;
+
+    return juce::roundToInt (juce::jlimit (0.0f, 1.0f, 2.5f * level) * (float) stripSegments);
+}
+
+juce::String DelayPanel::getSummaryText() const
+{
+    const auto bullet = juce::String::fromUTF8 ("  \xe2\x80\xa2  ");
+    return "TIME " + juce::String ((int) shownValue (delay->delayMs, 1.0f, 2000.0f)) + "ms" + bullet + "FB " +
+           juce::String ((int) (shownValue (delay->feedback, 0.0f, 1.15f) * 100.0f)) + "%" + bullet + "WET " +
+           juce::String ((int) (shownValue (delay->mix, 0.0f, 1.0f) * 100.0f)) + "%";
+}
+
+void DelayPanel::paintCollapsedStrip (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const int lit = litSegmentsForLevel (currentMeterLevel());
+
+    g.setColour (juce::Colour (0xff030403));
+    g.fillRoundedRectangle (w - 168.0f, h / 2.0f - 2.5f, 112.0f, 5.0f, 2.0f);
+
+    // Lit segments breathe slowly so a quiet echo still shows it is alive.
+    const auto pulse = (float) (0.7 + 0.3 * std::sin (0.008 * juce::Time::getMillisecondCounterHiRes()));
+
+    for (int i = 0; i < stripSegments; ++i)
+    {
+        g.setColour (stripSegmentColour (i).withAlpha (i < lit ? pulse : 0.25f));
+        g.fillRoundedRectangle (w - 167.0f + 9.0f * (float) i, h / 2.0f - 1.5f, 7.0f, 3.0f, 0.8f);
+    }
+
+    g.setFont (monoFont (12.0f, juce::Font::plain));
+    g.setColour (juce::Colour (0xd9e8dcc8));
+    g.drawText (getSummaryText(), juce::Rectangle<int> (110, 0, getWidth() - 180, getHeight()),
+                juce::Justification::centred, true);
+}
+
+//==============================================================================
+void DelayPanel::timerCallback()
+{
+    send1Toggle.setToggleState (delay->send1.load(), juce::dontSendNotification);
+    send2Toggle.setToggleState (delay->send2.load(), juce::dontSendNotification);
+
+    const float level = currentMeterLevel();
+    vuMeter.setLevels (level, level);
+
+    const auto text = bpmText (tempo->bpm);
+
+    if (text != bpmLabel.getText())
+    {
+        bpmLabel.setText (text, juce::dontSendNotification);
+
+        if (syncEnabled && tempo->bpm > 0.0)
+            updateSyncedDelayTime();
+    }
+
+    repaint();
+}
+
+void DelayPanel::refreshFromEngine()
+{
+    const struct
+    {
+        KnobComponent* knob;
+        const std::atomic<float>* field;
+    } knobs[] = {{timeKnob.get(), &delay->delayMs},
+                 {feedbackKnob.get(), &delay->feedback},
+                 {wetKnob.get(), &delay->mix},
+                 {toneKnob.get(), &delay->damp},
+                 {outputKnob.get(), &delay->output}};
+
+    for (const auto& k : knobs)
+    {
+        // A field that holds no number leaves its knob where it is.
+        const float v = k.field->load();
+
+        if (std::isfinite (v))
+            k.knob->slider.setValue (v, juce::dontSendNotification);
+
+        k.knob->updateValueLabel();
+    }
+
+    const struct
+    {
+        juce::Button* button;
+        const std::atomic<bool>* flag;
+    } toggles[] = {{&send1Toggle, &delay->send1},        {&send2Toggle, &delay->send2},
+                   {&bandLowToggle, &delay->bandLow},    {&bandMidToggle, &delay->bandMid},
+                   {&bandHighToggle, &delay->bandTop},   {&infToggle, &delay->freeze},
+                   {&sampleHoldToggle, &delay->sandHOn}, {&delayToggle, &delay->enabled}};
+
+    for (const auto& t : toggles)
+        t.button->setToggleState (t.flag->load(), juce::dontSendNotification);
+
+    setEnabledLook (delay->enabled.load());
+    repaint();
+}
+
+void DelayPanel::mouseDown (const juce::MouseEvent& e)
+{
+    const int w = getWidth(), h = getHeight();
+    const int top = expanded ? 6 : (h - 26) / 2;
+    const auto pos = e.getPosition();
+
+    if (pos.x < w - 30 || pos.x >= w - 6 || pos.y < top || pos.y >= top + 26)
+        return;
+
+    expanded = !expanded;
+
+    if (onExpandedChanged)
+        onExpandedChanged();
+
+    resized();
+    repaint();
+}
+
+//==============================================================================
+void DelayPanel::updateTempoDisplay()
+{
+    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
+
+    if (syncEnabled && tempo->bpm > 0.0)
+        updateSyncedDelayTime();
+}
+
+void DelayPanel::tapTempo()
+{
+    tapTempoAt (juce::Time::getMillisecondCounterHiRes());
+}
+
+void DelayPanel::tapTempoAt (double nowMs)
+{
+    registerTap (*tempo, nowMs);
+    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
+
+    if (syncEnabled)
+        updateSyncedDelayTime();
+}
+
+void DelayPanel::setSyncMode (bool on)
+{
+    syncEnabled = on;
+    syncButton.setToggleState (on, juce::dontSendNotification);
+    modeSwitch.isSync = on;
+    modeSwitch.repaint();
+
+    auto& slider = timeKnob->slider;
+
+    if (!on)
+    {
+        slider.setRange (timeMinMs, timeMaxMs, 0.0);
+        slider.setSkewFactorFromMidPoint (timeMidMs);
+        timeKnob->textFromValue = delayTimeText;
+
+        const float ms = delay->delayMs.load();
+        if (std::isfinite (ms))
+            slider.setValue (ms, juce::dontSendNotification);
+
+        timeKnob->updateValueLabel();
+        return;
+    }
+
+    int id = divisionBox.getSelectedId();
+    if (id < 1 || id > numSyncDivisions)
+        id = defaultSyncDivisionId;
+
+    slider.setSkewFactor (1.0);
+    slider.setValue (id, juce::dontSendNotification);
+    slider.setRange (1.0, (double) numSyncDivisions, 1.0);
+    timeKnob->textFromValue = [this] (double v)
+    { return divisionBox.getItemText ((int) juce::jlimit (0.0, (double) numSyncDivisions - 1.0, v - 1.0)); };
+    slider.setValue (id, juce::dontSendNotification);
+
+    if (divisionBox.getSelectedId() != id)
+        divisionBox.setSelectedId (id, juce::dontSendNotification);
+
+    timeKnob->updateValueLabel();
+
+    if (tempo->bpm > 0.0 || !onTempoRequest)
+    {
+        updateSyncedDelayTime();
+    }
+    else
+    {
+        bpmLabel.setText ("...detecting", juce::dontSendNotification);
+        onTempoRequest();
+    }
+}
+
+void DelayPanel::handleSyncButton()
+{
+    syncEnabled = syncButton.getToggleState();
+
+    if (!syncEnabled)
+        return;
+
+    if (onTempoRequest)
+    {
+        bpmLabel.setText ("...detecting", juce::dontSendNotification);
+        onTempoRequest();
+        return;
+    }
+
+    bpmLabel.setText ({}, juce::dontSendNotification);
+    updateSyncedDelayTime();
+}
+
+void DelayPanel::updateSyncedDelayTime()
+{
+    const int id = selectedDivisionId();
+    const double ms = syncedDelayMs (tempo->bpm, id, dotToggle.getToggleState());
+
+    if (ms <= 0.0)
+        return;
+
+    // Synced echoes stay within a second, the TIME knob's own reach.
+    delay->setDelayMs ((float) juce::jlimit (1.0, 1000.0, ms));
+    timeKnob->slider.setValue (id, juce::dontSendNotification);
+    timeKnob->updateValueLabel();
+    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
+}
+
+//==============================================================================
+void DelayPanel::showTapeCharacter()
+{
+    auto content = std::make_unique<TapeCharacterCallout> (*delay);
+    const auto area = tapeCharacterButton.getScreenBounds();
+    juce::CallOutBox::launchAsynchronously (std::move (content), area, nullptr);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/TapeDelay.h"
+#include "engine/TempoState.h"
+#include "ui/lookandfeel/KnobComponent.h"
+#include "ui/lookandfeel/StepArrowButton.h"
+#include "ui/lookandfeel/VUMeter.h"
+
+/**
+    The tape-echo section of the effects row: TIME, FEEDBACK, WET, TONE and OUTPUT knobs, the
+    echo's return meter, the DELAY switch, a preset screen with step arrows, TAP with its BPM
+    read-out, the LOW / MID / HIGH input bands, TAPE CHARACTER and the ms / SYNC lever.
+    Collapsed it shows only DELAY, a level strip and a one-line summary of the echo.
+
+    Every control writes the echo directly (fields by atomic store, recomputed values through
+    the echo's own setters) as soon as it moves; no host parameter is involved. In SYNC mode
+    the TIME knob chooses a note division and the echo time follows the tempo record (the
+    host's tempo or one tapped in).
+
+    Message thread only: constructor, timer, mouse and control callbacks.
+*/
+class DelayPanel : public juce::Component, public juce::Timer
+{
+public:
+    /** The two-position lever beside TIME: "MS" at the top, "SYNC" at the bottom. A press
+        anywhere on it throws the lever. */
+    class DelayTimeModeSwitch : public juce::Component
+    {
+    public:
+        DelayTimeModeSwitch() = default;
+        ~DelayTimeModeSwitch() override;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+        bool isSync = false;
+        std::function<void (bool)> onChange;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayTimeModeSwitch)
+    };
+
+    /** Neither pointer is owned; both must outlive the panel. */
+    DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord);
+    ~DelayPanel() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Pulls the echo's settings into the controls (after a session, program or preset). */
+    void refreshFromEngine();
+
+    // Tempo sync and tap tempo.
+    void updateTempoDisplay();
+    void setSyncMode (bool on);
+    void handleSyncButton();
+    void tapTempo();
+    /** TAP at a given reading of the high-resolution millisecond clock. */
+    void tapTempoAt (double nowMs);
+    void updateSyncedDelayTime();
+
+    void showTapeCharacter();
+
+    /** The collapsed panel's one-line summary of the echo. */
+    juce::String getSummaryText() const;
+    /** How many of the collapsed strip's twelve segments a meter level lights. */
+    static int litSegmentsForLevel (float level) noexcept;
+
+    std::function<float()> getMeterLevel;
+    std::function<void()> onExpandedChanged;
+    std::function<void (float)> onFeedbackChanged;
+    std::function<void()> onTempoRequest;
+    std::function<void (bool low, bool mid, bool high)> onBandsChanged;
+    bool expanded = false;
+
+    // The controls are public so that the editor's MIDI learn and tests can reach them.
+    TapeDelay* delay = nullptr;
+    TempoState* tempo = nullptr;
+
+    std::unique_ptr<KnobComponent> timeKnob, feedbackKnob, wetKnob, toneKnob, outputKnob;
+    VUMeter vuMeter;
+    juce::Rectangle<int> meterCaptionArea;
+
+    juce::ToggleButton delayToggle{"ON"};
+    juce::ToggleButton infToggle{"INF"};
+    juce::TextButton sampleHoldToggle{"S+H"};
+    juce::TextButton send1Toggle{"SEND 1"}, send2Toggle{"SEND 2"};
+    juce::TextButton tapeCharacterButton{"TAPE CHARACTER"};
+    juce::TextButton saveButton{"SAVE"}, loadButton{"LOAD"}, initButton{"INIT"};
+    juce::TextButton presetScreen{"PRESET"};
+    fqt::StepArrowButton prevPresetArrow{false}, nextPresetArrow{true};
+    int presetIndex = -1;
+    juce::String presetName;
+    juce::TextButton bandLowToggle{"LOW"}, bandMidToggle{"MID"}, bandHighToggle{"HIGH"};
+    juce::TextButton tapButton{"TAP"};
+    juce::TextButton syncButton{"SYNC"};
+    DelayTimeModeSwitch modeSwitch;
+    juce::Label bpmLabel{"bpml", "-- BPM"};
+    juce::ComboBox divisionBox;
+    juce::ToggleButton dotToggle{"DOT"};
+    bool syncEnabled = false;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+private:
+    void setUpKnobs();
+    void setUpButtons();
+    void setUpTempoControls();
+    void onTimeKnobChanged();
+    void onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band);
+    void setEnabledLook (bool on);
+    void paintCollapsedStrip (juce::Graphics&);
+
+    /** The division selected in the box (0 when none is). */
+    int selectedDivisionId() const;
+    float currentMeterLevel() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayPanel)
+};
