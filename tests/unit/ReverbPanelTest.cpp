@@ -1,0 +1,848 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "engine/SpringReverb.h"
+#include "ui/effects/OutputFilterSetting.h"
+#include "ui/effects/ReverbDetailWindow.h"
+#include "ui/effects/ReverbFactoryPresets.h"
+#include "ui/effects/ReverbPanel.h"
+#include "ui/lookandfeel/TromvaleLookAndFeel.h"
+
+// The reverb panel built headless on a bare spring tank: what each control writes into the
+// tank, what opening the panel writes, and what the tank then sounds like.
+
+struct ReverbPanelTest : ::testing::Test
+{
+    using KnobMember = std::unique_ptr<KnobComponent> ReverbPanel::*;
+    using ButtonMember = juce::TextButton ReverbPanel::*;
+    using ArrowMember = fqt::StepArrowButton ReverbPanel::*;
+    using LabelMember = juce::Label ReverbPanel::*;
+
+    inline static const KnobMember decay = &ReverbPanel::decayKnob, tone = &ReverbPanel::toneKnob,
+                                   mix = &ReverbPanel::mixKnob, width = &ReverbPanel::widthKnob,
+                                   output = &ReverbPanel::outputKnob, boing = &ReverbPanel::boingKnob,
+                                   dwell = &ReverbPanel::dwellKnob, filter = &ReverbPanel::filterKnob,
+                                   filterQ = &ReverbPanel::filterQKnob;
+    inline static const ButtonMember reverbOn = &ReverbPanel::reverbToggle, freeze = &ReverbPanel::freezeToggle,
+                                     send1 = &ReverbPanel::send1Toggle, send2 = &ReverbPanel::send2Toggle,
+                                     low = &ReverbPanel::bandLowToggle, mid = &ReverbPanel::bandMidToggle,
+                                     high = &ReverbPanel::bandHighToggle, crash = &ReverbPanel::crashButton,
+                                     init = &ReverbPanel::initButton, screen = &ReverbPanel::presetScreen,
+                                     step = &ReverbPanel::stepToggle, morph = &ReverbPanel::morphToggle,
+                                     lowPass = &ReverbPanel::lowPassToggle, highPass = &ReverbPanel::highPassToggle,
+                                     settings = &ReverbPanel::settingsButton, save = &ReverbPanel::saveButton,
+                                     load = &ReverbPanel::loadButton;
+    inline static const ArrowMember prevArrow = &ReverbPanel::prevPresetArrow,
+                                    nextArrow = &ReverbPanel::nextPresetArrow;
+    inline static const LabelMember filterValue = &ReverbPanel::filterValueLabel,
+                                    filterCaption = &ReverbPanel::filterCaptionLabel,
+                                    qCaption = &ReverbPanel::qCaptionLabel, qValue = &ReverbPanel::qValueLabel;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    TromvaleLookAndFeel lnf;
+    SpringReverb reverb;
+    std::unique_ptr<ReverbPanel> panel;
+
+    void SetUp() override
+    {
+        reverb.prepare ({ 44100.0, 512, 2 });
+        panel = std::make_unique<ReverbPanel> (&reverb);
+        panel->setLookAndFeel (&lnf);
+    }
+
+    void TearDown() override
+    {
+        if (panel != nullptr)
+            panel->setLookAndFeel (nullptr);
+        panel.reset();
+    }
+
+    KnobComponent& knob (KnobMember m) { return *((*panel).*m); }
+    juce::TextButton& button (ButtonMember m) { return (*panel).*m; }
+    juce::TextButton& arrow (ArrowMember m) { return (*panel).*m; }
+    juce::Label& label (LabelMember m) { return (*panel).*m; }
+    juce::TextButton& quickSlot (int i) { return panel->quickSlots[i]; }
+    int presetIndex() const { return panel->presetIndex; }
+    juce::String summary() const { return panel->collapsedSummaryText(); }
+    ReverbDetailWindow& detailWindow() { return *panel->detailWindow; }
+    juce::Rectangle<int> meterBounds() const { return panel->vuMeter.getBounds(); }
+    juce::Rectangle<int> meterCaption() const { return panel->meterCaptionArea; }
+    juce::Rectangle<int> divider() const { return panel->dividerArea; }
+    void runTimer() { panel->timerCallback(); }
+
+    static void click (juce::Button& b)
+    {
+        b.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    static void turn (KnobComponent& k, double value) { k.slider.setValue (value, juce::sendNotificationSync); }
+
+    static void pressAt (juce::Component& c, int x, int y)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::Point<float> pos ((float) x, (float) y);
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (source, pos, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &c, &c, now, pos, now, 1, false);
+        c.mouseDown (e);
+    }
+
+    // Peak of the tank's output over `numSamples` of silent input.
+    float renderPeak (int numSamples)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        juce::AudioBuffer<float> buffer (2, 512);
+        float peak = 0.0f;
+
+        for (int pos = 0; pos < numSamples; pos += 512)
+        {
+            buffer.clear();
+            juce::dsp::AudioBlock<float> block (buffer);
+            reverb.process (block);
+            peak = std::max (peak, buffer.getMagnitude (0, 512));
+        }
+
+        return peak;
+    }
+
+    juce::Image render()
+    {
+        juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true);
+        juce::Graphics g (image);
+        panel->paintEntireComponent (g, false);
+        return image;
+    }
+};
+
+namespace
+{
+// The tank's own sound settings, read back from outside.
+struct TankSound
+{
+    float room, damping, wet, width, dispersion, dwell;
+};
+
+TankSound soundOf (const SpringReverb& r)
+{
+    return { r.roomSize.load(), r.damping.load(), r.wetLevel.load(),
+             r.width.load(),    r.dispersion.load(), r.dwell.load() };
+}
+
+void expectSound (const SpringReverb& r, const TankSound& expected, const char* what)
+{
+    const auto s = soundOf (r);
+    EXPECT_NEAR (s.room, expected.room, 1e-6) << what;
+    EXPECT_NEAR (s.damping, expected.damping, 1e-6) << what;
+    EXPECT_NEAR (s.wet, expected.wet, 1e-6) << what;
+    EXPECT_NEAR (s.width, expected.width, 1e-6) << what;
+    EXPECT_NEAR (s.dispersion, expected.dispersion, 1e-6) << what;
+    EXPECT_NEAR (s.dwell, expected.dwell, 1e-6) << what;
+}
+
+TankSound soundOfRow (int row)
+{
+    const auto& p = reverbFactoryPresets[(size_t) row];
+    return { p.room, 1.0f - p.tone, p.wet, p.width, std::min (p.dispersion, 0.9f), p.dwell };
+}
+} // namespace
+
+//==============================================================================
+TEST_F (ReverbPanelTest, OpeningThePanelSwitchesTheTankOnWithFilterOffAndOneSpring)
+{
+    // A tank left in another state by a session: off, filter on and resonant, other sounds.
+    panel.reset();
+    reverb.enabled = false;
+    reverb.outFilt.enabled = true;
+    reverb.outFilt.resonance = 4.0f;
+    reverb.outFilt.pendingResonance = 4.0f;
+    reverb.outFilt.cutoff = 330.0f;
+    reverb.setRoomSize (0.1f);
+    reverb.setDispersion (0.2f);
+    reverb.dwell = 0.9f;
+    reverb.bandLow = true;
+    reverb.send1 = true;
+
+    panel = std::make_unique<ReverbPanel> (&reverb);
+
+    EXPECT_TRUE (reverb.enabled.load());
+    EXPECT_FALSE (reverb.outFilt.enabled.load());
+    EXPECT_FLOAT_EQ (reverb.outFilt.resonance.load(), 0.707f);
+    EXPECT_FLOAT_EQ (reverb.outFilt.pendingResonance.load(), 0.707f);
+    expectSound (reverb, { 0.7f, 1.0f - 0.82f, 0.45f, 0.65f, 0.83f, 0.3f }, "ONE SPRING");
+    EXPECT_NEAR (reverb.dispersionAmount.load(), 0.83f / 0.9f, 1e-6);
+
+    // Only those: the bands, the sends and the filter's cutoff keep what the tank held.
+    EXPECT_TRUE (reverb.bandLow.load());
+    EXPECT_TRUE (reverb.send1.load());
+    EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), 330.0f);
+
+    // The knobs show the row, the screen keeps its caption, slot 1 is lit.
+    EXPECT_DOUBLE_EQ (knob (decay).slider.getValue(), 0.7f);
+    EXPECT_DOUBLE_EQ (knob (tone).slider.getValue(), 0.82f);
+    EXPECT_DOUBLE_EQ (knob (boing).slider.getValue(), 0.83f);
+    EXPECT_EQ (knob (boing).valueLabel.getText(), "0.92");
+    EXPECT_EQ (button (screen).getButtonText(), "PRESET");
+    EXPECT_EQ (presetIndex(), 1);
+    EXPECT_TRUE (quickSlot (1).getToggleState());
+    EXPECT_FALSE (quickSlot (0).getToggleState());
+
+    // Filter block: MORPH and STEP lit, knob centred on the 1/8 grid, Q 0.707, "OPEN".
+    EXPECT_TRUE (button (morph).getToggleState());
+    EXPECT_TRUE (button (step).getToggleState());
+    EXPECT_FALSE (button (lowPass).getToggleState());
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getInterval(), 0.125);
+    EXPECT_EQ (label (filterValue).getText(), "OPEN");
+    EXPECT_EQ (label (qValue).getText(), "0.71");
+    EXPECT_NEAR (knob (filterQ).slider.getValue(), 0.707, 1e-9);
+    EXPECT_NEAR (knob (filterQ).slider.getSkewFactor(), std::log (0.5) / std::log (1.4 / 9.9), 1e-9);
+}
+
+TEST_F (ReverbPanelTest, EachKnobWritesItsTankSetting)
+{
+    struct Case
+    {
+        const char* name;
+        KnobMember knob;
+        double value;
+        std::function<float (const SpringReverb&)> read;
+        float expected;
+        const char* label;
+    };
+
+    const Case cases[] = {
+        { "DECAY room", decay, 0.4, [] (auto& r) { return r.roomSize.load(); }, 0.4f, "0.40" },
+        { "DECAY loop", decay, 0.4, [] (auto& r) { return r.roomSizeAmount.load(); }, 0.4f, "0.40" },
+        { "TONE damping", tone, 0.7, [] (auto& r) { return r.damping.load(); }, 0.3f, "0.70" },
+        { "TONE brightness", tone, 0.7, [] (auto& r) { return r.dampingAmount.load(); }, 0.7f, "0.70" },
+        { "TONE dark", tone, 0.0, [] (auto& r) { return r.damping.load(); }, 1.0f, "0.00" },
+        { "MIX", mix, 0.9, [] (auto& r) { return r.wetLevel.load(); }, 0.9f, "0.90" },
+        { "WIDTH", width, 0.3, [] (auto& r) { return r.width.load(); }, 0.3f, "0.30" },
+        { "WIDTH spread", width, 0.3, [] (auto& r) { return (float) r.tankSpread.load(); }, 0.026f, "0.30" },
+        { "BOING full", boing, 0.9, [] (auto& r) { return r.dispersion.load(); }, 0.9f, "1.00" },
+        { "BOING amount", boing, 0.9, [] (auto& r) { return r.dispersionAmount.load(); }, 1.0f, "1.00" },
+        { "BOING half", boing, 0.45, [] (auto& r) { return r.dispersion.load(); }, 0.45f, "0.50" },
+        { "DWELL", dwell, 0.8, [] (auto& r) { return r.dwell.load(); }, 0.8f, "0.80" },
+        { "DWELL off", dwell, 0.0, [] (auto& r) { return r.dwell.load(); }, 0.0f, "0.00" },
+    };
+
+    for (const auto& c : cases)
+    {
+        turn (knob (c.knob), c.value);
+        EXPECT_NEAR (c.read (reverb), c.expected, 1e-6) << c.name;
+        EXPECT_EQ (knob (c.knob).valueLabel.getText(), juce::String (c.label)) << c.name;
+    }
+}
+
+TEST_F (ReverbPanelTest, OutputKnobChangesNoSound)
+{
+    const auto before = soundOf (reverb);
+    turn (knob (output), 0.1);
+    expectSound (reverb, before, "OUTPUT");
+    EXPECT_TRUE (reverb.enabled.load());
+    EXPECT_EQ (knob (output).valueLabel.getText(), "0.10");
+}
+
+TEST_F (ReverbPanelTest, EachToggleWritesItsTankFlag)
+{
+    struct Case
+    {
+        const char* name;
+        ButtonMember button;
+        std::function<bool (const SpringReverb&)> read;
+        bool afterFirstClick;
+    };
+
+    const Case cases[] = {
+        { "REVERB", reverbOn, [] (auto& r) { return r.enabled.load(); }, false },
+        { "FREEZE", freeze, [] (auto& r) { return r.freeze.load(); }, true },
+        { "SEND 1", send1, [] (auto& r) { return r.send1.load(); }, true },
+        { "SEND 2", send2, [] (auto& r) { return r.send2.load(); }, true },
+        { "LOW", low, [] (auto& r) { return r.bandLow.load(); }, true },
+        { "MID", mid, [] (auto& r) { return r.bandMid.load(); }, false },
+        { "HIGH", high, [] (auto& r) { return r.bandTop.load(); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (button (c.button).getTriggeredOnMouseDown()) << c.name;
+        click (button (c.button));
+        EXPECT_EQ (c.read (reverb), c.afterFirstClick) << c.name;
+        EXPECT_EQ (button (c.button).getToggleState(), c.afterFirstClick) << c.name;
+        click (button (c.button));
+        EXPECT_EQ (c.read (reverb), !c.afterFirstClick) << c.name;
+    }
+}
+
+TEST_F (ReverbPanelTest, BandTogglesRouteTheCrossover)
+{
+    // Start: mid and top in, lows cut at 200 Hz.
+    EXPECT_TRUE (reverb.inputHighPassOn.load());
+
+    click (button (low)); // all three: unfiltered
+    EXPECT_FALSE (reverb.inputHighPassOn.load());
+    EXPECT_FALSE (reverb.inputLowPassOn.load());
+    EXPECT_FALSE (reverb.inputMuted.load());
+
+    click (button (mid));
+    click (button (high)); // low alone: below 200 Hz
+    EXPECT_TRUE (reverb.inputLowPassOn.load());
+    EXPECT_FLOAT_EQ (reverb.inputLowPassFreq.load(), 200.0f);
+
+    click (button (low)); // nothing selected: the springs hear silence
+    EXPECT_TRUE (reverb.inputMuted.load());
+}
+
+TEST_F (ReverbPanelTest, ReverbToggleDimsTheWholePanel)
+{
+    click (button (reverbOn));
+    EXPECT_FLOAT_EQ (panel->getAlpha(), 0.4f);
+    click (button (reverbOn));
+    EXPECT_FLOAT_EQ (panel->getAlpha(), 1.0f);
+
+    // Switched off, the tank leaves the block untouched.
+    click (button (reverbOn));
+    click (button (crash));
+    EXPECT_EQ (renderPeak (4096), 0.0f);
+}
+
+TEST_F (ReverbPanelTest, CrashStrikesTheTankEachTime)
+{
+    EXPECT_EQ (renderPeak (2048), 0.0f); // nothing in, nothing out
+
+    click (button (crash));
+    EXPECT_FALSE (button (crash).getToggleState()); // momentary
+    EXPECT_GT (renderPeak (4096), 0.01f);
+
+    // Let it ring out, then strike again.
+    renderPeak (44100 * 8);
+    const float quiet = renderPeak (512);
+    click (button (crash));
+    EXPECT_GT (renderPeak (4096), 10.0f * quiet + 0.01f);
+
+    EXPECT_EQ (button (crash).getProperties()["midiParam"].toString(), "reverb_crash");
+}
+
+TEST_F (ReverbPanelTest, ArrowsStepThroughTheFactoryRowsAndWrap)
+{
+    // From row 1 downwards: 2, 3, 4, then round to 0 and 1.
+    const int expectedRows[] = { 2, 3, 4, 0, 1 };
+
+    for (int row : expectedRows)
+    {
+        click (arrow (nextArrow));
+        EXPECT_EQ (presetIndex(), row);
+        expectSound (reverb, soundOfRow (row), reverbFactoryPresets[(size_t) row].name);
+        EXPECT_EQ (button (screen).getButtonText(), reverbFactoryPresets[(size_t) row].name);
+        EXPECT_DOUBLE_EQ (knob (decay).slider.getValue(), reverbFactoryPresets[(size_t) row].room);
+        EXPECT_DOUBLE_EQ (knob (tone).slider.getValue(), reverbFactoryPresets[(size_t) row].tone);
+        EXPECT_DOUBLE_EQ (knob (dwell).slider.getValue(), reverbFactoryPresets[(size_t) row].dwell);
+    }
+
+    click (arrow (prevArrow));
+    click (arrow (prevArrow));
+    EXPECT_EQ (presetIndex(), 4); // 1 -> 0 -> 4
+    EXPECT_EQ (button (screen).getButtonText(), "CRASH READY");
+}
+
+TEST_F (ReverbPanelTest, QuickSlotsRecallTheFirstThreeRowsWithoutRenamingTheScreen)
+{
+    for (int slot : { 2, 0, 1 })
+    {
+        click (quickSlot (slot));
+        EXPECT_EQ (presetIndex(), slot);
+        expectSound (reverb, soundOfRow (slot), quickSlot (slot).getButtonText().toRawUTF8());
+        EXPECT_TRUE (quickSlot (slot).getToggleState());
+        EXPECT_EQ (button (screen).getButtonText(), "PRESET");
+    }
+}
+
+TEST_F (ReverbPanelTest, InitResetsTheSoundButKeepsBoingAndDwell)
+{
+    click (button (send1));
+    click (button (low));
+    click (button (reverbOn)); // off
+    click (button (init));
+
+    expectSound (reverb, { 0.75f, 0.3f, 0.45f, 0.9f, 0.83f, 0.3f }, "INIT after ONE SPRING");
+    EXPECT_FALSE (reverb.send1.load());
+    EXPECT_FALSE (reverb.bandLow.load());
+    EXPECT_TRUE (reverb.bandMid.load() && reverb.bandTop.load());
+    EXPECT_TRUE (reverb.inputHighPassOn.load()); // routing follows the bands
+    EXPECT_TRUE (reverb.enabled.load());
+    EXPECT_TRUE (button (reverbOn).getToggleState());
+    EXPECT_FLOAT_EQ (panel->getAlpha(), 1.0f);
+    EXPECT_NEAR (knob (tone).slider.getValue(), 0.7, 1e-6);
+    EXPECT_DOUBLE_EQ (knob (boing).slider.getValue(), 0.83f); // still what the tank holds
+    EXPECT_EQ (presetIndex(), 1);
+}
+
+//==============================================================================
+TEST_F (ReverbPanelTest, FilterKnobStepsThroughSeventeenDetents)
+{
+    // With MORPH and STEP lit: low-pass points left of centre, open at it, high-pass right.
+    struct Detent
+    {
+        bool active, highPass;
+        float cutoff;
+        const char* text;
+    };
+
+    const Detent detents[17] = {
+        { true, false, 50, "50 Hz LP" },    { true, false, 120, "120 Hz LP" }, { true, false, 330, "330 Hz LP" },
+        { true, false, 1030, "1.0k LP" },   { true, false, 2200, "2.2k LP" },  { true, false, 3300, "3.3k LP" },
+        { true, false, 4700, "4.7k LP" },   { true, false, 8100, "8.1k LP" },  { false, false, 0, "OPEN" },
+        { true, true, 50, "50 Hz HP" },     { true, true, 120, "120 Hz HP" },  { true, true, 330, "330 Hz HP" },
+        { true, true, 1030, "1.0k HP" },    { true, true, 2200, "2.2k HP" },   { true, true, 3300, "3.3k HP" },
+        { true, true, 4700, "4.7k HP" },    { true, true, 8100, "8.1k HP" },
+    };
+
+    for (int k = 0; k < 17; ++k)
+    {
+        const auto& d = detents[k];
+        turn (knob (filter), -1.0 + k / 8.0);
+        EXPECT_EQ (reverb.outFilt.enabled.load(), d.active) << "detent " << k;
+        EXPECT_EQ (label (filterValue).getText(), juce::String (d.text)) << "detent " << k;
+
+        if (d.active)
+        {
+            EXPECT_EQ (reverb.outFilt.highPass.load(), d.highPass) << "detent " << k;
+            EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), d.cutoff) << "detent " << k;
+            EXPECT_FLOAT_EQ (reverb.outFilt.pendingCutoff.load(), d.cutoff) << "detent " << k;
+            EXPECT_TRUE (reverb.outFilt.stepped.load()) << "detent " << k;
+            EXPECT_TRUE (reverb.outFilt.coeffsDirty.load()) << "detent " << k;
+        }
+    }
+
+    // Between detents the knob snaps to the 1/8 grid.
+    turn (knob (filter), 0.3);
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 0.25);
+}
+
+TEST_F (ReverbPanelTest, FilterSelectionAtEdgePositions)
+{
+    struct Case
+    {
+        double x;
+        bool lowPassLit, highPassLit;
+        bool active, highPass;
+        float cutoff;
+    };
+
+    const Case cases[] = {
+        { 0.02, false, false, false, false, 20000 },  { -0.02, false, false, false, false, 20000 },
+        { 0.05, false, false, false, true, 38 },      { 0.0625, false, false, false, true, 38 }, // half to even
+        { -0.0625, false, false, false, false, 20000 }, { 0.1875, false, false, true, true, 120 }, // 1.5 -> 2
+        { 0.125, false, false, true, true, 50 },      { -1.0, false, false, true, false, 50 },
+        { 1.0, false, false, true, true, 8100 },      { 1.0, true, false, false, false, 20000 },
+        { 0.8, true, false, true, false, 8100 },      { -1.0, true, false, true, false, 50 },
+        { -1.0, false, true, false, true, 38 },       { 1.0, false, true, true, true, 8100 },
+        { -0.75, false, true, true, true, 50 },       { std::nan (""), false, false, false, false, 20000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto s = OutputFilterSetting::select (c.x, c.lowPassLit, c.highPassLit);
+        EXPECT_EQ (s.active, c.active) << "x " << c.x << " lp " << c.lowPassLit << " hp " << c.highPassLit;
+        EXPECT_EQ (s.highPass, c.highPass) << "x " << c.x;
+        EXPECT_FLOAT_EQ (s.cutoff, c.cutoff) << "x " << c.x;
+    }
+}
+
+TEST_F (ReverbPanelTest, StepToggleChangesTheDetentsNotTheCutoffPoints)
+{
+    click (button (step)); // off: continuous travel
+    EXPECT_FALSE (button (step).getToggleState());
+    EXPECT_FALSE (reverb.outFilt.stepped.load()); // the filter was open: stays unstepped
+    turn (knob (filter), 0.3);
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 0.3);
+    EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), 120.0f); // round(2.4) = 2nd high-pass point
+    EXPECT_TRUE (reverb.outFilt.highPass.load());
+    EXPECT_TRUE (reverb.outFilt.stepped.load());            // an active setting always jumps
+
+    click (button (step)); // off while active: still stepped
+    click (button (step));
+    EXPECT_FALSE (button (step).getToggleState());
+    EXPECT_TRUE (reverb.outFilt.stepped.load());
+
+    click (button (step)); // on again: back on the 1/8 grid
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getInterval(), 0.125);
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 0.25);
+}
+
+TEST_F (ReverbPanelTest, FilterSwitchedOnStartsFromCleanStateAndTypeChangeResets)
+{
+    reverb.outFilt.coeffsDirty = false;
+    reverb.outFilt.resetPending = false;
+    turn (knob (filter), -0.5); // open -> low-pass: fresh start
+    EXPECT_TRUE (reverb.outFilt.enabled.load());
+    EXPECT_TRUE (reverb.outFilt.resetPending.load());
+
+    reverb.outFilt.resetPending = false;
+    turn (knob (filter), -0.25); // same type, new point: no reset
+    EXPECT_FALSE (reverb.outFilt.resetPending.load());
+
+    turn (knob (filter), 0.5); // low-pass -> high-pass
+    EXPECT_TRUE (reverb.outFilt.resetPending.load());
+    EXPECT_TRUE (reverb.outFilt.highPass.load());
+
+    turn (knob (filter), 0.0); // open: off, the type and point stay
+    EXPECT_FALSE (reverb.outFilt.enabled.load());
+    EXPECT_TRUE (reverb.outFilt.highPass.load());
+    EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), 1030.0f);
+}
+
+TEST_F (ReverbPanelTest, QKnobWritesResonanceWithinBounds)
+{
+    const struct
+    {
+        double value;
+        float resonance;
+        const char* text;
+    } cases[] = { { 0.707, 0.707f, "0.71" }, { 10.0, 10.0f, "10.00" }, { 0.1, 0.1f, "0.10" }, { 2.5, 2.5f, "2.50" } };
+
+    for (const auto& c : cases)
+    {
+        turn (knob (filterQ), c.value);
+        EXPECT_FLOAT_EQ (reverb.outFilt.resonance.load(), c.resonance);
+        EXPECT_FLOAT_EQ (reverb.outFilt.pendingResonance.load(), c.resonance);
+        EXPECT_EQ (label (qValue).getText(), juce::String (c.text));
+    }
+}
+
+TEST_F (ReverbPanelTest, HiddenModeButtonsSwitchTheKnobsMeaning)
+{
+    click (button (lowPass));
+    EXPECT_FALSE (button (morph).getToggleState());
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 1.0); // open end of low-pass
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getInterval(), 0.25);
+    EXPECT_FALSE (reverb.outFilt.enabled.load());
+    turn (knob (filter), 0.5); // 2 of 8 from open
+    EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), 4700.0f);
+    EXPECT_FALSE (reverb.outFilt.highPass.load());
+
+    click (button (highPass));
+    EXPECT_FALSE (button (lowPass).getToggleState());
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), -1.0);
+    EXPECT_TRUE (reverb.outFilt.highPass.load());
+    EXPECT_TRUE (reverb.outFilt.resetPending.load());
+
+    click (button (highPass)); // unlit: back to MORPH at the centre, filter off
+    EXPECT_TRUE (button (morph).getToggleState());
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getInterval(), 0.125);
+    EXPECT_FALSE (reverb.outFilt.enabled.load());
+}
+
+//==============================================================================
+TEST_F (ReverbPanelTest, RefreshShowsTheTank)
+{
+    reverb.setRoomSize (0.3f);
+    reverb.setDamping (0.18f);
+    reverb.setWetLevel (0.6f);
+    reverb.setWidth (0.2f);
+    reverb.setDispersion (0.45f);
+    reverb.dwell = 0.55f;
+    reverb.send2 = true;
+    reverb.bandLow = true;
+    reverb.bandTop = false;
+    reverb.enabled = false;
+    const auto before = soundOf (reverb);
+
+    panel->refreshFromEngine();
+
+    EXPECT_DOUBLE_EQ (knob (decay).slider.getValue(), 0.3f);
+    EXPECT_NEAR (knob (tone).slider.getValue(), 0.82, 1e-6);
+    EXPECT_EQ (knob (tone).valueLabel.getText(), "0.82");
+    EXPECT_EQ (knob (boing).valueLabel.getText(), "0.50");
+    EXPECT_DOUBLE_EQ (knob (dwell).slider.getValue(), 0.55f);
+    EXPECT_TRUE (button (send2).getToggleState());
+    EXPECT_TRUE (button (low).getToggleState());
+    EXPECT_FALSE (button (high).getToggleState());
+    EXPECT_FALSE (button (reverbOn).getToggleState());
+    EXPECT_FLOAT_EQ (panel->getAlpha(), 0.4f);
+    expectSound (reverb, before, "refresh writes no sound");
+    EXPECT_FALSE (reverb.enabled.load());
+}
+
+TEST_F (ReverbPanelTest, RefreshingAFilterPointLeavesItWhereItIs)
+{
+    // The knob can only hold the eight points: reading one back (which every automation
+    // refresh does) must give that same point, however often it happens.
+    for (bool isHighPass : { false, true })
+        for (float cutoff : OutputFilterSetting::stepFrequencies)
+        {
+            reverb.outFilt.enabled = true;
+            reverb.outFilt.highPass = isHighPass;
+            reverb.outFilt.cutoff = cutoff;
+
+            for (int refresh = 0; refresh < 3; ++refresh)
+                panel->refreshFromEngine();
+
+            const auto what = juce::String (cutoff) + (isHighPass ? " HP" : " LP");
+            EXPECT_TRUE (reverb.outFilt.enabled.load()) << what;
+            EXPECT_EQ (reverb.outFilt.highPass.load(), isHighPass) << what;
+            EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), cutoff) << what;
+            EXPECT_EQ (button (isHighPass ? highPass : lowPass).getToggleState(), true) << what;
+            EXPECT_FALSE (button (morph).getToggleState()) << what;
+            EXPECT_EQ (label (filterValue).getText(),
+                       (OutputFilterSetting { cutoff, isHighPass, true }).toText()) << what;
+        }
+}
+
+TEST_F (ReverbPanelTest, RefreshSnapsOtherCutoffsToTheNearestPointOrOpen)
+{
+    const struct
+    {
+        bool highPass;
+        float engineCutoff;
+        bool active;
+        float cutoff;
+    } cases[] = {
+        { false, 5000.0f, true, 4700.0f }, { false, 12000.0f, true, 8100.0f }, { false, 19000.0f, false, 0.0f },
+        { true, 40.0f, false, 0.0f },      { true, 900.0f, true, 1030.0f },    { true, 5.0f, false, 0.0f },
+        { false, std::nanf (""), false, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        reverb.outFilt.enabled = true;
+        reverb.outFilt.highPass = c.highPass;
+        reverb.outFilt.cutoff = c.engineCutoff;
+        panel->refreshFromEngine();
+
+        EXPECT_EQ (reverb.outFilt.enabled.load(), c.active) << c.engineCutoff;
+        if (c.active)
+        {
+            EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), c.cutoff) << c.engineCutoff;
+        }
+        else
+        {
+            EXPECT_EQ (label (filterValue).getText(), "OPEN") << c.engineCutoff;
+        }
+    }
+}
+
+TEST_F (ReverbPanelTest, RefreshOfAnOpenFilterReturnsToMorph)
+{
+    reverb.outFilt.enabled = true;
+    reverb.outFilt.cutoff = 330.0f;
+    panel->refreshFromEngine();
+    EXPECT_TRUE (button (lowPass).getToggleState());
+
+    reverb.outFilt.enabled = false;
+    reverb.outFilt.resonance = 10.0f;
+    panel->refreshFromEngine();
+    EXPECT_TRUE (button (morph).getToggleState());
+    EXPECT_FALSE (button (lowPass).getToggleState());
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 0.0);
+    EXPECT_EQ (label (filterValue).getText(), "OPEN");
+    EXPECT_EQ (label (qValue).getText(), "10.00");
+    EXPECT_FALSE (reverb.outFilt.enabled.load());
+}
+
+//==============================================================================
+TEST_F (ReverbPanelTest, ExpandedLayoutOfTheEditorsPanel)
+{
+    panel->expanded = true;
+    panel->setSize (754, 170);
+
+    struct Place
+    {
+        const char* name;
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+    };
+
+    const Place places[] = {
+        { "REVERB", &button (reverbOn), { 6, 7, 80, 24 } },
+        { "screen", &button (screen), { 96, 7, 120, 24 } },
+        { "up", &arrow (prevArrow), { 222, 7, 18, 24 } },
+        { "down", &arrow (nextArrow), { 240, 7, 18, 24 } },
+        { "LOW", &button (low), { 282, 36, 38, 18 } },
+        { "MID", &button (mid), { 322, 36, 38, 18 } },
+        { "HIGH", &button (high), { 362, 36, 38, 18 } },
+        { "CRASH", &button (crash), { 412, 36, 58, 18 } },
+        { "DECAY", &knob (decay), { 18, 64, 66, 98 } },
+        { "TONE", &knob (tone), { 108, 64, 66, 98 } },
+        { "MIX", &knob (mix), { 198, 64, 66, 98 } },
+        { "WIDTH", &knob (width), { 288, 64, 66, 98 } },
+        { "BOING", &knob (boing), { 378, 64, 66, 98 } },
+        { "DWELL", &knob (dwell), { 468, 64, 66, 98 } },
+        { "filter caption", &label (filterCaption), { 531, 35, 160, 20 } },
+        { "filter knob", &knob (filter), { 561, 86, 59, 59 } },
+        { "filter value", &label (filterValue), { 546, 147, 90, 15 } },
+        { "Q knob", &knob (filterQ), { 624, 115, 28, 28 } },
+        { "Q caption", &label (qCaption), { 618, 95, 40, 20 } },
+        { "Q value", &label (qValue), { 618, 147, 40, 15 } },
+        // Built, but never shown.
+        { "FREEZE", &button (freeze), {} },
+        { "SEND 1", &button (send1), {} },
+        { "SAVE", &button (save), {} },
+        { "LOAD", &button (load), {} },
+        { "INIT", &button (init), {} },
+        { "MORPH", &button (morph), {} },
+        { "LP", &button (lowPass), {} },
+        { "OUTPUT", &knob (output), {} },
+        { "slot", &quickSlot (0), {} },
+    };
+
+    for (const auto& p : places)
+        EXPECT_EQ (p.component->getBounds(), p.bounds) << p.name;
+
+    EXPECT_EQ (button (step).getY(), 61);
+    EXPECT_EQ (meterCaption(), juce::Rectangle<int> (682, 64, 52, 14));
+    EXPECT_EQ (meterBounds(), juce::Rectangle<int> (682, 78, 52, 84));
+    EXPECT_EQ (divider(), juce::Rectangle<int> (543, 64, 1, 98));
+    EXPECT_EQ (knob (filter).slider.getBounds(), juce::Rectangle<int> (0, 0, 59, 59));
+    EXPECT_FALSE (button (settings).isVisible());
+    EXPECT_EQ (button (settings).getParentComponent(), nullptr);
+}
+
+TEST_F (ReverbPanelTest, CollapsedShowsOnlyTheReverbToggle)
+{
+    panel->setSize (754, 40);
+    EXPECT_EQ (button (reverbOn).getBounds(), juce::Rectangle<int> (6, 7, 80, 24));
+
+    for (auto* child : panel->getChildren())
+    {
+        if (child != &button (reverbOn))
+        {
+            EXPECT_TRUE (child->getBounds().isEmpty()) << child->getName() << " " << child->getComponentID();
+        }
+    }
+}
+
+TEST_F (ReverbPanelTest, ExpandBoxTogglesOnlyInsideItsSquare)
+{
+    panel->setSize (754, 40);
+    int calls = 0;
+    panel->onExpandedChanged = [&] { ++calls; };
+
+    const int top = (40 - 26) / 2;
+    pressAt (*panel, 754 - 31, top + 5);
+    pressAt (*panel, 754 - 6, top + 5);
+    pressAt (*panel, 754 - 20, top - 1);
+    EXPECT_FALSE (panel->expanded);
+    EXPECT_EQ (calls, 0);
+
+    pressAt (*panel, 754 - 30, top + 5);
+    EXPECT_TRUE (panel->expanded);
+    EXPECT_EQ (calls, 1);
+    EXPECT_FALSE (knob (decay).getBounds().isEmpty()); // laid out again at once
+
+    pressAt (*panel, 754 - 10, 6); // expanded, the box sits at the top
+    EXPECT_FALSE (panel->expanded);
+
+    panel->onExpandedChanged = nullptr; // unset: still toggles
+    pressAt (*panel, 754 - 10, top);
+    EXPECT_TRUE (panel->expanded);
+}
+
+TEST_F (ReverbPanelTest, CollapsedSummaryTruncatesPercentages)
+{
+    reverb.setRoomSize (0.755f);
+    reverb.setDamping (0.18f);
+    reverb.setWetLevel (0.45f);
+    EXPECT_EQ (summary(), juce::String (juce::CharPointer_UTF8 ("DECAY 75%  \xe2\x80\xa2  DAMP 18%  \xe2\x80\xa2  WET 45%")));
+}
+
+TEST_F (ReverbPanelTest, CollapsedLevelStripLightsByLevel)
+{
+    panel->setSize (754, 40);
+    const int y = 20;
+    auto segmentX = [] (int i) { return 754 - 167 + 9 * i + 3; };
+
+    float level = 0.2f;
+    panel->getMeterLevel = [&] { return level; };
+    auto image = render();
+
+    // 0.2 lights six of twelve segments; the seventh is dim.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GT (image.getPixelAt (segmentX (i), y).getGreen(), image.getPixelAt (segmentX (6), y).getGreen() + 25)
+            << "segment " << i;
+
+    level = 0.4f;
+    image = render();
+    const auto last = image.getPixelAt (segmentX (11), y);
+    const auto amber = image.getPixelAt (segmentX (9), y);
+    const auto green = image.getPixelAt (segmentX (8), y);
+    EXPECT_GT (last.getRed(), last.getGreen() + 30);   // orange
+    EXPECT_GT (amber.getRed(), amber.getBlue() + 40);  // amber
+    EXPECT_GT (green.getGreen(), green.getRed() + 30); // green
+
+    level = std::nanf (""); // a broken level shows nothing lit
+    image = render();
+    EXPECT_LT (image.getPixelAt (segmentX (0), y).getGreen(), green.getGreen());
+}
+
+TEST_F (ReverbPanelTest, TimerFollowsTheSendsAndPaintsExpanded)
+{
+    reverb.send1 = true;
+    runTimer();
+    EXPECT_TRUE (button (send1).getToggleState());
+    reverb.send1 = false;
+    runTimer();
+    EXPECT_FALSE (button (send1).getToggleState());
+
+    panel->expanded = true;
+    panel->setSize (754, 170);
+    panel->getMeterLevel = [] { return 0.5f; };
+    runTimer();
+    const auto image = render();
+    EXPECT_GT (image.getPixelAt (10, 100).getAlpha(), 0); // the frame is drawn
+}
+
+//==============================================================================
+TEST_F (ReverbPanelTest, DetailWindowStartsHiddenAndItsKnobsWriteTheTank)
+{
+    auto& window = detailWindow();
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (window.getName(), "Reverb Settings");
+
+    auto* content = dynamic_cast<ReverbDetailWindow::Content*> (window.getContentComponent());
+    ASSERT_NE (content, nullptr);
+
+    const struct
+    {
+        std::unique_ptr<KnobComponent> ReverbDetailWindow::Content::*knob;
+        double startsAt, value;
+        std::function<float (const SpringReverb&)> read;
+    } cases[] = {
+        { &ReverbDetailWindow::Content::roomKnob, 0.5, 0.3, [] (auto& r) { return r.roomSize.load(); } },
+        { &ReverbDetailWindow::Content::dampKnob, 0.5, 0.2, [] (auto& r) { return r.damping.load(); } },
+        { &ReverbDetailWindow::Content::wetKnob, 0.33, 0.6, [] (auto& r) { return r.wetLevel.load(); } },
+        { &ReverbDetailWindow::Content::widthKnob, 1.0, 0.4, [] (auto& r) { return r.width.load(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& k = *((*content).*c.knob);
+        EXPECT_DOUBLE_EQ (k.slider.getValue(), c.startsAt);
+        turn (k, c.value);
+        EXPECT_FLOAT_EQ (c.read (reverb), (float) c.value);
+    }
+
+    // DAMP is the damping itself: TONE reads its inverse after a refresh.
+    panel->refreshFromEngine();
+    EXPECT_NEAR (knob (tone).slider.getValue(), 0.8, 1e-6);
+
+    window.setVisible (true);
+    window.closeButtonPressed();
+    EXPECT_FALSE (window.isVisible());
+}
+
+TEST_F (ReverbPanelTest, DetailWindowContentLayout)
+{
+    ReverbDetailWindow::Content content (&reverb);
+    content.setSize (318, 152);
+
+    EXPECT_EQ (content.roomKnob->getBounds(), juce::Rectangle<int> (16, 14, 65, 124));
+    EXPECT_EQ (content.dampKnob->getBounds(), juce::Rectangle<int> (89, 14, 65, 124));
+    EXPECT_EQ (content.wetKnob->getBounds(), juce::Rectangle<int> (162, 14, 65, 124));
+    EXPECT_EQ (content.widthKnob->getBounds(), juce::Rectangle<int> (235, 14, 67, 124));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+#include "OutputFilterSetting.h"
+#include "ReverbDetailWindow.h"
+#include "ui/lookandfeel/KnobComponent.h"
+#include "ui/lookandfeel/StepArrowButton.h"
+#include "ui/lookandfeel/VUMeter.h"
+
+class SpringReverb;
+
+// The editor's spring-reverb section: REVERB on/off, the crossover bands feeding the tank,
+// CRASH, six sound knobs, a stepped output filter with its Q, a return meter and a preset
+// screen with arrows. Collapsed, it shows one line: a level strip and the tank's settings.
+// Every control writes the reverb directly (setters, or atomic stores) as it moves; opening
+// the editor (constructing the panel) switches the reverb on, its output filter off with
+// Q 0.707, and puts factory sound 1 ("ONE SPRING") into the tank.
+// Message thread only.
+class ReverbPanel : public juce::Component,
+                    public juce::Timer
+{
+public:
+    // `reverb` is the processor's tank; it must outlive the panel.
+    explicit ReverbPanel (SpringReverb* reverb);
+    ~ReverbPanel() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Shows what the reverb now holds (after a session, program or automation changed it),
+    // without writing anything back but the output filter's setting as the knob reads it.
+    void refreshFromEngine();
+
+    std::function<float()> getMeterLevel;    // the reverb's return level
+    std::function<void()> onExpandedChanged; // the expand box was clicked
+    bool expanded = false;
+
+private:
+    friend struct ReverbPanelTest;
+
+    void buildKnobs();
+    void buildOutputFilterBlock();
+    void layOutOutputFilterBlock (int cx, int S, int y0, int rowH, int knobY, int V);
+
+    void setEnabledLook (bool on);
+    juce::String collapsedSummaryText() const;
+
+    // Factory sounds
+    void applyFactoryPresetToEngine (int index);
+    void showFactoryPresetOnKnobs (int index);
+    void stepFactoryPreset (int delta);
+    void resetToDefault();
+    void setPresetButtonHandler();
+
+    // Output filter
+    OutputFilterSetting computeOutputFilterSetting (double x) const;
+    void applyOutputFilter();
+    juce::String outputFilterText (double x) const;
+    void updateFilterKnobInterval();
+    void styleFilterModeButton (juce::TextButton& button);
+    void refreshOutputFilterFromEngine();
+
+    SpringReverb* reverb = nullptr; // not owned
+
+    juce::TextButton reverbToggle { "REVERB" };
+    juce::TextButton freezeToggle { "FREEZE" };
+    juce::TextButton send1Toggle { "SEND 1" }, send2Toggle { "SEND 2" };
+    juce::TextButton settingsButton { "SETTINGS [+]" };
+    juce::TextButton bandLowToggle { "LOW" }, bandMidToggle { "MID" }, bandHighToggle { "HIGH" };
+    juce::TextButton saveButton { "SAVE" }, loadButton { "LOAD" }, initButton { "INIT" };
+    juce::TextButton presetScreen { "PRESET" };
+    fqt::StepArrowButton prevPresetArrow { false }, nextPresetArrow { true };
+    juce::String presetName;
+    juce::TextButton quickSlots[3];
+    int presetIndex = -1;
+    std::unique_ptr<KnobComponent> decayKnob, toneKnob, mixKnob, widthKnob, outputKnob, boingKnob, dwellKnob;
+    juce::TextButton crashButton { "CRASH" };
+    std::unique_ptr<KnobComponent> filterKnob, filterQKnob;
+    juce::TextButton morphToggle { "MORPH" }, lowPassToggle { "LP" }, highPassToggle { "HP" }, stepToggle { "STEP" };
+    juce::Label filterValueLabel, filterCaptionLabel, qCaptionLabel, qValueLabel;
+    bool morphMode = true, stepMode = true;
+    std::unique_ptr<ReverbDetailWindow> detailWindow;
+    VUMeter vuMeter;
+    juce::Rectangle<int> meterCaptionArea;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::Rectangle<int> dividerArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbPanel)
+};
