@@ -521,3 +521,191 @@ TEST_F (SirenPanelTest, ExpandGlyphTogglesTheSectionAndTellsTheEditor)
     panel->mouseDown (pressOn (*panel, { 1424.0f - 5.0f, 20.0f })); // right of the glyph
     EXPECT_TRUE (panel->expanded);
 }
+
+//==============================================================================
+namespace
+{
+juce::Image paintPanel (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
+using Rect = juce::Rectangle<int>;
+} // namespace
+
+TEST_F (SirenPanelTest, ExpandedFq2LayoutPlacesEveryControl)
+{
+    makePanel();
+    panel->handleControl ("siren_engine2", true);
+    auto& p = *panel;
+
+    const std::pair<juce::Component*, Rect> placed[] = {
+        { &p.retrigButton, { 1034, 50, 96, 26 } },  { &p.manualButton, { 1034, 80, 46, 22 } },
+        { &p.bendButton, { 1084, 80, 46, 22 } },    { p.delaySendKnob.get(), { 884, 107, 66, 84 } },
+        { p.reverbSendKnob.get(), { 954, 107, 66, 84 } }, { p.waveButtons[0].get(), { 152, 82, 28, 26 } },
+        { p.waveButtons[4].get(), { 276, 82, 28, 26 } },  { p.pitchKnob.get(), { 52, 112, 88, 90 } },
+        { p.glideKnob.get(), { 140, 112, 88, 90 } },      { p.toneKnob.get(), { 228, 112, 88, 90 } },
+        { p.decayKnob.get(), { 316, 112, 88, 90 } },      { p.lfoWaveButtons[0].get(), { 556, 82, 28, 26 } },
+        { p.lfoWaveButtons[3].get(), { 649, 82, 28, 26 } }, { &p.modPitchButton, { 687, 82, 42, 26 } },
+        { &p.modAmpButton, { 732, 82, 42, 26 } },         { p.modRateKnob.get(), { 489, 112, 88, 90 } },
+        { p.wobbleKnob.get(), { 753, 112, 88, 90 } },     { p.dromaPanel.get(), { 6, 39, 864, 171 } },
+        { &p.presetButton, { 576, 9, 218, 22 } },         { &p.presetNextButton, { 826, 9, 22, 22 } },
+        { &p.logoHotspot, { 12, 6, 196, 30 } },
+    };
+
+    for (const auto& [c, r] : placed)
+        EXPECT_EQ (c->getBounds(), r) << c->getComponentID() << " " << c->getBounds().toString();
+
+    EXPECT_EQ (p.displayArea, Rect (1138, 48, 278, 160));
+    EXPECT_EQ (p.sendsBox, Rect (876, 46, 152, 164));
+    EXPECT_EQ (p.oscillatorBox, Rect (6, 46, 444, 164));
+    EXPECT_EQ (p.lfoBox, Rect (460, 46, 410, 164));
+    EXPECT_EQ (p.delaySendButton.getY(), 83);
+    EXPECT_GT (p.delaySendButton.getWidth(), 0);
+    EXPECT_TRUE (p.miniDisplayArea.isEmpty());
+}
+
+TEST_F (SirenPanelTest, Fq1LayoutGivesTheFq2ColumnToTheSends)
+{
+    makePanel(); // FQ1 after construction
+    auto& p = *panel;
+
+    EXPECT_TRUE (p.retrigButton.getBounds().isEmpty());
+    EXPECT_TRUE (p.bendButton.getBounds().isEmpty());
+    EXPECT_EQ (p.sendsBox, Rect (978, 46, 152, 164)); // against the display gap
+    EXPECT_GT (p.oscillatorBox.getWidth(), 444);
+    EXPECT_EQ (p.dromaPanel->getBounds(), p.oscillatorBox.getUnion (p.lfoBox).withTop (39));
+}
+
+TEST_F (SirenPanelTest, CollapsedBarShowsOnlyThePresetScreenAndPlayButtons)
+{
+    makePanel();
+    panel->handleControl ("siren_engine2", true);
+    panel->expanded = false;
+    panel->setSize (1424, 40);
+    auto& p = *panel;
+
+    EXPECT_EQ (p.presetButton.getBounds(), Rect (1121, 7, 90, 24));
+    EXPECT_EQ (p.presetPrevButton.getBounds(), Rect (1215, 7, 14, 24));
+    EXPECT_EQ (p.presetNextButton.getBounds(), Rect (1231, 7, 14, 24));
+    EXPECT_EQ (p.triggerButton.getBounds(), Rect (1254, 7, 72, 24));
+    EXPECT_EQ (p.holdButton.getBounds(), Rect (1330, 7, 52, 24));
+    EXPECT_EQ (p.miniDisplayArea, Rect (288, 6, 735, 28));
+    EXPECT_TRUE (p.displayArea.isEmpty());
+    EXPECT_TRUE (p.oscillatorBox.isEmpty());
+
+    const juce::Component* shown[] = { &p.presetButton, &p.presetPrevButton, &p.presetNextButton,
+                                       &p.triggerButton, &p.holdButton, &p.logoHotspot };
+
+    for (auto* child : p.getChildren())
+        if (std::find (std::begin (shown), std::end (shown), child) == std::end (shown))
+            EXPECT_TRUE (child->getBounds().isEmpty() || ! child->isVisible())
+                << child->getComponentID() << " " << child->getBounds().toString();
+}
+
+TEST_F (SirenPanelTest, ControlsThatAreBuiltButNeverShownHaveNoSpaceInEitherHeight)
+{
+    makePanel();
+    panel->handleControl ("siren_engine2", true);
+    auto& p = *panel;
+
+    for (bool expanded : { true, false })
+    {
+        p.expanded = expanded;
+        p.setSize (1424, expanded ? 216 : 40);
+        p.resized();
+
+        std::vector<const juce::Component*> hidden = { &p.saveButton,      &p.loadButton,      &p.initButton,
+                                                       &p.fq2PresetButton, &p.fq1EngineButton, &p.fq2EngineButton,
+                                                       &p.spinButton,      p.outputKnob.get(), &p.outputLabel,
+                                                       &p.vuMeter };
+
+        for (auto& b : p.setSlotButtons)
+            hidden.push_back (&b);
+
+        for (auto& b : p.quickButtons)
+            hidden.push_back (&b);
+
+        for (auto* c : hidden)
+            EXPECT_TRUE (c->getBounds().isEmpty()) << c->getName() << c->getComponentID() << expanded;
+    }
+}
+
+TEST_F (SirenPanelTest, FrequencyTextSwitchesToKilohertzAtOneThousand)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 999.4, "999 Hz" }, { 999.6, "1000 Hz" }, { 1000.0, "1.0 kHz" }, { 2360.0, "2.4 kHz" },
+        { 440.0, "440 Hz" }, { 82.5, "82 Hz" },    { 83.5, "84 Hz" },
+    };
+
+    for (const auto& [hz, text] : cases)
+        EXPECT_EQ (SirenPanel::frequencyText (hz), juce::String (text)) << hz;
+}
+
+TEST_F (SirenPanelTest, PaintShowsTheGateRingAndTheStoreToast)
+{
+    makePanel();
+    const auto quiet = paintPanel (*panel);
+
+    voice.gate = true;
+    const auto playing = paintPanel (*panel);
+    const auto ringQuiet = quiet.getPixelAt (1, 120), ringPlaying = playing.getPixelAt (1, 120);
+    EXPECT_GT (ringPlaying.getGreen(), ringQuiet.getGreen() + 10);
+    voice.gate = false;
+
+    // A fresh store shows its toast near the bottom centre; a stale one ends at the next paint.
+    panel->assignedSlot = 2;
+    panel->assignedFlashUntilMs = juce::Time::getMillisecondCounter() + 1000;
+    const auto toast = paintPanel (*panel);
+    const int toastLeft = (1424 - 120) / 2;
+    int greenEdge = 0;
+
+    for (int x = toastLeft - 10; x < toastLeft + 10; ++x)
+        greenEdge = std::max (greenEdge, (int) toast.getPixelAt (x, 216 - 24).getGreen());
+
+    EXPECT_GT (greenEdge, 120);
+    EXPECT_EQ (panel->assignedSlot, 2);
+
+    panel->assignedFlashUntilMs = juce::Time::getMillisecondCounter() - 1;
+    const auto after = paintPanel (*panel);
+    EXPECT_EQ (panel->assignedSlot, -1);
+    EXPECT_EQ (after.getPixelAt (toastLeft, 216 - 24), quiet.getPixelAt (toastLeft, 216 - 24));
+
+    // Tiny sizes paint and lay out nothing, and do not fail.
+    panel->setSize (6, 6);
+    paintPanel (*panel);
+}
+
+TEST_F (SirenPanelTest, SelectedWaveButtonGlowsInItsAccentAndDrawsItsIconInBlack)
+{
+    SirenPanel::WaveButton sub (4, juce::Colour (0xffcc2020));
+    sub.setSize (28, 26);
+
+    auto brightest = [] (const juce::Image& im)
+    {
+        float best = 0.0f;
+
+        for (int y = 0; y < im.getHeight(); ++y)
+            for (int x = 0; x < im.getWidth(); ++x)
+                best = std::max (best, im.getPixelAt (x, y).getFloatRed());
+
+        return best;
+    };
+
+    const auto off = paintPanel (sub);
+    sub.selected = true;
+    const auto on = paintPanel (sub);
+
+    EXPECT_LT (brightest (off), 0.75f);
+    EXPECT_GT (brightest (on), 0.85f);
+
+    // The lowered small sine crosses the centre line below the middle, in black.
+    const auto centre = on.getPixelAt (14, 14);
+    EXPECT_LT (centre.getBrightness(), 0.3f);
+
+    SirenPanel::WaveButton oscillator (2);
+    EXPECT_EQ (oscillator.colour, juce::Colour (0xff74cc3e));
+}

@@ -909,9 +909,6 @@ void SirenPanel::WaveButton::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void SirenPanel::WaveButton::paint (juce::Graphics&)
-{
-}
 
 const char* const SirenPanel::LogoHotspot::makerAddress = "https://fenmarq.example/siren";
 
@@ -925,10 +922,3 @@ void SirenPanel::LogoHotspot::mouseDown (const juce::MouseEvent&)
     juce::URL (makerAddress).launchInDefaultBrowser();
 }
 
-void SirenPanel::paint (juce::Graphics&)
-{
-}
-
-void SirenPanel::resized()
-{
-}

@@ -178,6 +178,10 @@ private:
     void layoutCollapsed (int header);
     void layoutExpanded (int header);
     void paintSlotAssignedFlash (juce::Graphics& g);
+    void paintBrand (juce::Graphics& g);
+    void paintFq2Boxes (juce::Graphics& g);
+    void paintPlayLamps (juce::Graphics& g, bool gate);
+    void paintKnobGlows (juce::Graphics& g);
     std::vector<juce::Component*> fq2Controls();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SirenPanel)
