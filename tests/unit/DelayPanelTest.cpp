@@ -551,6 +551,88 @@ TEST_F (DelayPanelTest, PaintsAtEverySizeWithoutTrouble)
 }
 
 //==============================================================================
+TEST_F (DelayPanelTest, ArrowsStepThroughTheFactoryEchoes)
+{
+    expand();
+
+    struct Step
+    {
+        fqt::StepArrowButton* arrow;
+        const char* shown;
+        float delayMs, feedback, mix, damp, output;
+    };
+    const Step steps[] = {
+        {&panel->nextPresetArrow, "1/8 DUB", 214.0f, 0.45f, 0.5f, 0.4f, 1.0f}, // nothing chosen yet: row 1
+        {&panel->prevPresetArrow, "SLAPBACK", 110.0f, 0.18f, 0.45f, 0.15f, 1.0f},
+        {&panel->prevPresetArrow, "SIREN TAIL", 333.0f, 0.66f, 0.58f, 0.6f, 1.0f}, // wraps to the last
+        {&panel->prevPresetArrow, "WASH (LONG)", 750.0f, 0.7f, 0.5f, 0.8f, 0.9f},
+        {&panel->nextPresetArrow, "SIREN TAIL", 333.0f, 0.66f, 0.58f, 0.6f, 1.0f},
+        {&panel->nextPresetArrow, "SLAPBACK", 110.0f, 0.18f, 0.45f, 0.15f, 1.0f}, // and back to the first
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.shown);
+        click (*s.arrow);
+        EXPECT_EQ (panel->presetScreen.getButtonText(), s.shown);
+        EXPECT_FLOAT_EQ (delay.delayMs.load(), s.delayMs);
+        EXPECT_FLOAT_EQ (delay.feedback.load(), s.feedback);
+        EXPECT_FLOAT_EQ (delay.mix.load(), s.mix);
+        EXPECT_FLOAT_EQ (delay.damp.load(), s.damp);
+        EXPECT_FLOAT_EQ (delay.output.load(), s.output);
+        EXPECT_FLOAT_EQ ((float) panel->feedbackKnob->slider.getValue(), s.feedback);
+    }
+
+    const auto before = delay.delayMs.load();
+    panel->applyFactoryPreset (12);
+    panel->applyFactoryPreset (-1);
+    EXPECT_FLOAT_EQ (delay.delayMs.load(), before);
+    EXPECT_EQ (panel->presetIndex, 0);
+
+    // Only the five echo values move: bands, freeze and the on switch stay.
+    delay.bandLow = true;
+    panel->applyFactoryPreset (4);
+    EXPECT_TRUE (delay.bandLow.load());
+    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "440 ms");
+    EXPECT_EQ (panel->feedbackKnob->valueLabel.getText(), "90%");
+}
+
+TEST_F (DelayPanelTest, InitReturnsTheEchoToItsDefaults)
+{
+    expand();
+    click (panel->nextPresetArrow);
+    click (panel->nextPresetArrow); // row 2
+    click (panel->infToggle);
+    click (panel->bandLowToggle);
+    click (panel->delayToggle);
+    ASSERT_FALSE (delay.enabled.load());
+
+    click (panel->initButton);
+
+    EXPECT_FLOAT_EQ (delay.delayMs.load(), 375.0f);
+    EXPECT_FLOAT_EQ (delay.feedback.load(), 0.31f);
+    EXPECT_FALSE (delay.freeze.load());
+    EXPECT_FALSE (delay.bandLow.load());
+    EXPECT_TRUE (delay.enabled.load());
+    EXPECT_FLOAT_EQ (panel->getAlpha(), 1.0f);
+    EXPECT_TRUE (panel->delayToggle.getToggleState());
+    EXPECT_FALSE (panel->bandLowToggle.getToggleState());
+    EXPECT_FALSE (panel->infToggle.getToggleState());
+    EXPECT_EQ (panel->presetScreen.getButtonText(), "PRESET");
+    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "375 ms");
+
+    // The arrows carry on from the last factory row.
+    click (panel->nextPresetArrow);
+    EXPECT_EQ (panel->presetScreen.getButtonText(), "1/4 ECHO");
+
+    // In SYNC the knob's division scale cannot show the row's milliseconds: it shows its end.
+    panel->setSyncMode (true);
+    panel->applyFactoryPreset (7);
+    EXPECT_FLOAT_EQ (delay.delayMs.load(), 500.0f);
+    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "1/32 T");
+}
+
+//==============================================================================
 TEST_F (DelayPanelTest, TapeCharacterShowsAndWritesTheEchosCharacter)
 {
     TapeCharacterCallout content (delay);

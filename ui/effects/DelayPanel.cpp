@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "SlideSwitchPainter.h"
 #include "TapeCharacterCallout.h"
 #include "TempoSync.h"
 #include "ui/lookandfeel/PanelDrawing.h"
@@ -20,18 +19,6 @@ constexpr juce::uint32 arrowGround = 0xff0f0b05;
 constexpr int timerIntervalMs = 66;
 constexpr float dimmedAlpha = 0.4f; // the whole panel while the echo is off
 constexpr int stripSegments = 12;
-
-// The TIME knob's free-running range.
-constexpr double timeMinMs = 1.0, timeMaxMs = 1000.0, timeMidMs = 500.0, timeDefaultMs = 375.0;
-
-// Echo times at a second and above read as seconds, below as whole milliseconds.
-juce::String delayTimeText (double ms)
-{
-    if (ms >= 1000.0)
-        return juce::String (ms / 1000.0, 2) + " s";
-
-    return juce::String ((int) ms) + " ms";
-}
 
 // What a display shows of an echo field: its value within the range the echo uses, the
 // bottom of that range when the field holds no number.
@@ -57,40 +44,6 @@ juce::Colour stripSegmentColour (int i)
 } // namespace
 
 //==============================================================================
-DelayPanel::DelayTimeModeSwitch::~DelayTimeModeSwitch() = default;
-
-void DelayPanel::DelayTimeModeSwitch::mouseDown (const juce::MouseEvent&)
-{
-    isSync = !isSync;
-
-    if (onChange)
-        onChange (isSync);
-
-    repaint();
-}
-
-void DelayPanel::DelayTimeModeSwitch::paint (juce::Graphics& g)
-{
-    const int w = getWidth(), h = getHeight();
-    const float c = juce::jmin (0.18f * (float) h, 12.0f);
-    const int band = (int) c;
-
-    g.setFont (slideSwitchCaptionFont (c));
-    g.setColour (slideSwitchCaptionColour (!isSync));
-    g.drawText ("MS", juce::Rectangle<int> (0, 0, w, band), juce::Justification::centred, false);
-    g.setColour (slideSwitchCaptionColour (isSync));
-    g.drawText ("SYNC", juce::Rectangle<int> (0, (int) ((float) h - c), w, band), juce::Justification::centred, false);
-
-    // The horizontal switch stood on end, MS at the top.
-    const float length = juce::jmax ((float) h - 2.0f * c, 16.0f);
-    const float thickness = 0.66f * (float) w;
-    juce::Graphics::ScopedSaveState save (g);
-    g.addTransform (juce::AffineTransform::translation (-length / 2.0f, -thickness / 2.0f)
-                        .rotated (juce::MathConstants<float>::halfPi)
-                        .translated ((float) w / 2.0f, c + length / 2.0f));
-    drawSlideSwitchBody (g, length, thickness, isSync);
-}
-
 //==============================================================================
 DelayPanel::DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord) :
     delay (delayToControl), tempo (tempoRecord)
@@ -113,8 +66,9 @@ DelayPanel::DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord) :
     saveButton.setTooltip ("Save the current delay settings as a preset file.");
     loadButton.setTooltip ("Load a delay preset from a file.");
     initButton.setTooltip ("Reset the delay to its default (init) settings.");
-    // SAVE, LOAD and INIT, the preset screen's menu and the arrows' stepping through the
-    // factory echoes arrive with the delay preset files; until then they do nothing.
+    initButton.onClick = [this] { resetToDefault(); };
+    // SAVE, LOAD and the preset screen's menu arrive with the delay preset files; until then
+    // they do nothing.
 }
 
 DelayPanel::~DelayPanel() = default;
@@ -141,7 +95,8 @@ void DelayPanel::setUpKnobs()
     addAndMakeVisible (modeSwitch);
     modeSwitch.onChange = [this] (bool isSync) { setSyncMode (isSync); };
 
-    feedbackKnob->setTextFromValueFunction ([] (double v) { return juce::String ((int) (v * 100.0)) + "%"; });
+    // Percent of the float the echo holds, so 0.9 reads 90% rather than 89% through widening.
+    feedbackKnob->setTextFromValueFunction ([] (double v) { return juce::String ((int) ((float) v * 100.0f)) + "%"; });
     feedbackKnob->slider.onValueChange = [this]
     {
         const auto v = (float) feedbackKnob->slider.getValue();
@@ -382,6 +337,9 @@ void DelayPanel::resized()
         const char* midiParam;
     } arrows[] = {{&prevPresetArrow, "Previous preset", "delay_preset_prev"},
                   {&nextPresetArrow, "Next preset", "delay_preset_next"}};
+
+    prevPresetArrow.onClick = [this] { stepFactoryPreset (-1); };
+    nextPresetArrow.onClick = [this] { stepFactoryPreset (1); };
 
     for (const auto& a : arrows)
     {
@@ -641,112 +599,6 @@ void DelayPanel::mouseDown (const juce::MouseEvent& e)
 
     resized();
     repaint();
-}
-
-//==============================================================================
-void DelayPanel::updateTempoDisplay()
-{
-    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
-
-    if (syncEnabled && tempo->bpm > 0.0)
-        updateSyncedDelayTime();
-}
-
-void DelayPanel::tapTempo()
-{
-    tapTempoAt (juce::Time::getMillisecondCounterHiRes());
-}
-
-void DelayPanel::tapTempoAt (double nowMs)
-{
-    registerTap (*tempo, nowMs);
-    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
-
-    if (syncEnabled)
-        updateSyncedDelayTime();
-}
-
-void DelayPanel::setSyncMode (bool on)
-{
-    syncEnabled = on;
-    syncButton.setToggleState (on, juce::dontSendNotification);
-    modeSwitch.isSync = on;
-    modeSwitch.repaint();
-
-    auto& slider = timeKnob->slider;
-
-    if (!on)
-    {
-        slider.setRange (timeMinMs, timeMaxMs, 0.0);
-        slider.setSkewFactorFromMidPoint (timeMidMs);
-        timeKnob->textFromValue = delayTimeText;
-
-        const float ms = delay->delayMs.load();
-        if (std::isfinite (ms))
-            slider.setValue (ms, juce::dontSendNotification);
-
-        timeKnob->updateValueLabel();
-        return;
-    }
-
-    int id = divisionBox.getSelectedId();
-    if (id < 1 || id > numSyncDivisions)
-        id = defaultSyncDivisionId;
-
-    slider.setSkewFactor (1.0);
-    slider.setValue (id, juce::dontSendNotification);
-    slider.setRange (1.0, (double) numSyncDivisions, 1.0);
-    timeKnob->textFromValue = [this] (double v)
-    { return divisionBox.getItemText ((int) juce::jlimit (0.0, (double) numSyncDivisions - 1.0, v - 1.0)); };
-    slider.setValue (id, juce::dontSendNotification);
-
-    if (divisionBox.getSelectedId() != id)
-        divisionBox.setSelectedId (id, juce::dontSendNotification);
-
-    timeKnob->updateValueLabel();
-
-    if (tempo->bpm > 0.0 || !onTempoRequest)
-    {
-        updateSyncedDelayTime();
-    }
-    else
-    {
-        bpmLabel.setText ("...detecting", juce::dontSendNotification);
-        onTempoRequest();
-    }
-}
-
-void DelayPanel::handleSyncButton()
-{
-    syncEnabled = syncButton.getToggleState();
-
-    if (!syncEnabled)
-        return;
-
-    if (onTempoRequest)
-    {
-        bpmLabel.setText ("...detecting", juce::dontSendNotification);
-        onTempoRequest();
-        return;
-    }
-
-    bpmLabel.setText ({}, juce::dontSendNotification);
-    updateSyncedDelayTime();
-}
-
-void DelayPanel::updateSyncedDelayTime()
-{
-    const int id = selectedDivisionId();
-    const double ms = syncedDelayMs (tempo->bpm, id, dotToggle.getToggleState());
-
-    if (ms <= 0.0)
-        return;
-
-    // Synced echoes stay within a second, the TIME knob's own reach.
-    delay->setDelayMs ((float) juce::jlimit (1.0, 1000.0, ms));
-    timeKnob->slider.setValue (id, juce::dontSendNotification);
-    timeKnob->updateValueLabel();
-    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
 }
 
 //==============================================================================

@@ -45,6 +45,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayTimeModeSwitch)
     };
 
+    // The TIME knob's free-running range in ms.
+    static constexpr double timeMinMs = 1.0, timeMaxMs = 1000.0, timeMidMs = 500.0, timeDefaultMs = 375.0;
+
     /** Neither pointer is owned; both must outlive the panel. */
     DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord);
     ~DelayPanel() override;
@@ -67,6 +70,11 @@ public:
     void updateSyncedDelayTime();
 
     void showTapeCharacter();
+
+    // Factory echoes and INIT.
+    void applyFactoryPreset (int row);
+    void stepFactoryPreset (int delta);
+    void resetToDefault();
 
     /** The collapsed panel's one-line summary of the echo. */
     juce::String getSummaryText() const;
@@ -115,6 +123,7 @@ private:
     void onTimeKnobChanged();
     void onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band);
     void setEnabledLook (bool on);
+    void setKnobsShown (float timeMs, float feedback, float mix, float damp, float output);
     void paintCollapsedStrip (juce::Graphics&);
 
     /** The division selected in the box (0 when none is). */

@@ -26,6 +26,14 @@ double syncedDelayMs (double bpm, int id, bool dotted) noexcept
     return ms;
 }
 
+juce::String delayTimeText (double ms)
+{
+    if (ms >= 1000.0)
+        return juce::String (ms / 1000.0, 2) + " s";
+
+    return juce::String ((int) ms) + " ms";
+}
+
 juce::String bpmText (double bpm)
 {
     if (bpm > 0.0 && std::isfinite (bpm))

@@ -27,6 +27,10 @@ inline constexpr int defaultSyncDivisionId = 12; // "1/8 D"
 // dotted. 0 when there is no usable tempo (bpm not a positive finite number).
 double syncedDelayMs (double bpm, int id, bool dotted) noexcept;
 
+// An echo time as the TIME knob shows it: a second and above in seconds with two decimals
+// ("1.25 s"), below in whole milliseconds ("375 ms").
+juce::String delayTimeText (double ms);
+
 // "120.0 BPM", or "-- BPM" when there is no tempo.
 juce::String bpmText (double bpm);
 

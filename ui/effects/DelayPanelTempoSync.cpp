@@ -1,0 +1,112 @@
+// The echo panel's tempo side: TAP, the ms / SYNC lever and the echo time locked to a note
+// division of the tempo record.
+
+#include <cmath>
+
+#include "DelayPanel.h"
+#include "TempoSync.h"
+
+void DelayPanel::updateTempoDisplay()
+{
+    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
+
+    if (syncEnabled && tempo->bpm > 0.0)
+        updateSyncedDelayTime();
+}
+
+void DelayPanel::tapTempo()
+{
+    tapTempoAt (juce::Time::getMillisecondCounterHiRes());
+}
+
+void DelayPanel::tapTempoAt (double nowMs)
+{
+    registerTap (*tempo, nowMs);
+    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
+
+    if (syncEnabled)
+        updateSyncedDelayTime();
+}
+
+void DelayPanel::setSyncMode (bool on)
+{
+    syncEnabled = on;
+    syncButton.setToggleState (on, juce::dontSendNotification);
+    modeSwitch.isSync = on;
+    modeSwitch.repaint();
+
+    auto& slider = timeKnob->slider;
+
+    if (!on)
+    {
+        slider.setRange (timeMinMs, timeMaxMs, 0.0);
+        slider.setSkewFactorFromMidPoint (timeMidMs);
+        timeKnob->textFromValue = delayTimeText;
+
+        const float ms = delay->delayMs.load();
+        if (std::isfinite (ms))
+            slider.setValue (ms, juce::dontSendNotification);
+
+        timeKnob->updateValueLabel();
+        return;
+    }
+
+    int id = divisionBox.getSelectedId();
+    if (id < 1 || id > numSyncDivisions)
+        id = defaultSyncDivisionId;
+
+    slider.setSkewFactor (1.0);
+    slider.setValue (id, juce::dontSendNotification);
+    slider.setRange (1.0, (double) numSyncDivisions, 1.0);
+    timeKnob->textFromValue = [this] (double v)
+    { return divisionBox.getItemText ((int) juce::jlimit (0.0, (double) numSyncDivisions - 1.0, v - 1.0)); };
+    slider.setValue (id, juce::dontSendNotification);
+
+    if (divisionBox.getSelectedId() != id)
+        divisionBox.setSelectedId (id, juce::dontSendNotification);
+
+    timeKnob->updateValueLabel();
+
+    if (tempo->bpm > 0.0 || !onTempoRequest)
+    {
+        updateSyncedDelayTime();
+    }
+    else
+    {
+        bpmLabel.setText ("...detecting", juce::dontSendNotification);
+        onTempoRequest();
+    }
+}
+
+void DelayPanel::handleSyncButton()
+{
+    syncEnabled = syncButton.getToggleState();
+
+    if (!syncEnabled)
+        return;
+
+    if (onTempoRequest)
+    {
+        bpmLabel.setText ("...detecting", juce::dontSendNotification);
+        onTempoRequest();
+        return;
+    }
+
+    bpmLabel.setText ({}, juce::dontSendNotification);
+    updateSyncedDelayTime();
+}
+
+void DelayPanel::updateSyncedDelayTime()
+{
+    const int id = selectedDivisionId();
+    const double ms = syncedDelayMs (tempo->bpm, id, dotToggle.getToggleState());
+
+    if (ms <= 0.0)
+        return;
+
+    // Synced echoes stay within a second, the TIME knob's own reach.
+    delay->setDelayMs ((float) juce::jlimit (1.0, 1000.0, ms));
+    timeKnob->slider.setValue (id, juce::dontSendNotification);
+    timeKnob->updateValueLabel();
+    bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
+}
