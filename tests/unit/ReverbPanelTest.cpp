@@ -48,7 +48,7 @@ struct ReverbPanelTest : ::testing::Test
 
     void SetUp() override
     {
-        reverb.prepare ({ 44100.0, 512, 2 });
+        reverb.prepare ({44100.0, 512, 2});
         panel = std::make_unique<ReverbPanel> (&reverb);
         panel->setLookAndFeel (&lnf);
     }
@@ -86,8 +86,8 @@ struct ReverbPanelTest : ::testing::Test
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const juce::Point<float> pos ((float) x, (float) y);
         const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent e (source, pos, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &c, &c, now, pos, now, 1, false);
+        const juce::MouseEvent e (source, pos, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                                  &c, now, pos, now, 1, false);
         c.mouseDown (e);
     }
 
@@ -128,8 +128,8 @@ struct TankSound
 
 TankSound soundOf (const SpringReverb& r)
 {
-    return { r.roomSize.load(), r.damping.load(), r.wetLevel.load(),
-             r.width.load(),    r.dispersion.load(), r.dwell.load() };
+    return {r.roomSize.load(), r.damping.load(),    r.wetLevel.load(),
+            r.width.load(),    r.dispersion.load(), r.dwell.load()};
 }
 
 void expectSound (const SpringReverb& r, const TankSound& expected, const char* what)
@@ -146,7 +146,7 @@ void expectSound (const SpringReverb& r, const TankSound& expected, const char* 
 TankSound soundOfRow (int row)
 {
     const auto& p = reverbFactoryPresets[(size_t) row];
-    return { p.room, 1.0f - p.tone, p.wet, p.width, std::min (p.dispersion, 0.9f), p.dwell };
+    return {p.room, 1.0f - p.tone, p.wet, p.width, std::min (p.dispersion, 0.9f), p.dwell};
 }
 } // namespace
 
@@ -172,7 +172,7 @@ TEST_F (ReverbPanelTest, OpeningThePanelSwitchesTheTankOnWithFilterOffAndOneSpri
     EXPECT_FALSE (reverb.outFilt.enabled.load());
     EXPECT_FLOAT_EQ (reverb.outFilt.resonance.load(), 0.707f);
     EXPECT_FLOAT_EQ (reverb.outFilt.pendingResonance.load(), 0.707f);
-    expectSound (reverb, { 0.7f, 1.0f - 0.82f, 0.45f, 0.65f, 0.83f, 0.3f }, "ONE SPRING");
+    expectSound (reverb, {0.7f, 1.0f - 0.82f, 0.45f, 0.65f, 0.83f, 0.3f}, "ONE SPRING");
     EXPECT_NEAR (reverb.dispersionAmount.load(), 0.83f / 0.9f, 1e-6);
 
     // Only those: the bands, the sends and the filter's cutoff keep what the tank held.
@@ -215,19 +215,19 @@ TEST_F (ReverbPanelTest, EachKnobWritesItsTankSetting)
     };
 
     const Case cases[] = {
-        { "DECAY room", decay, 0.4, [] (auto& r) { return r.roomSize.load(); }, 0.4f, "0.40" },
-        { "DECAY loop", decay, 0.4, [] (auto& r) { return r.roomSizeAmount.load(); }, 0.4f, "0.40" },
-        { "TONE damping", tone, 0.7, [] (auto& r) { return r.damping.load(); }, 0.3f, "0.70" },
-        { "TONE brightness", tone, 0.7, [] (auto& r) { return r.dampingAmount.load(); }, 0.7f, "0.70" },
-        { "TONE dark", tone, 0.0, [] (auto& r) { return r.damping.load(); }, 1.0f, "0.00" },
-        { "MIX", mix, 0.9, [] (auto& r) { return r.wetLevel.load(); }, 0.9f, "0.90" },
-        { "WIDTH", width, 0.3, [] (auto& r) { return r.width.load(); }, 0.3f, "0.30" },
-        { "WIDTH spread", width, 0.3, [] (auto& r) { return (float) r.tankSpread.load(); }, 0.026f, "0.30" },
-        { "BOING full", boing, 0.9, [] (auto& r) { return r.dispersion.load(); }, 0.9f, "1.00" },
-        { "BOING amount", boing, 0.9, [] (auto& r) { return r.dispersionAmount.load(); }, 1.0f, "1.00" },
-        { "BOING half", boing, 0.45, [] (auto& r) { return r.dispersion.load(); }, 0.45f, "0.50" },
-        { "DWELL", dwell, 0.8, [] (auto& r) { return r.dwell.load(); }, 0.8f, "0.80" },
-        { "DWELL off", dwell, 0.0, [] (auto& r) { return r.dwell.load(); }, 0.0f, "0.00" },
+        {"DECAY room", decay, 0.4, [] (auto& r) { return r.roomSize.load(); }, 0.4f, "0.40"},
+        {"DECAY loop", decay, 0.4, [] (auto& r) { return r.roomSizeAmount.load(); }, 0.4f, "0.40"},
+        {"TONE damping", tone, 0.7, [] (auto& r) { return r.damping.load(); }, 0.3f, "0.70"},
+        {"TONE brightness", tone, 0.7, [] (auto& r) { return r.dampingAmount.load(); }, 0.7f, "0.70"},
+        {"TONE dark", tone, 0.0, [] (auto& r) { return r.damping.load(); }, 1.0f, "0.00"},
+        {"MIX", mix, 0.9, [] (auto& r) { return r.wetLevel.load(); }, 0.9f, "0.90"},
+        {"WIDTH", width, 0.3, [] (auto& r) { return r.width.load(); }, 0.3f, "0.30"},
+        {"WIDTH spread", width, 0.3, [] (auto& r) { return (float) r.tankSpread.load(); }, 0.026f, "0.30"},
+        {"BOING full", boing, 0.9, [] (auto& r) { return r.dispersion.load(); }, 0.9f, "1.00"},
+        {"BOING amount", boing, 0.9, [] (auto& r) { return r.dispersionAmount.load(); }, 1.0f, "1.00"},
+        {"BOING half", boing, 0.45, [] (auto& r) { return r.dispersion.load(); }, 0.45f, "0.50"},
+        {"DWELL", dwell, 0.8, [] (auto& r) { return r.dwell.load(); }, 0.8f, "0.80"},
+        {"DWELL off", dwell, 0.0, [] (auto& r) { return r.dwell.load(); }, 0.0f, "0.00"},
     };
 
     for (const auto& c : cases)
@@ -258,13 +258,13 @@ TEST_F (ReverbPanelTest, EachToggleWritesItsTankFlag)
     };
 
     const Case cases[] = {
-        { "REVERB", reverbOn, [] (auto& r) { return r.enabled.load(); }, false },
-        { "FREEZE", freeze, [] (auto& r) { return r.freeze.load(); }, true },
-        { "SEND 1", send1, [] (auto& r) { return r.send1.load(); }, true },
-        { "SEND 2", send2, [] (auto& r) { return r.send2.load(); }, true },
-        { "LOW", low, [] (auto& r) { return r.bandLow.load(); }, true },
-        { "MID", mid, [] (auto& r) { return r.bandMid.load(); }, false },
-        { "HIGH", high, [] (auto& r) { return r.bandTop.load(); }, false },
+        {"REVERB", reverbOn, [] (auto& r) { return r.enabled.load(); }, false},
+        {"FREEZE", freeze, [] (auto& r) { return r.freeze.load(); }, true},
+        {"SEND 1", send1, [] (auto& r) { return r.send1.load(); }, true},
+        {"SEND 2", send2, [] (auto& r) { return r.send2.load(); }, true},
+        {"LOW", low, [] (auto& r) { return r.bandLow.load(); }, true},
+        {"MID", mid, [] (auto& r) { return r.bandMid.load(); }, false},
+        {"HIGH", high, [] (auto& r) { return r.bandTop.load(); }, false},
     };
 
     for (const auto& c : cases)
@@ -330,7 +330,7 @@ TEST_F (ReverbPanelTest, CrashStrikesTheTankEachTime)
 TEST_F (ReverbPanelTest, ArrowsStepThroughTheFactoryRowsAndWrap)
 {
     // From row 1 downwards: 2, 3, 4, then round to 0 and 1.
-    const int expectedRows[] = { 2, 3, 4, 0, 1 };
+    const int expectedRows[] = {2, 3, 4, 0, 1};
 
     for (int row : expectedRows)
     {
@@ -351,7 +351,7 @@ TEST_F (ReverbPanelTest, ArrowsStepThroughTheFactoryRowsAndWrap)
 
 TEST_F (ReverbPanelTest, QuickSlotsRecallTheFirstThreeRowsWithoutRenamingTheScreen)
 {
-    for (int slot : { 2, 0, 1 })
+    for (int slot : {2, 0, 1})
     {
         click (quickSlot (slot));
         EXPECT_EQ (presetIndex(), slot);
@@ -368,7 +368,7 @@ TEST_F (ReverbPanelTest, InitResetsTheSoundButKeepsBoingAndDwell)
     click (button (reverbOn)); // off
     click (button (init));
 
-    expectSound (reverb, { 0.75f, 0.3f, 0.45f, 0.9f, 0.83f, 0.3f }, "INIT after ONE SPRING");
+    expectSound (reverb, {0.75f, 0.3f, 0.45f, 0.9f, 0.83f, 0.3f}, "INIT after ONE SPRING");
     EXPECT_FALSE (reverb.send1.load());
     EXPECT_FALSE (reverb.bandLow.load());
     EXPECT_TRUE (reverb.bandMid.load() && reverb.bandTop.load());
@@ -393,12 +393,12 @@ TEST_F (ReverbPanelTest, FilterKnobStepsThroughSeventeenDetents)
     };
 
     const Detent detents[17] = {
-        { true, false, 50, "50 Hz LP" },    { true, false, 120, "120 Hz LP" }, { true, false, 330, "330 Hz LP" },
-        { true, false, 1030, "1.0k LP" },   { true, false, 2200, "2.2k LP" },  { true, false, 3300, "3.3k LP" },
-        { true, false, 4700, "4.7k LP" },   { true, false, 8100, "8.1k LP" },  { false, false, 0, "OPEN" },
-        { true, true, 50, "50 Hz HP" },     { true, true, 120, "120 Hz HP" },  { true, true, 330, "330 Hz HP" },
-        { true, true, 1030, "1.0k HP" },    { true, true, 2200, "2.2k HP" },   { true, true, 3300, "3.3k HP" },
-        { true, true, 4700, "4.7k HP" },    { true, true, 8100, "8.1k HP" },
+        {true, false, 50, "50 Hz LP"},  {true, false, 120, "120 Hz LP"}, {true, false, 330, "330 Hz LP"},
+        {true, false, 1030, "1.0k LP"}, {true, false, 2200, "2.2k LP"},  {true, false, 3300, "3.3k LP"},
+        {true, false, 4700, "4.7k LP"}, {true, false, 8100, "8.1k LP"},  {false, false, 0, "OPEN"},
+        {true, true, 50, "50 Hz HP"},   {true, true, 120, "120 Hz HP"},  {true, true, 330, "330 Hz HP"},
+        {true, true, 1030, "1.0k HP"},  {true, true, 2200, "2.2k HP"},   {true, true, 3300, "3.3k HP"},
+        {true, true, 4700, "4.7k HP"},  {true, true, 8100, "8.1k HP"},
     };
 
     for (int k = 0; k < 17; ++k)
@@ -434,14 +434,14 @@ TEST_F (ReverbPanelTest, FilterSelectionAtEdgePositions)
     };
 
     const Case cases[] = {
-        { 0.02, false, false, false, false, 20000 },  { -0.02, false, false, false, false, 20000 },
-        { 0.05, false, false, false, true, 38 },      { 0.0625, false, false, false, true, 38 }, // half to even
-        { -0.0625, false, false, false, false, 20000 }, { 0.1875, false, false, true, true, 120 }, // 1.5 -> 2
-        { 0.125, false, false, true, true, 50 },      { -1.0, false, false, true, false, 50 },
-        { 1.0, false, false, true, true, 8100 },      { 1.0, true, false, false, false, 20000 },
-        { 0.8, true, false, true, false, 8100 },      { -1.0, true, false, true, false, 50 },
-        { -1.0, false, true, false, true, 38 },       { 1.0, false, true, true, true, 8100 },
-        { -0.75, false, true, true, true, 50 },       { std::nan (""), false, false, false, false, 20000 },
+        {0.02, false, false, false, false, 20000},    {-0.02, false, false, false, false, 20000},
+        {0.05, false, false, false, true, 38},        {0.0625, false, false, false, true, 38}, // half to even
+        {-0.0625, false, false, false, false, 20000}, {0.1875, false, false, true, true, 120}, // 1.5 -> 2
+        {0.125, false, false, true, true, 50},        {-1.0, false, false, true, false, 50},
+        {1.0, false, false, true, true, 8100},        {1.0, true, false, false, false, 20000},
+        {0.8, true, false, true, false, 8100},        {-1.0, true, false, true, false, 50},
+        {-1.0, false, true, false, true, 38},         {1.0, false, true, true, true, 8100},
+        {-0.75, false, true, true, true, 50},         {std::nan (""), false, false, false, false, 20000},
     };
 
     for (const auto& c : cases)
@@ -462,7 +462,7 @@ TEST_F (ReverbPanelTest, StepToggleChangesTheDetentsNotTheCutoffPoints)
     EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 0.3);
     EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), 120.0f); // round(2.4) = 2nd high-pass point
     EXPECT_TRUE (reverb.outFilt.highPass.load());
-    EXPECT_TRUE (reverb.outFilt.stepped.load());            // an active setting always jumps
+    EXPECT_TRUE (reverb.outFilt.stepped.load()); // an active setting always jumps
 
     click (button (step)); // off while active: still stepped
     click (button (step));
@@ -503,7 +503,7 @@ TEST_F (ReverbPanelTest, QKnobWritesResonanceWithinBounds)
         double value;
         float resonance;
         const char* text;
-    } cases[] = { { 0.707, 0.707f, "0.71" }, { 10.0, 10.0f, "10.00" }, { 0.1, 0.1f, "0.10" }, { 2.5, 2.5f, "2.50" } };
+    } cases[] = {{0.707, 0.707f, "0.71"}, {10.0, 10.0f, "10.00"}, {0.1, 0.1f, "0.10"}, {2.5, 2.5f, "2.50"}};
 
     for (const auto& c : cases)
     {
@@ -573,7 +573,7 @@ TEST_F (ReverbPanelTest, RefreshingAFilterPointLeavesItWhereItIs)
 {
     // The knob can only hold the eight points: reading one back (which every automation
     // refresh does) must give that same point, however often it happens.
-    for (bool isHighPass : { false, true })
+    for (bool isHighPass : {false, true})
         for (float cutoff : OutputFilterSetting::stepFrequencies)
         {
             reverb.outFilt.enabled = true;
@@ -589,8 +589,7 @@ TEST_F (ReverbPanelTest, RefreshingAFilterPointLeavesItWhereItIs)
             EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), cutoff) << what;
             EXPECT_EQ (button (isHighPass ? highPass : lowPass).getToggleState(), true) << what;
             EXPECT_FALSE (button (morph).getToggleState()) << what;
-            EXPECT_EQ (label (filterValue).getText(),
-                       (OutputFilterSetting { cutoff, isHighPass, true }).toText()) << what;
+            EXPECT_EQ (label (filterValue).getText(), (OutputFilterSetting{cutoff, isHighPass, true}).toText()) << what;
         }
 }
 
@@ -603,9 +602,9 @@ TEST_F (ReverbPanelTest, RefreshSnapsOtherCutoffsToTheNearestPointOrOpen)
         bool active;
         float cutoff;
     } cases[] = {
-        { false, 5000.0f, true, 4700.0f }, { false, 12000.0f, true, 8100.0f }, { false, 19000.0f, false, 0.0f },
-        { true, 40.0f, false, 0.0f },      { true, 900.0f, true, 1030.0f },    { true, 5.0f, false, 0.0f },
-        { false, std::nanf (""), false, 0.0f },
+        {false, 5000.0f, true, 4700.0f},      {false, 12000.0f, true, 8100.0f}, {false, 19000.0f, false, 0.0f},
+        {true, 40.0f, false, 0.0f},           {true, 900.0f, true, 1030.0f},    {true, 5.0f, false, 0.0f},
+        {false, std::nanf (""), false, 0.0f},
     };
 
     for (const auto& c : cases)
@@ -659,36 +658,36 @@ TEST_F (ReverbPanelTest, ExpandedLayoutOfTheEditorsPanel)
     };
 
     const Place places[] = {
-        { "REVERB", &button (reverbOn), { 6, 7, 80, 24 } },
-        { "screen", &button (screen), { 96, 7, 120, 24 } },
-        { "up", &arrow (prevArrow), { 222, 7, 18, 24 } },
-        { "down", &arrow (nextArrow), { 240, 7, 18, 24 } },
-        { "LOW", &button (low), { 282, 36, 38, 18 } },
-        { "MID", &button (mid), { 322, 36, 38, 18 } },
-        { "HIGH", &button (high), { 362, 36, 38, 18 } },
-        { "CRASH", &button (crash), { 412, 36, 58, 18 } },
-        { "DECAY", &knob (decay), { 18, 64, 66, 98 } },
-        { "TONE", &knob (tone), { 108, 64, 66, 98 } },
-        { "MIX", &knob (mix), { 198, 64, 66, 98 } },
-        { "WIDTH", &knob (width), { 288, 64, 66, 98 } },
-        { "BOING", &knob (boing), { 378, 64, 66, 98 } },
-        { "DWELL", &knob (dwell), { 468, 64, 66, 98 } },
-        { "filter caption", &label (filterCaption), { 531, 35, 160, 20 } },
-        { "filter knob", &knob (filter), { 561, 86, 59, 59 } },
-        { "filter value", &label (filterValue), { 546, 147, 90, 15 } },
-        { "Q knob", &knob (filterQ), { 624, 115, 28, 28 } },
-        { "Q caption", &label (qCaption), { 618, 95, 40, 20 } },
-        { "Q value", &label (qValue), { 618, 147, 40, 15 } },
+        {"REVERB", &button (reverbOn), {6, 7, 80, 24}},
+        {"screen", &button (screen), {96, 7, 120, 24}},
+        {"up", &arrow (prevArrow), {222, 7, 18, 24}},
+        {"down", &arrow (nextArrow), {240, 7, 18, 24}},
+        {"LOW", &button (low), {282, 36, 38, 18}},
+        {"MID", &button (mid), {322, 36, 38, 18}},
+        {"HIGH", &button (high), {362, 36, 38, 18}},
+        {"CRASH", &button (crash), {412, 36, 58, 18}},
+        {"DECAY", &knob (decay), {18, 64, 66, 98}},
+        {"TONE", &knob (tone), {108, 64, 66, 98}},
+        {"MIX", &knob (mix), {198, 64, 66, 98}},
+        {"WIDTH", &knob (width), {288, 64, 66, 98}},
+        {"BOING", &knob (boing), {378, 64, 66, 98}},
+        {"DWELL", &knob (dwell), {468, 64, 66, 98}},
+        {"filter caption", &label (filterCaption), {531, 35, 160, 20}},
+        {"filter knob", &knob (filter), {561, 86, 59, 59}},
+        {"filter value", &label (filterValue), {546, 147, 90, 15}},
+        {"Q knob", &knob (filterQ), {624, 115, 28, 28}},
+        {"Q caption", &label (qCaption), {618, 95, 40, 20}},
+        {"Q value", &label (qValue), {618, 147, 40, 15}},
         // Built, but never shown.
-        { "FREEZE", &button (freeze), {} },
-        { "SEND 1", &button (send1), {} },
-        { "SAVE", &button (save), {} },
-        { "LOAD", &button (load), {} },
-        { "INIT", &button (init), {} },
-        { "MORPH", &button (morph), {} },
-        { "LP", &button (lowPass), {} },
-        { "OUTPUT", &knob (output), {} },
-        { "slot", &quickSlot (0), {} },
+        {"FREEZE", &button (freeze), {}},
+        {"SEND 1", &button (send1), {}},
+        {"SAVE", &button (save), {}},
+        {"LOAD", &button (load), {}},
+        {"INIT", &button (init), {}},
+        {"MORPH", &button (morph), {}},
+        {"LP", &button (lowPass), {}},
+        {"OUTPUT", &knob (output), {}},
+        {"slot", &quickSlot (0), {}},
     };
 
     for (const auto& p : places)
@@ -748,7 +747,8 @@ TEST_F (ReverbPanelTest, CollapsedSummaryTruncatesPercentages)
     reverb.setRoomSize (0.755f);
     reverb.setDamping (0.18f);
     reverb.setWetLevel (0.45f);
-    EXPECT_EQ (summary(), juce::String (juce::CharPointer_UTF8 ("DECAY 75%  \xe2\x80\xa2  DAMP 18%  \xe2\x80\xa2  WET 45%")));
+    EXPECT_EQ (summary(),
+               juce::String (juce::CharPointer_UTF8 ("DECAY 75%  \xe2\x80\xa2  DAMP 18%  \xe2\x80\xa2  WET 45%")));
 }
 
 TEST_F (ReverbPanelTest, CollapsedLevelStripLightsByLevel)
@@ -813,10 +813,10 @@ TEST_F (ReverbPanelTest, DetailWindowStartsHiddenAndItsKnobsWriteTheTank)
         double startsAt, value;
         std::function<float (const SpringReverb&)> read;
     } cases[] = {
-        { &ReverbDetailWindow::Content::roomKnob, 0.5, 0.3, [] (auto& r) { return r.roomSize.load(); } },
-        { &ReverbDetailWindow::Content::dampKnob, 0.5, 0.2, [] (auto& r) { return r.damping.load(); } },
-        { &ReverbDetailWindow::Content::wetKnob, 0.33, 0.6, [] (auto& r) { return r.wetLevel.load(); } },
-        { &ReverbDetailWindow::Content::widthKnob, 1.0, 0.4, [] (auto& r) { return r.width.load(); } },
+        {&ReverbDetailWindow::Content::roomKnob, 0.5, 0.3, [] (auto& r) { return r.roomSize.load(); }},
+        {&ReverbDetailWindow::Content::dampKnob, 0.5, 0.2, [] (auto& r) { return r.damping.load(); }},
+        {&ReverbDetailWindow::Content::wetKnob, 0.33, 0.6, [] (auto& r) { return r.wetLevel.load(); }},
+        {&ReverbDetailWindow::Content::widthKnob, 1.0, 0.4, [] (auto& r) { return r.width.load(); }},
     };
 
     for (const auto& c : cases)

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-const std::array<float, 8> OutputFilterSetting::stepFrequencies { 50.0f,   120.0f,  330.0f,  1030.0f,
-                                                                  2200.0f, 3300.0f, 4700.0f, 8100.0f };
+const std::array<float, 8> OutputFilterSetting::stepFrequencies{50.0f,   120.0f,  330.0f,  1030.0f,
+                                                                2200.0f, 3300.0f, 4700.0f, 8100.0f};
 
 namespace
 {
@@ -24,18 +24,18 @@ int eighths (double position) noexcept
 OutputFilterSetting lowPassAt (int n) noexcept
 {
     if (n < 1)
-        return { openLowPassCutoff, false, false };
+        return {openLowPassCutoff, false, false};
 
-    return { OutputFilterSetting::stepFrequencies[(size_t) (numPoints - std::min (n, numPoints))], false, true };
+    return {OutputFilterSetting::stepFrequencies[(size_t) (numPoints - std::min (n, numPoints))], false, true};
 }
 
 // n eighths from the open end: n 1 is the lowest high-pass point, n 8 the highest.
 OutputFilterSetting highPassAt (int n) noexcept
 {
     if (n < 1)
-        return { openHighPassCutoff, true, false };
+        return {openHighPassCutoff, true, false};
 
-    return { OutputFilterSetting::stepFrequencies[(size_t) (std::min (n, numPoints) - 1)], true, true };
+    return {OutputFilterSetting::stepFrequencies[(size_t) (std::min (n, numPoints) - 1)], true, true};
 }
 } // namespace
 
@@ -65,15 +65,14 @@ juce::String OutputFilterSetting::toText() const
     if (!active)
         return "OPEN";
 
-    const auto hz = cutoff >= 1000.0f ? juce::String (cutoff / 1000.0f, 1) + "k"
-                                      : juce::String ((int) cutoff) + " Hz";
+    const auto hz = cutoff >= 1000.0f ? juce::String (cutoff / 1000.0f, 1) + "k" : juce::String ((int) cutoff) + " Hz";
     return hz + (highPass ? " HP" : " LP");
 }
 
 double OutputFilterSetting::knobPositionFor (float cutoffHz, bool highPass) noexcept
 {
-    const float c = std::isfinite (cutoffHz) ? std::clamp (cutoffHz, openHighPassCutoff, openLowPassCutoff)
-                                             : openLowPassCutoff;
+    const float c =
+        std::isfinite (cutoffHz) ? std::clamp (cutoffHz, openHighPassCutoff, openLowPassCutoff) : openLowPassCutoff;
 
     // The knob's nine settings on this side (open and the eight points), compared by pitch
     // distance, since the points are spaced on a musical scale.

@@ -22,14 +22,14 @@ struct DetailKnob
 
 // DAMP writes the damping itself (the panel's TONE is its inverse).
 const DetailKnob detailKnobs[] = {
-    { &ReverbDetailWindow::Content::roomKnob, "ROOM", 0.5, &SpringReverb::setRoomSize,
-      "Reverb room size / decay length." },
-    { &ReverbDetailWindow::Content::dampKnob, "DAMP", 0.5, &SpringReverb::setDamping,
-      "High-frequency damping of the reverb tail." },
-    { &ReverbDetailWindow::Content::wetKnob, "WET", 0.33, &SpringReverb::setWetLevel,
-      "Reverb wet level (amount mixed in)." },
-    { &ReverbDetailWindow::Content::widthKnob, "WIDTH", 1.0, &SpringReverb::setWidth,
-      "Stereo width of the reverb tail." },
+    {&ReverbDetailWindow::Content::roomKnob, "ROOM", 0.5, &SpringReverb::setRoomSize,
+     "Reverb room size / decay length."},
+    {&ReverbDetailWindow::Content::dampKnob, "DAMP", 0.5, &SpringReverb::setDamping,
+     "High-frequency damping of the reverb tail."},
+    {&ReverbDetailWindow::Content::wetKnob, "WET", 0.33, &SpringReverb::setWetLevel,
+     "Reverb wet level (amount mixed in)."},
+    {&ReverbDetailWindow::Content::widthKnob, "WIDTH", 1.0, &SpringReverb::setWidth,
+     "Stereo width of the reverb tail."},
 };
 } // namespace
 
@@ -97,8 +97,7 @@ void ReverbDetailWindow::Content::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (TromvaleColours::panelGround));
     g.setColour (juce::Colour (TromvaleColours::amber));
     g.setFont (juce::Font (getUiTypefaceName(), 12.0f, juce::Font::bold));
-    g.drawText ("REVERB SETTINGS", 0, 0, getWidth(), juce::jmin (getHeight(), 28), juce::Justification::centred,
-                true);
+    g.drawText ("REVERB SETTINGS", 0, 0, getWidth(), juce::jmin (getHeight(), 28), juce::Justification::centred, true);
 }
 
 void ReverbDetailWindow::Content::resized()

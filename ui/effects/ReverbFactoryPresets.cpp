@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+// clang-format off
 const std::array<ReverbFactoryPreset, 5> reverbFactoryPresets { {
     // name                room   tone   wet    width  disp.  dwell
     { "WATERHOUSE",        0.62f, 0.75f, 0.45f, 0.5f,  0.63f, 0.35f },
@@ -12,6 +13,7 @@ const std::array<ReverbFactoryPreset, 5> reverbFactoryPresets { {
     { "TIGHT TANK",        0.35f, 0.35f, 0.35f, 0.35f, 0.27f, 0.15f },
     { "CRASH READY",       0.8f,  0.7f,  0.55f, 0.6f,  0.72f, 0.75f },
 } };
+// clang-format on
 
 void ReverbFactoryPreset::applyTo (SpringReverb& reverb) const noexcept
 {

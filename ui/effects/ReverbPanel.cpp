@@ -80,7 +80,7 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : reverb (reverbToDrive)
     setPresetButtonHandler();
     addAndMakeVisible (presetScreen);
 
-    for (auto* arrow : { &prevPresetArrow, &nextPresetArrow })
+    for (auto* arrow : {&prevPresetArrow, &nextPresetArrow})
     {
         arrow->setColour (juce::TextButton::buttonColourId, juce::Colour (arrowGround));
         arrow->setColour (juce::TextButton::textColourOffId, juce::Colour (TromvaleColours::cream));
@@ -97,7 +97,7 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : reverb (reverbToDrive)
     loadButton.setTooltip ("Load a reverb preset from a file.");
     initButton.setTooltip ("Reset the reverb to its default (init) settings.");
     initButton.onClick = [this] { resetToDefault(); };
-    for (auto* button : { &loadButton, &initButton })
+    for (auto* button : {&loadButton, &initButton})
     {
         button->setTriggeredOnMouseDown (true);
         addAndMakeVisible (button);
@@ -125,7 +125,7 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : reverb (reverbToDrive)
     send1Toggle.onClick = [this] { reverb->send1.store (send1Toggle.getToggleState()); };
     send2Toggle.setTooltip ("Send Deck 2 into the reverb.");
     send2Toggle.onClick = [this] { reverb->send2.store (send2Toggle.getToggleState()); };
-    for (auto* button : { &freezeToggle, &send1Toggle, &send2Toggle })
+    for (auto* button : {&freezeToggle, &send1Toggle, &send2Toggle})
     {
         addAndMakeVisible (button);
         button->setTriggeredOnMouseDown (true);
@@ -144,9 +144,9 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : reverb (reverbToDrive)
         juce::TextButton* button;
         std::atomic<bool> SpringReverb::*band;
         bool onAtStart;
-    } bands[] = { { &bandLowToggle, &SpringReverb::bandLow, false },
-                  { &bandMidToggle, &SpringReverb::bandMid, true },
-                  { &bandHighToggle, &SpringReverb::bandTop, true } };
+    } bands[] = {{&bandLowToggle, &SpringReverb::bandLow, false},
+                 {&bandMidToggle, &SpringReverb::bandMid, true},
+                 {&bandHighToggle, &SpringReverb::bandTop, true}};
     for (const auto& b : bands)
     {
         addAndMakeVisible (b.button);
@@ -172,7 +172,7 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : reverb (reverbToDrive)
 
     buildOutputFilterBlock();
 
-    const char* slotNames[] = { "SHORT SPRING", "DUB SPRING", "DEEP SPRING" };
+    const char* slotNames[] = {"SHORT SPRING", "DUB SPRING", "DEEP SPRING"};
     for (int i = 0; i < 3; ++i)
     {
         auto& slot = quickSlots[i];
@@ -213,22 +213,22 @@ void ReverbPanel::buildKnobs()
         void (*write) (SpringReverb&, float);
         const char* tooltip;
     } knobs[] = {
-        { &ReverbPanel::decayKnob, "DECAY", 1.0, 0.75, [] (SpringReverb& r, float v) { r.setRoomSize (v); },
-          "Decay - how long the tank rings, from a short splash to a long wash." },
+        {&ReverbPanel::decayKnob, "DECAY", 1.0, 0.75, [] (SpringReverb& r, float v) { r.setRoomSize (v); },
+         "Decay - how long the tank rings, from a short splash to a long wash."},
         // TONE is the brightness: the inverse of the tank's damping, wherever the panel shows it.
-        { &ReverbPanel::toneKnob, "TONE", 1.0, 0.7, [] (SpringReverb& r, float v) { r.setDamping (1.0f - v); },
-          "Tone - low is the dark, gooey valve tank; high is a brighter modern spring." },
-        { &ReverbPanel::mixKnob, "MIX", 1.0, 0.45, [] (SpringReverb& r, float v) { r.setWetLevel (v); },
-          "Mix - the wet return level from the spring tank." },
-        { &ReverbPanel::widthKnob, "WIDTH", 1.0, 0.9, [] (SpringReverb& r, float v) { r.setWidth (v); },
-          "Stereo width of the reverb tail - low = narrow/mono, high = wide." },
-        { &ReverbPanel::outputKnob, "OUTPUT", 1.0, 1.0, nullptr, "Reverb output level." },
-        { &ReverbPanel::boingKnob, "BOING", 0.9, (double) reverb->dispersion.load(),
-          [] (SpringReverb& r, float v) { r.setDispersion (v); },
-          "Spring dispersion - the metallic chirp / 'boing' of the Vessop spring tank" },
-        { &ReverbPanel::dwellKnob, "DWELL", 1.0, 0.35,
-          [] (SpringReverb& r, float v) { r.dwell.store (std::clamp (v, 0.0f, 1.0f)); },
-          "Drive into the tank - clean through to filthy. The dub knob." },
+        {&ReverbPanel::toneKnob, "TONE", 1.0, 0.7, [] (SpringReverb& r, float v) { r.setDamping (1.0f - v); },
+         "Tone - low is the dark, gooey valve tank; high is a brighter modern spring."},
+        {&ReverbPanel::mixKnob, "MIX", 1.0, 0.45, [] (SpringReverb& r, float v) { r.setWetLevel (v); },
+         "Mix - the wet return level from the spring tank."},
+        {&ReverbPanel::widthKnob, "WIDTH", 1.0, 0.9, [] (SpringReverb& r, float v) { r.setWidth (v); },
+         "Stereo width of the reverb tail - low = narrow/mono, high = wide."},
+        {&ReverbPanel::outputKnob, "OUTPUT", 1.0, 1.0, nullptr, "Reverb output level."},
+        {&ReverbPanel::boingKnob, "BOING", 0.9, (double) reverb->dispersion.load(),
+         [] (SpringReverb& r, float v) { r.setDispersion (v); },
+         "Spring dispersion - the metallic chirp / 'boing' of the Vessop spring tank"},
+        {&ReverbPanel::dwellKnob, "DWELL", 1.0, 0.35,
+         [] (SpringReverb& r, float v) { r.dwell.store (std::clamp (v, 0.0f, 1.0f)); },
+         "Drive into the tank - clean through to filthy. The dub knob."},
     };
 
     for (const auto& row : knobs)
@@ -290,12 +290,12 @@ void ReverbPanel::resized()
     header.removeFromLeft (4 + 6);
 
     juce::Component* const collapsedHidden[] = {
-        &presetScreen,   &prevPresetArrow, &nextPresetArrow, &settingsButton,   &saveButton,       &loadButton,
-        &initButton,     &freezeToggle,    &send1Toggle,     &send2Toggle,      &bandLowToggle,    &bandMidToggle,
-        &bandHighToggle, &crashButton,     &quickSlots[0],   &quickSlots[1],    &quickSlots[2],    decayKnob.get(),
-        toneKnob.get(),  mixKnob.get(),    widthKnob.get(),  outputKnob.get(),  boingKnob.get(),  dwellKnob.get(),
-        &vuMeter,        filterKnob.get(), filterQKnob.get(), &morphToggle,     &lowPassToggle,    &highPassToggle,
-        &stepToggle,     &filterValueLabel, &filterCaptionLabel, &qCaptionLabel, &qValueLabel,
+        &presetScreen,   &prevPresetArrow,  &nextPresetArrow,    &settingsButton,  &saveButton,     &loadButton,
+        &initButton,     &freezeToggle,     &send1Toggle,        &send2Toggle,     &bandLowToggle,  &bandMidToggle,
+        &bandHighToggle, &crashButton,      &quickSlots[0],      &quickSlots[1],   &quickSlots[2],  decayKnob.get(),
+        toneKnob.get(),  mixKnob.get(),     widthKnob.get(),     outputKnob.get(), boingKnob.get(), dwellKnob.get(),
+        &vuMeter,        filterKnob.get(),  filterQKnob.get(),   &morphToggle,     &lowPassToggle,  &highPassToggle,
+        &stepToggle,     &filterValueLabel, &filterCaptionLabel, &qCaptionLabel,   &qValueLabel,
     };
 
     for (auto* c : collapsedHidden)
@@ -315,8 +315,8 @@ void ReverbPanel::resized()
     const int y0 = 6 + hh + juce::jmin (2, H - hh);
     const int B = H - hh - juce::jmin (2, H - hh);
 
-    for (auto* knob : { decayKnob.get(), toneKnob.get(), mixKnob.get(), widthKnob.get(), boingKnob.get(),
-                        dwellKnob.get() })
+    for (auto* knob :
+         {decayKnob.get(), toneKnob.get(), mixKnob.get(), widthKnob.get(), boingKnob.get(), dwellKnob.get()})
         knob->slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
 
     // The meter column takes 52 px, 14 px in from the right edge of the inner area.
@@ -336,19 +336,19 @@ void ReverbPanel::resized()
     const int V = juce::jmax (20, juce::jmin (66, B - rowH - g - 32, S - 12));
     const int knobY = y0 + rowH + 4 + g;
 
-    KnobComponent* const row[] = { decayKnob.get(), toneKnob.get(), mixKnob.get(),
-                                   widthKnob.get(), boingKnob.get(), dwellKnob.get() };
+    KnobComponent* const row[] = {decayKnob.get(), toneKnob.get(),  mixKnob.get(),
+                                  widthKnob.get(), boingKnob.get(), dwellKnob.get()};
     for (int i = 0; i < 6; ++i)
         row[i]->setBounds (6 + i * S + (S - V) / 2, knobY, V, V + 32);
 
     const int cx = 6 + 6 * S;
     layOutOutputFilterBlock (cx, S, y0, rowH, knobY, V);
 
-    meterCaptionArea = { meterX, knobY, 52, 14 };
+    meterCaptionArea = {meterX, knobY, 52, 14};
     vuMeter.setBounds (meterX, knobY + 14, 52, V + 18);
     vuMeter.segmentPitch = 5.0f;
     vuMeter.repaint();
-    dividerArea = { cx - 3, knobY, 1, V + 32 };
+    dividerArea = {cx - 3, knobY, 1, V + 32};
 }
 
 void ReverbPanel::layOutOutputFilterBlock (int cx, int S, int y0, int rowH, int knobY, int V)
@@ -410,7 +410,7 @@ void ReverbPanel::paint (juce::Graphics& g)
             g.fillRect (area);
         }
 
-        for (auto* label : { &filterValueLabel, &qValueLabel })
+        for (auto* label : {&filterValueLabel, &qValueLabel})
             if (label->getWidth() > 0)
             {
                 const auto r = label->getBounds().toFloat();
@@ -457,9 +457,9 @@ void ReverbPanel::paint (juce::Graphics& g)
 juce::String ReverbPanel::collapsedSummaryText() const
 {
     const juce::String separator = juce::String ("%  ") + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa2")) + "  ";
-    return "DECAY " + juce::String (truncatedPercent (reverb->roomSize.load())) + separator + "DAMP "
-           + juce::String (truncatedPercent (reverb->damping.load())) + separator + "WET "
-           + juce::String (truncatedPercent (reverb->wetLevel.load())) + "%";
+    return "DECAY " + juce::String (truncatedPercent (reverb->roomSize.load())) + separator + "DAMP " +
+           juce::String (truncatedPercent (reverb->damping.load())) + separator + "WET " +
+           juce::String (truncatedPercent (reverb->wetLevel.load())) + "%";
 }
 
 //==============================================================================
@@ -545,9 +545,8 @@ void ReverbPanel::resetToDefault()
     reverb->send2.store (false);
 
     using Band = std::atomic<bool> SpringReverb::*;
-    const std::pair<Band, bool> defaultBands[] = { { &SpringReverb::bandLow, false },
-                                                   { &SpringReverb::bandMid, true },
-                                                   { &SpringReverb::bandTop, true } };
+    const std::pair<Band, bool> defaultBands[] = {
+        {&SpringReverb::bandLow, false}, {&SpringReverb::bandMid, true}, {&SpringReverb::bandTop, true}};
     for (const auto& [band, on] : defaultBands)
     {
         (reverb->*band).store (on);
@@ -585,9 +584,9 @@ void ReverbPanel::buildOutputFilterBlock()
         bool onAtStart;
         const char* tooltip;
     } modes[] = {
-        { &morphToggle, true, "Output filter MORPH mode - one knob sweeps from low-pass through to high-pass." },
-        { &lowPassToggle, false, "Output filter low-pass mode." },
-        { &highPassToggle, false, "Output filter high-pass mode." },
+        {&morphToggle, true, "Output filter MORPH mode - one knob sweeps from low-pass through to high-pass."},
+        {&lowPassToggle, false, "Output filter low-pass mode."},
+        {&highPassToggle, false, "Output filter high-pass mode."},
     };
     for (const auto& m : modes)
     {
@@ -701,11 +700,11 @@ void ReverbPanel::buildOutputFilterBlock()
         const char* componentId;
         juce::uint32 colour;
     } labels[] = {
-        { &filterValueLabel, "OPEN", monoFont (10.0f, juce::Font::plain), "valueLabel", 0 },
-        { &filterCaptionLabel, "OUTPUT FILTER", juce::Font (getUiTypefaceName(), 10.0f, juce::Font::bold), "",
-          captionCream },
-        { &qCaptionLabel, "Q", monoFont (10.0f, juce::Font::bold), "", TromvaleColours::cream },
-        { &qValueLabel, "0.71", monoFont (10.0f, juce::Font::plain), "valueLabel", 0 },
+        {&filterValueLabel, "OPEN", monoFont (10.0f, juce::Font::plain), "valueLabel", 0},
+        {&filterCaptionLabel, "OUTPUT FILTER", juce::Font (getUiTypefaceName(), 10.0f, juce::Font::bold), "",
+         captionCream},
+        {&qCaptionLabel, "Q", monoFont (10.0f, juce::Font::bold), "", TromvaleColours::cream},
+        {&qValueLabel, "0.71", monoFont (10.0f, juce::Font::plain), "valueLabel", 0},
     };
     for (const auto& l : labels)
     {

@@ -20,8 +20,7 @@ class SpringReverb;
 // the editor (constructing the panel) switches the reverb on, its output filter off with
 // Q 0.707, and puts factory sound 1 ("ONE SPRING") into the tank.
 // Message thread only.
-class ReverbPanel : public juce::Component,
-                    public juce::Timer
+class ReverbPanel : public juce::Component, public juce::Timer
 {
 public:
     // `reverb` is the processor's tank; it must outlive the panel.
@@ -68,21 +67,21 @@ private:
 
     SpringReverb* reverb = nullptr; // not owned
 
-    juce::TextButton reverbToggle { "REVERB" };
-    juce::TextButton freezeToggle { "FREEZE" };
-    juce::TextButton send1Toggle { "SEND 1" }, send2Toggle { "SEND 2" };
-    juce::TextButton settingsButton { "SETTINGS [+]" };
-    juce::TextButton bandLowToggle { "LOW" }, bandMidToggle { "MID" }, bandHighToggle { "HIGH" };
-    juce::TextButton saveButton { "SAVE" }, loadButton { "LOAD" }, initButton { "INIT" };
-    juce::TextButton presetScreen { "PRESET" };
-    fqt::StepArrowButton prevPresetArrow { false }, nextPresetArrow { true };
+    juce::TextButton reverbToggle{"REVERB"};
+    juce::TextButton freezeToggle{"FREEZE"};
+    juce::TextButton send1Toggle{"SEND 1"}, send2Toggle{"SEND 2"};
+    juce::TextButton settingsButton{"SETTINGS [+]"};
+    juce::TextButton bandLowToggle{"LOW"}, bandMidToggle{"MID"}, bandHighToggle{"HIGH"};
+    juce::TextButton saveButton{"SAVE"}, loadButton{"LOAD"}, initButton{"INIT"};
+    juce::TextButton presetScreen{"PRESET"};
+    fqt::StepArrowButton prevPresetArrow{false}, nextPresetArrow{true};
     juce::String presetName;
     juce::TextButton quickSlots[3];
     int presetIndex = -1;
     std::unique_ptr<KnobComponent> decayKnob, toneKnob, mixKnob, widthKnob, outputKnob, boingKnob, dwellKnob;
-    juce::TextButton crashButton { "CRASH" };
+    juce::TextButton crashButton{"CRASH"};
     std::unique_ptr<KnobComponent> filterKnob, filterQKnob;
-    juce::TextButton morphToggle { "MORPH" }, lowPassToggle { "LP" }, highPassToggle { "HP" }, stepToggle { "STEP" };
+    juce::TextButton morphToggle{"MORPH"}, lowPassToggle{"LP"}, highPassToggle{"HP"}, stepToggle{"STEP"};
     juce::Label filterValueLabel, filterCaptionLabel, qCaptionLabel, qValueLabel;
     bool morphMode = true, stepMode = true;
     std::unique_ptr<ReverbDetailWindow> detailWindow;
