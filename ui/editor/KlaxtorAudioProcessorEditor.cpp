@@ -44,6 +44,50 @@ float sanitisedScale (float scale)
     return juce::jlimit (minimumScale, maximumScale, scale);
 }
 
+// What a polled key does besides lighting its pad.
+enum class KeyRole
+{
+    sirenControl, // presses and releases a control of the siren section
+    sweepHold,    // holds one of the four sweeps of the SE-1 engine
+    latch,        // flips its pad on each press
+    crash,        // one strike of the springs per press
+    slot          // recalls and plays a stored siren while held
+};
+
+struct PolledKey
+{
+    int keyCode;
+    PadBank::PadId pad;
+    KeyRole role;
+    const char* sirenControl; // for sirenControl keys
+    int sweep;                // for sweepHold keys: 0 fast wail, 1 slow wail, 2 rise, 3 dive
+};
+
+// In the order the keys are handled at each tick.
+// clang-format off
+constexpr PolledKey polledKeys[] = {
+    { ' ', PadBank::trigger, KeyRole::sirenControl, "siren_trigger", -1 },
+    { 'W', PadBank::fast, KeyRole::sweepHold, nullptr, 0 },
+    { 'S', PadBank::slow, KeyRole::sweepHold, nullptr, 1 },
+    { 'R', PadBank::rise, KeyRole::sweepHold, nullptr, 2 },
+    { 'D', PadBank::dive, KeyRole::sweepHold, nullptr, 3 },
+    { 'E', PadBank::spin, KeyRole::sirenControl, "siren_spin", -1 },
+    { 'H', PadBank::hold, KeyRole::latch, nullptr, -1 },
+    { 'I', PadBank::inf, KeyRole::latch, nullptr, -1 },
+    { 'M', PadBank::mute, KeyRole::latch, nullptr, -1 },
+    { 'C', PadBank::crash, KeyRole::crash, nullptr, -1 },
+    { '1', PadBank::s1, KeyRole::slot, nullptr, -1 },
+    { '2', PadBank::s2, KeyRole::slot, nullptr, -1 },
+    { '3', PadBank::s3, KeyRole::slot, nullptr, -1 },
+    { '4', PadBank::s4, KeyRole::slot, nullptr, -1 },
+};
+// clang-format on
+
+static_assert (std::size (polledKeys) == KlaxtorAudioProcessorEditor::polledKeyCodes.size());
+
+constexpr int midiLampTicks = 8; // about 264 ms of afterglow at 33 ms a tick
+constexpr int headerStripHeight = 40;
+
 // The header buttons, placed in editor pixels from their design positions.
 struct HeaderButtonPlace
 {
@@ -60,14 +104,42 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     setWantsKeyboardFocus (true);
     addAndMakeVisible (content);
 
-    // Places of the sections that are not built yet, stacked in their final order.
-    for (auto* place : {&sirenPanel, &delayPanel, &reverbPanel, &masterStrip, &padBank})
-    {
-        *place = std::make_unique<juce::Component>();
-        content.addAndMakeVisible (place->get());
-    }
+    // The sections hold pointers into the instrument's engine; the echo and reverb places stay
+    // empty until those sections exist.
+    sirenPanel = std::make_unique<SirenPanel> (processor.sirenVoice, processor.mixer);
+    delayPanel = std::make_unique<juce::Component>();
+    reverbPanel = std::make_unique<juce::Component>();
+    masterStrip = std::make_unique<MasterStrip> (&processor.mixer);
+    padBank = std::make_unique<PadBank>();
 
-    sirenExpanded = true;
+    for (auto* section : std::initializer_list<juce::Component*>{sirenPanel.get(), delayPanel.get(), reverbPanel.get(),
+                                                                 masterStrip.get(), padBank.get()})
+        content.addAndMakeVisible (section);
+
+    // A send level that is not a number never reaches the audio thread.
+    sirenPanel->onDelaySendChanged = [this] (float v)
+    {
+        if (std::isfinite (v))
+            processor.mixer.delaySend.store (v);
+    };
+    sirenPanel->onReverbSendChanged = [this] (float v)
+    {
+        if (std::isfinite (v))
+            processor.mixer.reverbSend.store (v);
+    };
+    masterStrip->getLevel = [this] { return processor.sirenVoice.volume.load(); };
+    masterStrip->setLevel = [this] (float v)
+    {
+        if (std::isfinite (v))
+            processor.sirenVoice.volume.store (juce::jlimit (0.0f, 1.0f, v));
+    };
+    sirenPanel->onExpandedChanged = [this] { applyInterfaceScale(); };
+
+    sirenPanel->expanded = true;
+
+    padBank->onPad = [this] (PadBank::PadId id, bool down) { handlePadAction (id, down); };
+    // Storing a slot from a pad's menu needs the siren section's slot store, which it does not
+    // offer yet: until then the menu's choice stores nothing (and the pad does not flash).
 
     scaleButton.setTooltip ("Interface size");
     scaleButton.onClick = [this] { showInterfaceSizeMenu(); };
@@ -109,6 +181,17 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     // while it has nothing to show.
     helpOverlay.setInterceptsMouseClicks (false, false);
     content.addChildComponent (helpOverlay);
+
+    sirenPanel->refreshFromEngine();
+    sirenPanel->updatePresetLabel();
+
+    // The section plays the session's slots; it hands its four back so both hold the same.
+    if (processor.slotsValid)
+        for (size_t i = 0; i < processor.sirenSlots.size(); ++i)
+            sirenPanel->slots[i] = processor.sirenSlots[i];
+
+    for (size_t i = 0; i < processor.sirenSlots.size(); ++i)
+        processor.sirenSlots[i] = sirenPanel->slots[i];
 
     startTimer (33);
 
@@ -173,7 +256,7 @@ void KlaxtorAudioProcessorEditor::pickFittingInterfaceScale()
 void KlaxtorAudioProcessorEditor::applyInterfaceScale()
 {
     const float scale = currentScale();
-    const int height = designHeightFor (sirenExpanded, fxExpanded);
+    const int height = designHeightFor (sirenPanel->expanded, fxExpanded);
 
     content.setBounds (0, 0, designWidth, height);
     content.setTransform (juce::AffineTransform::scale (scale));
@@ -187,7 +270,7 @@ void KlaxtorAudioProcessorEditor::applyInterfaceScale()
 
 void KlaxtorAudioProcessorEditor::setSirenSectionExpanded (bool shouldBeExpanded)
 {
-    sirenExpanded = shouldBeExpanded;
+    sirenPanel->expanded = shouldBeExpanded;
     applyInterfaceScale();
 }
 
@@ -208,7 +291,7 @@ void KlaxtorAudioProcessorEditor::layoutContent()
     area.removeFromTop (26); // header band, painted by the editor
     area.removeFromTop (4);
 
-    auto sirenRow = area.removeFromTop (sirenExpanded ? 216 : 40);
+    auto sirenRow = area.removeFromTop (sirenPanel->expanded ? 216 : 40);
     sirenPanel->setBounds (sirenRow.removeFromLeft (1424));
     sirenRow.removeFromLeft (4);
     masterStrip->setBounds (sirenRow.removeFromLeft (80));
@@ -283,8 +366,214 @@ void KlaxtorAudioProcessorEditor::interfaceSizeChosen (int menuResult)
 //==============================================================================
 void KlaxtorAudioProcessorEditor::timerCallback()
 {
-    // The heartbeat's work (refresh flags, MIDI lamp, pad lights, keyboard) arrives with the
-    // sections it drives.
+    hideWrapperOptionsButton();
+
+    // A restored session or a new program replaces everything; a host or MIDI change moves
+    // controls. Either refreshes every section; the second flag, if both were raised, waits
+    // for the next tick and refreshes once more.
+    if (processor.editorRefreshPending.exchange (false) || processor.knobRefreshPending.exchange (false))
+        refreshSections();
+
+    // The echo section follows the host tempo once it exists; the flag is taken either way.
+    processor.tempoChangedPending.exchange (false);
+
+    updateMidiLamp();
+    lightPadsFromEngine();
+
+    // The learn marks pulse; they are painted over the whole editor.
+    if (processor.midiMapper.isLearnMode())
+        repaint();
+
+    pollKeyboard();
+}
+
+void KlaxtorAudioProcessorEditor::hideWrapperOptionsButton()
+{
+    // The standalone window's own "Options" button would duplicate SETTINGS; it is looked for
+    // once, as soon as the editor sits in a window.
+    if (optionsButtonHidden || getParentComponent() == nullptr)
+        return;
+
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        for (auto* child : top->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Options")
+                button->setVisible (false);
+
+    optionsButtonHidden = true;
+}
+
+void KlaxtorAudioProcessorEditor::refreshSections()
+{
+    sirenPanel->refreshFromEngine();
+    sirenPanel->updatePresetLabel();
+    masterStrip->syncLevelFromProcessor();
+}
+
+void KlaxtorAudioProcessorEditor::updateMidiLamp()
+{
+    if (processor.midiActivity.exchange (false))
+        midiLedCountdown = midiLampTicks;
+    else if (midiLedCountdown > 0)
+        --midiLedCountdown;
+
+    const bool lit = midiLedCountdown > 0;
+    if (lit != midiLedLit)
+    {
+        midiLedLit = lit;
+        repaint (0, 0, getWidth(), juce::roundToInt ((float) headerStripHeight * currentScale()));
+    }
+}
+
+void KlaxtorAudioProcessorEditor::lightPadsFromEngine()
+{
+    // The pads whose state lives in the engine; the others are lit by mouse and keys alone.
+    padBank->setPadLit (PadBank::trigger, processor.sirenVoice.gate.load());
+    padBank->setPadLit (PadBank::hold, sirenPanel->holdButton.getToggleState());
+    padBank->setPadLit (PadBank::spin, sirenPanel->spinActive);
+    padBank->setPadLit (PadBank::inf, processor.tapeDelay.freeze.load());
+    padBank->setPadLit (PadBank::mute, processor.mixer.dryMute.load());
+}
+
+//==============================================================================
+bool KlaxtorAudioProcessorEditor::windowHasKeyboardFocus() const
+{
+    if (keyboardFocusSource)
+        return keyboardFocusSource();
+
+    auto* peer = getPeer(); // the editor's own window, or the one it sits in
+    return peer != nullptr && peer->isFocused();
+}
+
+bool KlaxtorAudioProcessorEditor::isPolledKeyDown (int keyCode) const
+{
+    // Without focus every key reads as released, so keys held when focus leaves let go.
+    if (!windowHasKeyboardFocus())
+        return false;
+
+    return keyStateSource ? keyStateSource (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
+}
+
+void KlaxtorAudioProcessorEditor::pollKeyboard()
+{
+    for (size_t k = 0; k < std::size (polledKeys); ++k)
+    {
+        const auto& key = polledKeys[k];
+        bool& wasDown = keyDownFlags[k];
+
+        if (key.role == KeyRole::latch)
+        {
+            pollLatchingKey (key.keyCode, wasDown, key.pad);
+            continue;
+        }
+
+        const bool down = isPolledKeyDown (key.keyCode);
+        if (down == wasDown)
+            continue;
+
+        wasDown = down;
+
+        switch (key.role)
+        {
+            case KeyRole::sirenControl:
+                padBank->setPadLit (key.pad, down);
+                pressSirenControl (key.sirenControl, down);
+                break;
+
+            case KeyRole::sweepHold:
+                padBank->setPadLit (key.pad, down);
+                processor.setUiHold (key.sweep, down);
+                break;
+
+            case KeyRole::crash:
+                // One strike per press: holding the key does not strike again.
+                padBank->setPadLit (key.pad, down);
+                if (down)
+                    processor.requestUiCrash();
+                break;
+
+            case KeyRole::slot:
+                padBank->setPadLit (key.pad, down);
+                handlePadAction (key.pad, down);
+                break;
+
+            case KeyRole::latch:
+                break;
+        }
+    }
+}
+
+void KlaxtorAudioProcessorEditor::pollLatchingKey (int keyCode, bool& keyDownFlag, PadBank::PadId pad)
+{
+    const bool down = isPolledKeyDown (keyCode);
+
+    if (down && !keyDownFlag)
+    {
+        auto* padComponent = padBank->getPad (pad);
+        const bool latched = padComponent == nullptr || !padComponent->lit;
+        padBank->setPadLit (pad, latched);
+        handlePadAction (pad, latched);
+    }
+
+    keyDownFlag = down;
+}
+
+void KlaxtorAudioProcessorEditor::pressSirenControl (const char* controlId, bool down)
+{
+    if (sirenPanel != nullptr)
+        sirenPanel->handleControl (controlId, down);
+}
+
+void KlaxtorAudioProcessorEditor::handlePadAction (PadBank::PadId pad, bool down)
+{
+    switch (pad)
+    {
+        case PadBank::s1:
+        case PadBank::s2:
+        case PadBank::s3:
+        case PadBank::s4:
+            // A slot pad plays while held. Recalling the slot's sound first needs the siren
+            // section's slot recall, which it does not offer yet: until then the pad plays
+            // the current sound.
+            pressSirenControl ("siren_trigger", down);
+            break;
+
+        case PadBank::trigger:
+            pressSirenControl ("siren_trigger", down);
+            break;
+
+        case PadBank::hold:
+            pressSirenControl ("siren_hold", down);
+            break;
+
+        case PadBank::fast:
+        case PadBank::slow:
+        case PadBank::rise:
+        case PadBank::dive:
+            processor.setUiHold ((int) pad - (int) PadBank::fast, down);
+            break;
+
+        case PadBank::spin:
+            pressSirenControl ("siren_spin", down);
+            break;
+
+        case PadBank::inf:
+            // The freeze belongs to the siren section's compact echo block, which does not exist
+            // yet: until it does, INF has nothing to drive.
+            break;
+
+        case PadBank::crash:
+            if (down)
+                processor.requestUiCrash();
+            break;
+
+        case PadBank::mute:
+            processor.mixer.dryMute.store (down);
+            break;
+
+        case PadBank::numPads:
+        default:
+            break;
+    }
 }
 
 //==============================================================================

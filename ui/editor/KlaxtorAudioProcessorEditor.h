@@ -7,7 +7,12 @@
 #include <memory>
 
 #include "engine/KlaxtorAudioProcessor.h"
+#include "ui/editor/MasterStrip.h"
+#include "ui/editor/PadBank.h"
+#include "ui/editor/SirenPanel.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
+
+#include <functional>
 
 /**
     The instrument's window content: a fixed design surface of 1524 design units wide, shown at
@@ -16,6 +21,10 @@
 
     The sections' places are laid out already; a place whose section is not built yet holds an
     empty component, so the window keeps its final proportions while the sections arrive.
+
+    Every 33 ms the editor takes the processor's flags, refreshes the sections, drives the MIDI
+    lamp, lights the pads from the engine and polls the computer keyboard; pads and keys meet
+    in one dispatcher, handlePadAction.
 
     Message thread only.
 */
@@ -66,15 +75,49 @@ public:
     void setSirenSectionExpanded (bool shouldBeExpanded);
     /** What the echo's or the reverb's expand glyph does: the two always share one state. */
     void setEffectsRowExpanded (bool shouldBeExpanded);
-    bool isSirenSectionExpanded() const noexcept { return sirenExpanded; }
+    bool isSirenSectionExpanded() const noexcept { return sirenPanel->expanded; }
     bool isEffectsRowExpanded() const noexcept { return fxExpanded; }
 
     /** The design surface that holds the sections, scaled as a whole. */
     juce::Component& getDesignSurface() noexcept { return content; }
 
+    /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, keyboard. */
     void timerCallback() override;
 
+    /** Reads every polled key once and acts on the keys whose state changed since the last tick. */
+    void pollKeyboard();
+
+    /** A latching key: each press flips its pad once, however long the key is held. */
+    void pollLatchingKey (int keyCode, bool& keyDownFlag, PadBank::PadId pad);
+
+    /** A pad press (down) or release; for HOLD, INF and MUTE `down` is the new latch state. */
+    void handlePadAction (PadBank::PadId pad, bool down);
+
+    /** Whether the keyboard poll may read keys: the window holding the editor has focus.
+        Empty: asks the window. Tests put their own focus here. */
+    std::function<bool()> keyboardFocusSource;
+    /** Whether a key (by key code) is held. Empty: asks the framework. Tests put their own keys here. */
+    std::function<bool (int keyCode)> keyStateSource;
+
+    /** The keys the editor polls, in the order it handles them. */
+    static constexpr std::array<int, 14> polledKeyCodes{' ', 'W', 'S', 'R', 'D', 'E', 'H',
+                                                        'I', 'M', 'C', '1', '2', '3', '4'};
+
+    SirenPanel& getSirenPanel() noexcept { return *sirenPanel; }
+    MasterStrip& getMasterStrip() noexcept { return *masterStrip; }
+    PadBank& getPadBank() noexcept { return *padBank; }
+    bool isMidiLampLit() const noexcept { return midiLedLit; }
+
 private:
+    bool windowHasKeyboardFocus() const;
+    bool isPolledKeyDown (int keyCode) const;
+    void refreshSections();
+    void updateMidiLamp();
+    void lightPadsFromEngine();
+    void hideWrapperOptionsButton();
+    /** Presses or releases one of the siren section's controls, when the section exists. */
+    void pressSirenControl (const char* controlId, bool down);
+
     static void drawScrew (juce::Graphics&, float centreX, float centreY, float radius, float angle);
 
     /** The restored scale, read defensively: a value that is not finite counts as 100 %, and
@@ -86,16 +129,15 @@ private:
     juce::TooltipWindow tooltipWindow{this, 600};
     juce::Component content;
 
-    // The sections' places, in the order they are stacked on the design surface. Each stays an
-    // empty component until its section exists: siren section, echo, reverb, master strip, pads.
-    std::unique_ptr<juce::Component> sirenPanel;
+    // The sections, in the order they are stacked on the design surface. The echo and reverb
+    // places stay empty components until those sections exist.
+    std::unique_ptr<SirenPanel> sirenPanel;
     std::unique_ptr<juce::Component> delayPanel;
     std::unique_ptr<juce::Component> reverbPanel;
-    std::unique_ptr<juce::Component> masterStrip;
-    std::unique_ptr<juce::Component> padBank;
+    std::unique_ptr<MasterStrip> masterStrip;
+    std::unique_ptr<PadBank> padBank;
 
-    bool sirenExpanded = true; // stands for the siren section's own expanded state
-    bool fxExpanded = false;   // the echo-and-reverb row; it starts collapsed
+    bool fxExpanded = false; // the echo-and-reverb row; it starts collapsed
 
     juce::TextButton scaleButton{"100%"};
     juce::TextButton helpButton{"?"};
@@ -104,7 +146,10 @@ private:
 
     juce::Component helpOverlay; // place of the quick guide, covering the design surface
 
+    bool optionsButtonHidden = false;
+    int midiLedCountdown = 0;
     bool midiLedLit = false;
+    std::array<bool, polledKeyCodes.size()> keyDownFlags{}; // one per polled key, in table order
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlaxtorAudioProcessorEditor)
 };

@@ -1,0 +1,541 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ui/editor/KlaxtorAudioProcessorEditor.h"
+
+// The editor's heartbeat, keys and pads, headless: the timer is ticked by hand and the keyboard
+// is read from a key state the tests set, with the window's focus likewise injected.
+
+namespace
+{
+using Editor = KlaxtorAudioProcessorEditor;
+using Pad = PadBank::PadId;
+
+struct TimerFixture : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KlaxtorAudioProcessor processor;
+    std::unique_ptr<Editor> editor;
+    bool focused = true;
+    std::set<int> keysDown;
+
+    TimerFixture()
+    {
+        processor.prepareToPlay (44100.0, 512);
+        editor = std::make_unique<Editor> (processor);
+        editor->stopTimer(); // ticked by hand
+        editor->getMasterStrip().stopTimer();
+        editor->getSirenPanel().stopTimer();
+        editor->keyboardFocusSource = [this] { return focused; };
+        editor->keyStateSource = [this] (int keyCode) { return keysDown.count (keyCode) > 0; };
+    }
+
+    ~TimerFixture() override { editor.reset(); }
+
+    void tick() { editor->timerCallback(); }
+
+    void keyDown (int keyCode)
+    {
+        keysDown.insert (keyCode);
+        tick();
+    }
+
+    void keyUp (int keyCode)
+    {
+        keysDown.erase (keyCode);
+        tick();
+    }
+
+    bool padLit (Pad pad) { return editor->getPadBank().getPad (pad)->lit; }
+
+    // One block of audio; returns its peak. The processor takes the holds and crash requests here.
+    float renderBlock()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        return juce::jmax (buffer.getMagnitude (0, 0, 512), buffer.getMagnitude (1, 0, 512));
+    }
+
+    std::array<bool, 4> sweepHolds()
+    {
+        renderBlock();
+        const auto& se1 = processor.sirenVoice.se1;
+        return {se1.wailFastHold.load(), se1.wailSlowHold.load(), se1.riseHold.load(), se1.diveHold.load()};
+    }
+};
+} // namespace
+
+//==============================================================================
+using KlaxtorAudioProcessorEditorTimer = TimerFixture;
+
+// Each flag is taken with an exchange; a refresh pulls the sections to the engine. When both
+// refresh flags are up, the second waits for the next tick and refreshes again.
+TEST_F (KlaxtorAudioProcessorEditorTimer, RefreshFlagsAreTakenAndRefreshTheSections)
+{
+    struct Step
+    {
+        bool raiseEditorFlag, raiseKnobFlag;
+        bool refreshed;
+        bool editorFlagAfter, knobFlagAfter;
+    };
+
+    // clang-format off
+    const Step steps[] = {
+        { false, false, false, false, false },
+        { true, false, true, false, false },
+        { false, true, true, false, false },
+        { true, true, true, false, true },    // both: refresh now ...
+        { false, false, true, false, false }, // ... and once more on the next tick
+        { false, false, false, false, false },
+    };
+    // clang-format on
+
+    float level = 0.1f;
+    for (const auto& step : steps)
+    {
+        level += 0.1f;
+        processor.sirenVoice.volume = level;
+        processor.sirenVoice.tone = level;
+        if (step.raiseEditorFlag)
+            processor.editorRefreshPending = true;
+        if (step.raiseKnobFlag)
+            processor.knobRefreshPending = true;
+
+        const double stripBefore = editor->getMasterStrip().levelKnob->slider.getValue();
+        const double toneBefore = editor->getSirenPanel().toneKnob->slider.getValue();
+        tick();
+
+        SCOPED_TRACE (juce::String ("level ") + juce::String (level));
+        const double strip = editor->getMasterStrip().levelKnob->slider.getValue();
+        const double tone = editor->getSirenPanel().toneKnob->slider.getValue();
+        if (step.refreshed)
+        {
+            EXPECT_NEAR (strip, level, 1.0e-6);
+            EXPECT_NEAR (tone, level, 1.0e-6);
+        }
+        else
+        {
+            EXPECT_EQ (strip, stripBefore);
+            EXPECT_EQ (tone, toneBefore);
+        }
+        EXPECT_EQ (processor.editorRefreshPending.load(), step.editorFlagAfter);
+        EXPECT_EQ (processor.knobRefreshPending.load(), step.knobFlagAfter);
+    }
+}
+
+TEST_F (KlaxtorAudioProcessorEditorTimer, TempoFlagIsTaken)
+{
+    processor.tempoChangedPending = true;
+    tick();
+    EXPECT_FALSE (processor.tempoChangedPending.load());
+}
+
+TEST_F (KlaxtorAudioProcessorEditorTimer, MidiLampStaysLitThroughABurstAndFadesEightTicksAfter)
+{
+    EXPECT_FALSE (editor->isMidiLampLit());
+
+    // A message every 100 ms (every third tick) keeps the lamp on without a gap.
+    for (int t = 0; t < 30; ++t)
+    {
+        if (t % 3 == 0)
+            processor.midiActivity = true;
+        tick();
+        EXPECT_TRUE (editor->isMidiLampLit()) << "tick " << t;
+        EXPECT_FALSE (processor.midiActivity.load());
+    }
+
+    // The last message came at tick 27: ticks 28 and 29 were lit, so five more stay lit.
+    for (int t = 0; t < 5; ++t)
+    {
+        tick();
+        EXPECT_TRUE (editor->isMidiLampLit()) << "after " << t;
+    }
+    tick();
+    EXPECT_FALSE (editor->isMidiLampLit());
+}
+
+TEST_F (KlaxtorAudioProcessorEditorTimer, PadsFollowTheEngineAndOnlyThoseFive)
+{
+    auto& siren = editor->getSirenPanel();
+
+    struct Case
+    {
+        Pad pad;
+        std::function<void (bool)> set;
+    };
+
+    const Case cases[] = {
+        {PadBank::trigger, [&] (bool on) { processor.sirenVoice.gate = on; }},
+        {PadBank::hold, [&] (bool on) { siren.holdButton.setToggleState (on, juce::dontSendNotification); }},
+        {PadBank::spin, [&] (bool on) { siren.spinActive = on; }},
+        {PadBank::inf, [&] (bool on) { processor.tapeDelay.freeze = on; }},
+        {PadBank::mute, [&] (bool on) { processor.mixer.dryMute = on; }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (editor->getPadBank().getPad (c.pad)->label);
+        c.set (true);
+        tick();
+        EXPECT_TRUE (padLit (c.pad));
+        c.set (false);
+        tick();
+        EXPECT_FALSE (padLit (c.pad));
+    }
+
+    // Pads with no engine state keep whatever the mouse or the keys gave them.
+    for (const Pad pad : {PadBank::s1, PadBank::fast, PadBank::dive, PadBank::crash})
+    {
+        editor->getPadBank().setPadLit (pad, true);
+        tick();
+        EXPECT_TRUE (padLit (pad)) << pad;
+    }
+}
+
+TEST_F (KlaxtorAudioProcessorEditorTimer, OptionsButtonOfTheWindowIsHiddenOnceTheEditorSitsInIt)
+{
+    tick(); // no parent yet: nothing to look for, and the look is repeated later
+
+    juce::Component window;
+    juce::TextButton options ("Options"), other ("Other");
+    window.addAndMakeVisible (options);
+    window.addAndMakeVisible (other);
+    window.addAndMakeVisible (*editor);
+
+    tick();
+    EXPECT_FALSE (options.isVisible());
+    EXPECT_TRUE (other.isVisible());
+
+    // Only once: a button shown again afterwards is left alone.
+    options.setVisible (true);
+    tick();
+    EXPECT_TRUE (options.isVisible());
+
+    window.removeChildComponent (editor.get());
+}
+
+//==============================================================================
+using KlaxtorAudioProcessorEditorPads = TimerFixture;
+
+// Every pad press and release through the bank's callback, as the mouse delivers it.
+TEST_F (KlaxtorAudioProcessorEditorPads, EachPadDrivesItsAction)
+{
+    auto& bank = editor->getPadBank();
+    auto& siren = editor->getSirenPanel();
+    ASSERT_TRUE (bank.onPad != nullptr);
+
+    // Sweeps: the processor hands the pad's hold to the SE-1 engine at the next block.
+    const Pad sweeps[] = {PadBank::fast, PadBank::slow, PadBank::rise, PadBank::dive};
+    for (int i = 0; i < 4; ++i)
+    {
+        bank.onPad (sweeps[i], true);
+        auto holds = sweepHolds();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (holds[(size_t) k], k == i) << "sweep " << i << " hold " << k;
+
+        bank.onPad (sweeps[i], false);
+        holds = sweepHolds();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FALSE (holds[(size_t) k]) << "sweep " << i << " released, hold " << k;
+    }
+
+    // TRIGGER and the slot pads open the gate while held.
+    for (const Pad pad : {PadBank::trigger, PadBank::s1, PadBank::s2, PadBank::s3, PadBank::s4})
+    {
+        bank.onPad (pad, true);
+        EXPECT_TRUE (processor.sirenVoice.gate.load()) << pad;
+        bank.onPad (pad, false);
+        EXPECT_FALSE (processor.sirenVoice.gate.load()) << pad;
+    }
+
+    // HOLD latches the siren on, and off again.
+    bank.onPad (PadBank::hold, true);
+    EXPECT_TRUE (processor.sirenVoice.gate.load());
+    EXPECT_TRUE (siren.holdButton.getToggleState());
+    bank.onPad (PadBank::hold, false);
+    EXPECT_FALSE (processor.sirenVoice.gate.load());
+    EXPECT_FALSE (siren.holdButton.getToggleState());
+
+    // SPIN is the siren section's echo throw.
+    bank.onPad (PadBank::spin, true);
+    EXPECT_TRUE (siren.spinActive);
+    bank.onPad (PadBank::spin, false);
+    EXPECT_FALSE (siren.spinActive);
+
+    // MUTE silences the dry siren only.
+    bank.onPad (PadBank::mute, true);
+    EXPECT_TRUE (processor.mixer.dryMute.load());
+    bank.onPad (PadBank::mute, false);
+    EXPECT_FALSE (processor.mixer.dryMute.load());
+}
+
+TEST_F (KlaxtorAudioProcessorEditorPads, CrashStrikesTheSpringsOnPressOnly)
+{
+    auto& bank = editor->getPadBank();
+    processor.sirenVoice.gate = false;
+    EXPECT_EQ (renderBlock(), 0.0f); // silence: nothing rings yet
+
+    bank.onPad (PadBank::crash, false); // a release requests nothing
+    EXPECT_EQ (renderBlock(), 0.0f);
+
+    bank.onPad (PadBank::crash, true);
+    float loudest = 0.0f;
+    for (int i = 0; i < 8; ++i)
+        loudest = juce::jmax (loudest, renderBlock());
+    EXPECT_GT (loudest, 1.0e-3f);
+}
+
+TEST_F (KlaxtorAudioProcessorEditorPads, MousePressOnAPadReachesTheEngine)
+{
+    auto& pad = *editor->getPadBank().getPad (PadBank::mute);
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (source, {5.0f, 5.0f}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
+                                  0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad, now, {5.0f, 5.0f}, now, 1, false);
+
+    pad.mouseDown (press);
+    EXPECT_TRUE (processor.mixer.dryMute.load());
+    tick();
+    EXPECT_TRUE (pad.lit);
+
+    pad.mouseDown (press);
+    EXPECT_FALSE (processor.mixer.dryMute.load());
+    tick();
+    EXPECT_FALSE (pad.lit);
+}
+
+//==============================================================================
+using KlaxtorAudioProcessorEditorKeyboard = TimerFixture;
+
+// Every momentary key lights its pad while held and acts on press and release.
+TEST_F (KlaxtorAudioProcessorEditorKeyboard, MomentaryKeysLightTheirPadsWhileHeld)
+{
+    struct Case
+    {
+        int key;
+        Pad pad;
+        std::function<bool()> actionOn; // the engine state the key holds
+    };
+
+    const auto holdIs = [this] (int which) { return [this, which] { return sweepHolds()[(size_t) which]; }; };
+    const auto gateOpen = [this] { return processor.sirenVoice.gate.load(); };
+
+    const Case cases[] = {
+        {' ', PadBank::trigger, gateOpen},
+        {'W', PadBank::fast, holdIs (0)},
+        {'S', PadBank::slow, holdIs (1)},
+        {'R', PadBank::rise, holdIs (2)},
+        {'D', PadBank::dive, holdIs (3)},
+        {'E', PadBank::spin, [this] { return editor->getSirenPanel().spinActive; }},
+        {'1', PadBank::s1, gateOpen},
+        {'2', PadBank::s2, gateOpen},
+        {'3', PadBank::s3, gateOpen},
+        {'4', PadBank::s4, gateOpen},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::charToString ((juce::juce_wchar) c.key));
+        keyDown (c.key);
+        EXPECT_TRUE (padLit (c.pad));
+        EXPECT_TRUE (c.actionOn());
+
+        tick(); // held: nothing changes
+        EXPECT_TRUE (padLit (c.pad));
+        EXPECT_TRUE (c.actionOn());
+
+        keyUp (c.key);
+        EXPECT_FALSE (padLit (c.pad));
+        EXPECT_FALSE (c.actionOn());
+    }
+}
+
+TEST_F (KlaxtorAudioProcessorEditorKeyboard, LatchingKeysFlipOncePerPress)
+{
+    struct Case
+    {
+        int key;
+        Pad pad;
+        std::function<bool()> latched;
+    };
+
+    const Case cases[] = {
+        {'H', PadBank::hold, [this] { return editor->getSirenPanel().holdButton.getToggleState(); }},
+        {'M', PadBank::mute, [this] { return processor.mixer.dryMute.load(); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::charToString ((juce::juce_wchar) c.key));
+
+        // Held for about a second: one latch.
+        keyDown (c.key);
+        for (int i = 0; i < 30; ++i)
+            tick();
+        EXPECT_TRUE (padLit (c.pad));
+        EXPECT_TRUE (c.latched());
+
+        keyUp (c.key);
+        EXPECT_TRUE (padLit (c.pad));
+        EXPECT_TRUE (c.latched());
+
+        keyDown (c.key);
+        EXPECT_FALSE (padLit (c.pad));
+        EXPECT_FALSE (c.latched());
+        keyUp (c.key);
+        EXPECT_FALSE (c.latched());
+    }
+
+    // HOLD's latch opens the siren's gate.
+    keyDown ('H');
+    EXPECT_TRUE (processor.sirenVoice.gate.load());
+    keyUp ('H');
+    keyDown ('H');
+    EXPECT_FALSE (processor.sirenVoice.gate.load());
+}
+
+TEST_F (KlaxtorAudioProcessorEditorKeyboard, HeldCrashKeyStrikesOnce)
+{
+    // Two runs that differ only in how long C is held render the same: holding asks for no
+    // second strike.
+    const auto run = [this] (int ticksHeld)
+    {
+        std::vector<float> peaks;
+        keyDown ('C');
+        EXPECT_TRUE (padLit (PadBank::crash));
+        peaks.push_back (renderBlock());
+        for (int i = 1; i < 12; ++i)
+        {
+            if (i == ticksHeld)
+            {
+                keyUp ('C');
+                EXPECT_FALSE (padLit (PadBank::crash));
+            }
+            else
+            {
+                tick();
+            }
+            peaks.push_back (renderBlock());
+        }
+        return peaks;
+    };
+
+    const auto heldLong = run (10);
+
+    processor.releaseResources();
+    processor.prepareToPlay (44100.0, 512);
+    keysDown.clear();
+    tick();
+    const auto tapped = run (1);
+
+    EXPECT_GT (*std::max_element (heldLong.begin(), heldLong.end()), 1.0e-3f);
+    EXPECT_EQ (heldLong, tapped);
+}
+
+TEST_F (KlaxtorAudioProcessorEditorKeyboard, LosingFocusReleasesHeldKeys)
+{
+    keyDown (' ');
+    keysDown.insert ('W');
+    tick();
+    EXPECT_TRUE (processor.sirenVoice.gate.load());
+    EXPECT_TRUE (padLit (PadBank::trigger));
+    EXPECT_TRUE (padLit (PadBank::fast));
+
+    // Another window takes focus while the keys are still physically held.
+    focused = false;
+    tick();
+    EXPECT_FALSE (processor.sirenVoice.gate.load());
+    EXPECT_FALSE (padLit (PadBank::trigger));
+    EXPECT_FALSE (padLit (PadBank::fast));
+    EXPECT_FALSE (sweepHolds()[0]);
+
+    // Keys pressed without focus do nothing, latching ones included.
+    keyDown ('M');
+    keyDown ('2');
+    EXPECT_FALSE (processor.mixer.dryMute.load());
+    EXPECT_FALSE (padLit (PadBank::s2));
+
+    // Focus back with keys held: they act on the first tick, as keys held at opening do.
+    focused = true;
+    tick();
+    EXPECT_TRUE (processor.mixer.dryMute.load());
+    EXPECT_TRUE (padLit (PadBank::s2));
+    EXPECT_TRUE (processor.sirenVoice.gate.load());
+}
+
+TEST_F (KlaxtorAudioProcessorEditorKeyboard, WithoutAWindowNoKeyIsRead)
+{
+    // The real focus test: an editor on no desktop window has no focus.
+    editor->keyboardFocusSource = nullptr;
+    keyDown (' ');
+    EXPECT_FALSE (processor.sirenVoice.gate.load());
+    EXPECT_FALSE (padLit (PadBank::trigger));
+}
+
+//==============================================================================
+using KlaxtorAudioProcessorEditorWiring = TimerFixture;
+
+TEST_F (KlaxtorAudioProcessorEditorWiring, SectionsSitInTheirPlacesAndDriveTheEngine)
+{
+    auto& surface = editor->getDesignSurface();
+    EXPECT_EQ (surface.getChildComponent (0), &editor->getSirenPanel());
+    EXPECT_EQ (surface.getChildComponent (3), &editor->getMasterStrip());
+    EXPECT_EQ (surface.getChildComponent (4), &editor->getPadBank());
+    EXPECT_EQ (editor->getMasterStrip().getBounds(), juce::Rectangle<int> (1436, 38, 80, 216));
+    EXPECT_EQ (editor->getPadBank().getBounds(), juce::Rectangle<int> (8, 258, 1508, 84));
+    EXPECT_EQ (editor->getMasterStrip().mixer, &processor.mixer);
+
+    // The LEVEL knob writes the siren's volume, clamped; a level that is not a number is dropped.
+    auto& strip = editor->getMasterStrip();
+    strip.levelKnob->slider.setValue (0.4, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.sirenVoice.volume.load(), 0.4f);
+    strip.setLevel (1.7f);
+    EXPECT_FLOAT_EQ (processor.sirenVoice.volume.load(), 1.0f);
+    strip.setLevel (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ (processor.sirenVoice.volume.load(), 1.0f);
+    processor.sirenVoice.volume = 0.25f;
+    EXPECT_FLOAT_EQ (strip.getLevel(), 0.25f);
+
+    // The siren section's sends land in the mixer.
+    auto& siren = editor->getSirenPanel();
+    siren.onDelaySendChanged (0.3f);
+    siren.onReverbSendChanged (0.6f);
+    EXPECT_FLOAT_EQ (processor.mixer.delaySend.load(), 0.3f);
+    EXPECT_FLOAT_EQ (processor.mixer.reverbSend.load(), 0.6f);
+    siren.onDelaySendChanged (std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ (processor.mixer.delaySend.load(), 0.3f);
+
+    // Collapsing the siren section from its own glyph shrinks the window by 176 design units.
+    const int before = editor->getHeight();
+    siren.expanded = false;
+    siren.onExpandedChanged();
+    EXPECT_EQ (before - editor->getHeight(), juce::roundToInt (176.0f * processor.uiScale.load()));
+    EXPECT_FALSE (editor->isSirenSectionExpanded());
+}
+
+TEST (KlaxtorAudioProcessorEditorSlots, OpeningTakesTheSessionsSlotsWithoutMarkingThemValid)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KlaxtorAudioProcessor processor;
+    processor.slotsValid = true;
+    processor.sirenSlots[2].valid = true;
+    processor.sirenSlots[2].pitch = 612.0f;
+
+    {
+        Editor editor (processor);
+        EXPECT_FLOAT_EQ (editor.getSirenPanel().slots[2].pitch, 612.0f);
+        EXPECT_TRUE (editor.getSirenPanel().slots[2].valid);
+    }
+
+    KlaxtorAudioProcessor fresh;
+    {
+        Editor editor (fresh);
+        EXPECT_FALSE (fresh.slotsValid);
+        for (size_t i = 0; i < fresh.sirenSlots.size(); ++i)
+            EXPECT_FLOAT_EQ (fresh.sirenSlots[i].pitch, editor.getSirenPanel().slots[i].pitch);
+    }
+}
