@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "engine/Fq1FactoryPresets.h"
 #include "ui/editor/SirenPanel.h"
@@ -14,7 +15,7 @@ void click (juce::Button& b)
 {
     if (b.getClickingTogglesState())
     {
-        const bool shouldBeOn = b.getRadioGroupId() != 0 || ! b.getToggleState();
+        const bool shouldBeOn = b.getRadioGroupId() != 0 || !b.getToggleState();
 
         if (shouldBeOn != b.getToggleState())
         {
@@ -32,11 +33,11 @@ void turn (KnobComponent& knob, double value)
     knob.slider.setValue (value, juce::sendNotificationSync);
 }
 
-juce::MouseEvent pressOn (juce::Component& c, juce::Point<float> at = { 2.0f, 2.0f })
+juce::MouseEvent pressOn (juce::Component& c, juce::Point<float> at = {2.0f, 2.0f})
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f,
-                             0.0f, &c, &c, now, at, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, now, at, now, 1, false);
 }
 
 struct SirenPanelTest : ::testing::Test
@@ -139,25 +140,25 @@ TEST_F (SirenPanelTest, EachKnobWritesItsVoiceFieldAndShowsItsValue)
     };
 
     const Case cases[] = {
-        { &SirenPanel::pitchKnob, 0, [] (auto& v) { return v.pitch.load(); }, 82.41f, "E2" },
-        { &SirenPanel::pitchKnob, 11, [] (auto& v) { return v.pitch.load(); }, 523.25f, "C5" },
-        { &SirenPanel::pitchKnob, 7, [] (auto& v) { return v.pitch.load(); }, 277.0f, "C#4" },
-        { &SirenPanel::modRateKnob, 0, [] (auto& v) { return v.modRate.load(); }, 0.33f, "0.33 Hz" },
-        { &SirenPanel::modRateKnob, 11, [] (auto& v) { return v.modRate.load(); }, 16.0f, "16.00 Hz" },
-        { &SirenPanel::modDepthKnob, 0, [] (auto& v) { return v.modDepth.load(); }, 0.0f, "OFF" },
-        { &SirenPanel::modDepthKnob, 24, [] (auto& v) { return v.modDepth.load(); }, 24.0f, "24 st" },
-        { &SirenPanel::toneKnob, 0.05, [] (auto& v) { return v.tone.load(); }, 0.05f, "DARK" },
-        { &SirenPanel::toneKnob, 0.42, [] (auto& v) { return v.tone.load(); }, 0.42f, "42%" },
-        { &SirenPanel::toneKnob, 0.95, [] (auto& v) { return v.tone.load(); }, 0.95f, "BRIGHT" },
-        { &SirenPanel::glideKnob, 0.0, [] (auto& v) { return v.porta.load(); }, 0.0f, "OFF" },
-        { &SirenPanel::glideKnob, 0.25, [] (auto& v) { return v.porta.load(); }, 0.25f, "250 ms" },
-        { &SirenPanel::decayKnob, 0.01, [] (auto& v) { return v.decay.load(); }, 0.01f, "SHORT" },
-        { &SirenPanel::decayKnob, 2.0, [] (auto& v) { return v.decay.load(); }, 2.0f, "2000 ms" },
-        { &SirenPanel::decayKnob, 5.0, [] (auto& v) { return v.decay.load(); }, 5.0f, "HOLD" },
-        { &SirenPanel::wobRateKnob, 12.0, [] (auto& v) { return v.lfo2Rate.load(); }, 12.0f, nullptr },
-        { &SirenPanel::wobbleKnob, 7.0, [] (auto& v) { return v.lfo2Depth.load(); }, 7.0f, nullptr },
-        { &SirenPanel::outputKnob, 0.5, [] (auto& v) { return v.volume.load(); }, 0.5f, "-6.0 dB" },
-        { &SirenPanel::outputKnob, 0.0, [] (auto& v) { return v.volume.load(); }, 0.0f, "-inf" },
+        {&SirenPanel::pitchKnob, 0, [] (auto& v) { return v.pitch.load(); }, 82.41f, "E2"},
+        {&SirenPanel::pitchKnob, 11, [] (auto& v) { return v.pitch.load(); }, 523.25f, "C5"},
+        {&SirenPanel::pitchKnob, 7, [] (auto& v) { return v.pitch.load(); }, 277.0f, "C#4"},
+        {&SirenPanel::modRateKnob, 0, [] (auto& v) { return v.modRate.load(); }, 0.33f, "0.33 Hz"},
+        {&SirenPanel::modRateKnob, 11, [] (auto& v) { return v.modRate.load(); }, 16.0f, "16.00 Hz"},
+        {&SirenPanel::modDepthKnob, 0, [] (auto& v) { return v.modDepth.load(); }, 0.0f, "OFF"},
+        {&SirenPanel::modDepthKnob, 24, [] (auto& v) { return v.modDepth.load(); }, 24.0f, "24 st"},
+        {&SirenPanel::toneKnob, 0.05, [] (auto& v) { return v.tone.load(); }, 0.05f, "DARK"},
+        {&SirenPanel::toneKnob, 0.42, [] (auto& v) { return v.tone.load(); }, 0.42f, "42%"},
+        {&SirenPanel::toneKnob, 0.95, [] (auto& v) { return v.tone.load(); }, 0.95f, "BRIGHT"},
+        {&SirenPanel::glideKnob, 0.0, [] (auto& v) { return v.porta.load(); }, 0.0f, "OFF"},
+        {&SirenPanel::glideKnob, 0.25, [] (auto& v) { return v.porta.load(); }, 0.25f, "250 ms"},
+        {&SirenPanel::decayKnob, 0.01, [] (auto& v) { return v.decay.load(); }, 0.01f, "SHORT"},
+        {&SirenPanel::decayKnob, 2.0, [] (auto& v) { return v.decay.load(); }, 2.0f, "2000 ms"},
+        {&SirenPanel::decayKnob, 5.0, [] (auto& v) { return v.decay.load(); }, 5.0f, "HOLD"},
+        {&SirenPanel::wobRateKnob, 12.0, [] (auto& v) { return v.lfo2Rate.load(); }, 12.0f, nullptr},
+        {&SirenPanel::wobbleKnob, 7.0, [] (auto& v) { return v.lfo2Depth.load(); }, 7.0f, nullptr},
+        {&SirenPanel::outputKnob, 0.5, [] (auto& v) { return v.volume.load(); }, 0.5f, "-6.0 dB"},
+        {&SirenPanel::outputKnob, 0.0, [] (auto& v) { return v.volume.load(); }, 0.0f, "-inf"},
     };
 
     for (const auto& c : cases)
@@ -217,8 +218,8 @@ TEST_F (SirenPanelTest, WaveAndLfoButtonsSelectExactlyOneShape)
     };
 
     const Case cases[] = {
-        { 2, 2, 0, false, 2 }, { 4, 0, 0, true, -1 }, { 1, 1, 0, false, 1 },
-        { 8, 1, 3, false, 1 }, { 6, 1, 1, false, 1 }, { 0, 0, 1, false, 0 },
+        {2, 2, 0, false, 2}, {4, 0, 0, true, -1}, {1, 1, 0, false, 1},
+        {8, 1, 3, false, 1}, {6, 1, 1, false, 1}, {0, 0, 1, false, 0},
     };
 
     for (const auto& c : cases)
@@ -313,32 +314,33 @@ TEST_F (SirenPanelTest, HandleControlDrivesEachControlById)
     };
 
     const Case cases[] = {
-        { "siren_hold", true, [] (auto& v, auto& p) { return v.gate && p.holdLatched && p.holdButton.getToggleState(); } },
-        { "siren_trigger", false, [] (auto& v, auto&) { return v.gate.load(); } }, // the latch keeps it
-        { "siren_hold", false, [] (auto& v, auto& p) { return ! v.gate && ! p.holdLatched; } },
-        { "siren_trigger", true, [] (auto& v, auto& p) { return v.gate && p.triggerButton.getToggleState(); } },
-        { "siren_trigger", false, [] (auto& v, auto&) { return ! v.gate; } },
-        { "siren_retrig", false, [] (auto& v, auto& p) { return ! v.lfoRetrig && ! p.retrigButton.getToggleState(); } },
-        { "siren_manual", true, [] (auto& v, auto& p) { return v.mode == 1 && p.manualButton.getToggleState(); } },
-        { "siren_manual", false, [] (auto& v, auto&) { return v.mode == 2; } },
-        { "siren_bend", true, [] (auto& v, auto& p) { return v.bend && p.bendButton.getToggleState(); } },
-        { "siren_bend", false, [] (auto& v, auto&) { return ! v.bend; } },
-        { "siren_sub", true, [] (auto& v, auto& p) { return v.subOn && p.waveButtons[4]->selected; } },
-        { "siren_wave_saw", false, [] (auto& v, auto& p) { return v.waveform == 2 && p.waveButtons[2]->selected; } },
-        { "siren_wave_tri", true, [] (auto& v, auto&) { return v.waveform == 1; } },
-        { "siren_lfo_pulse", false, [] (auto& v, auto& p) { return v.lfoWave == 3 && p.lfoWaveButtons[3]->selected; } },
-        { "siren_spin", true, [] (auto&, auto& p) { return p.spinActive && p.spinButton.getToggleState(); } },
-        { "siren_spin", false, [] (auto&, auto& p) { return ! p.spinActive; } },
-        { "siren_engine2", false, [] (auto& v, auto&) { return v.engine == 1; } }, // only "on" switches
-        { "siren_engine2", true, [] (auto& v, auto&) { return v.engine == 0; } },
-        { "siren_engine", false, [] (auto& v, auto&) { return v.engine == 0; } },
-        { "siren_engine", true, [] (auto& v, auto&) { return v.engine == 1; } },
-        { "siren_wailf", true, [] (auto& v, auto&) { return v.se1.wailFastHold.load(); } },
-        { "siren_wails", true, [] (auto& v, auto&) { return v.se1.wailSlowHold.load(); } },
-        { "siren_rise", true, [] (auto& v, auto&) { return v.se1.riseHold.load(); } },
-        { "siren_dive", true, [] (auto& v, auto&) { return v.se1.diveHold.load(); } },
-        { "siren_dive", false, [] (auto& v, auto&) { return ! v.se1.diveHold; } },
-        { "no_such_control", true, [] (auto& v, auto&) { return v.se1.riseHold && v.engine == 1; } },
+        {"siren_hold", true,
+         [] (auto& v, auto& p) { return v.gate && p.holdLatched && p.holdButton.getToggleState(); }},
+        {"siren_trigger", false, [] (auto& v, auto&) { return v.gate.load(); }}, // the latch keeps it
+        {"siren_hold", false, [] (auto& v, auto& p) { return !v.gate && !p.holdLatched; }},
+        {"siren_trigger", true, [] (auto& v, auto& p) { return v.gate && p.triggerButton.getToggleState(); }},
+        {"siren_trigger", false, [] (auto& v, auto&) { return !v.gate; }},
+        {"siren_retrig", false, [] (auto& v, auto& p) { return !v.lfoRetrig && !p.retrigButton.getToggleState(); }},
+        {"siren_manual", true, [] (auto& v, auto& p) { return v.mode == 1 && p.manualButton.getToggleState(); }},
+        {"siren_manual", false, [] (auto& v, auto&) { return v.mode == 2; }},
+        {"siren_bend", true, [] (auto& v, auto& p) { return v.bend && p.bendButton.getToggleState(); }},
+        {"siren_bend", false, [] (auto& v, auto&) { return !v.bend; }},
+        {"siren_sub", true, [] (auto& v, auto& p) { return v.subOn && p.waveButtons[4]->selected; }},
+        {"siren_wave_saw", false, [] (auto& v, auto& p) { return v.waveform == 2 && p.waveButtons[2]->selected; }},
+        {"siren_wave_tri", true, [] (auto& v, auto&) { return v.waveform == 1; }},
+        {"siren_lfo_pulse", false, [] (auto& v, auto& p) { return v.lfoWave == 3 && p.lfoWaveButtons[3]->selected; }},
+        {"siren_spin", true, [] (auto&, auto& p) { return p.spinActive && p.spinButton.getToggleState(); }},
+        {"siren_spin", false, [] (auto&, auto& p) { return !p.spinActive; }},
+        {"siren_engine2", false, [] (auto& v, auto&) { return v.engine == 1; }}, // only "on" switches
+        {"siren_engine2", true, [] (auto& v, auto&) { return v.engine == 0; }},
+        {"siren_engine", false, [] (auto& v, auto&) { return v.engine == 0; }},
+        {"siren_engine", true, [] (auto& v, auto&) { return v.engine == 1; }},
+        {"siren_wailf", true, [] (auto& v, auto&) { return v.se1.wailFastHold.load(); }},
+        {"siren_wails", true, [] (auto& v, auto&) { return v.se1.wailSlowHold.load(); }},
+        {"siren_rise", true, [] (auto& v, auto&) { return v.se1.riseHold.load(); }},
+        {"siren_dive", true, [] (auto& v, auto&) { return v.se1.diveHold.load(); }},
+        {"siren_dive", false, [] (auto& v, auto&) { return !v.se1.diveHold; }},
+        {"no_such_control", true, [] (auto& v, auto&) { return v.se1.riseHold && v.engine == 1; }},
     };
 
     for (const auto& c : cases)
@@ -502,23 +504,41 @@ TEST_F (SirenPanelTest, RefreshShowsTheEngineWithoutWritingBack)
     EXPECT_EQ (voice.mode.load(), 1);
 }
 
+TEST_F (SirenPanelTest, RefreshLeavesKnobsAloneWhereTheVoiceHoldsNoNumber)
+{
+    makePanel();
+    turn (*panel->pitchKnob, 9);
+    turn (*panel->toneKnob, 0.7);
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    voice.pitch = nan;
+    voice.tone = std::numeric_limits<float>::infinity();
+    mixer.delaySend = nan;
+
+    panel->refreshFromEngine();
+
+    EXPECT_EQ (panel->pitchKnob->slider.getValue(), 9.0);
+    EXPECT_EQ (panel->pitchKnob->valueLabel.getText(), "G4");
+    EXPECT_NEAR (panel->toneKnob->slider.getValue(), 0.7, 1e-9);
+    EXPECT_EQ (panel->delaySendKnob->slider.getValue(), 1.0);
+}
+
 TEST_F (SirenPanelTest, ExpandGlyphTogglesTheSectionAndTellsTheEditor)
 {
     makePanel();
     int calls = 0;
     panel->onExpandedChanged = [&] { ++calls; };
 
-    panel->mouseDown (pressOn (*panel, { 1424.0f - 20.0f, 10.0f }));
+    panel->mouseDown (pressOn (*panel, {1424.0f - 20.0f, 10.0f}));
     EXPECT_FALSE (panel->expanded);
     EXPECT_EQ (calls, 1);
 
     // Collapsed, the glyph sits at the vertical centre of the bar.
     panel->setSize (1424, 40);
-    panel->mouseDown (pressOn (*panel, { 1424.0f - 7.0f, 7.0f }));
+    panel->mouseDown (pressOn (*panel, {1424.0f - 7.0f, 7.0f}));
     EXPECT_TRUE (panel->expanded);
     EXPECT_EQ (calls, 2);
 
-    panel->mouseDown (pressOn (*panel, { 1424.0f - 5.0f, 20.0f })); // right of the glyph
+    panel->mouseDown (pressOn (*panel, {1424.0f - 5.0f, 20.0f})); // right of the glyph
     EXPECT_TRUE (panel->expanded);
 }
 
@@ -543,17 +563,27 @@ TEST_F (SirenPanelTest, ExpandedFq2LayoutPlacesEveryControl)
     auto& p = *panel;
 
     const std::pair<juce::Component*, Rect> placed[] = {
-        { &p.retrigButton, { 1034, 50, 96, 26 } },  { &p.manualButton, { 1034, 80, 46, 22 } },
-        { &p.bendButton, { 1084, 80, 46, 22 } },    { p.delaySendKnob.get(), { 884, 107, 66, 84 } },
-        { p.reverbSendKnob.get(), { 954, 107, 66, 84 } }, { p.waveButtons[0].get(), { 152, 82, 28, 26 } },
-        { p.waveButtons[4].get(), { 276, 82, 28, 26 } },  { p.pitchKnob.get(), { 52, 112, 88, 90 } },
-        { p.glideKnob.get(), { 140, 112, 88, 90 } },      { p.toneKnob.get(), { 228, 112, 88, 90 } },
-        { p.decayKnob.get(), { 316, 112, 88, 90 } },      { p.lfoWaveButtons[0].get(), { 556, 82, 28, 26 } },
-        { p.lfoWaveButtons[3].get(), { 649, 82, 28, 26 } }, { &p.modPitchButton, { 687, 82, 42, 26 } },
-        { &p.modAmpButton, { 732, 82, 42, 26 } },         { p.modRateKnob.get(), { 489, 112, 88, 90 } },
-        { p.wobbleKnob.get(), { 753, 112, 88, 90 } },     { p.dromaPanel.get(), { 6, 39, 864, 171 } },
-        { &p.presetButton, { 576, 9, 218, 22 } },         { &p.presetNextButton, { 826, 9, 22, 22 } },
-        { &p.logoHotspot, { 12, 6, 196, 30 } },
+        {&p.retrigButton, {1034, 50, 96, 26}},
+        {&p.manualButton, {1034, 80, 46, 22}},
+        {&p.bendButton, {1084, 80, 46, 22}},
+        {p.delaySendKnob.get(), {884, 107, 66, 84}},
+        {p.reverbSendKnob.get(), {954, 107, 66, 84}},
+        {p.waveButtons[0].get(), {152, 82, 28, 26}},
+        {p.waveButtons[4].get(), {276, 82, 28, 26}},
+        {p.pitchKnob.get(), {52, 112, 88, 90}},
+        {p.glideKnob.get(), {140, 112, 88, 90}},
+        {p.toneKnob.get(), {228, 112, 88, 90}},
+        {p.decayKnob.get(), {316, 112, 88, 90}},
+        {p.lfoWaveButtons[0].get(), {556, 82, 28, 26}},
+        {p.lfoWaveButtons[3].get(), {649, 82, 28, 26}},
+        {&p.modPitchButton, {687, 82, 42, 26}},
+        {&p.modAmpButton, {732, 82, 42, 26}},
+        {p.modRateKnob.get(), {489, 112, 88, 90}},
+        {p.wobbleKnob.get(), {753, 112, 88, 90}},
+        {p.dromaPanel.get(), {6, 39, 864, 171}},
+        {&p.presetButton, {576, 9, 218, 22}},
+        {&p.presetNextButton, {826, 9, 22, 22}},
+        {&p.logoHotspot, {12, 6, 196, 30}},
     };
 
     for (const auto& [c, r] : placed)
@@ -597,12 +627,12 @@ TEST_F (SirenPanelTest, CollapsedBarShowsOnlyThePresetScreenAndPlayButtons)
     EXPECT_TRUE (p.displayArea.isEmpty());
     EXPECT_TRUE (p.oscillatorBox.isEmpty());
 
-    const juce::Component* shown[] = { &p.presetButton, &p.presetPrevButton, &p.presetNextButton,
-                                       &p.triggerButton, &p.holdButton, &p.logoHotspot };
+    const juce::Component* shown[] = {&p.presetButton,  &p.presetPrevButton, &p.presetNextButton,
+                                      &p.triggerButton, &p.holdButton,       &p.logoHotspot};
 
     for (auto* child : p.getChildren())
         if (std::find (std::begin (shown), std::end (shown), child) == std::end (shown))
-            EXPECT_TRUE (child->getBounds().isEmpty() || ! child->isVisible())
+            EXPECT_TRUE (child->getBounds().isEmpty() || !child->isVisible())
                 << child->getComponentID() << " " << child->getBounds().toString();
 }
 
@@ -612,16 +642,15 @@ TEST_F (SirenPanelTest, ControlsThatAreBuiltButNeverShownHaveNoSpaceInEitherHeig
     panel->handleControl ("siren_engine2", true);
     auto& p = *panel;
 
-    for (bool expanded : { true, false })
+    for (bool expanded : {true, false})
     {
         p.expanded = expanded;
         p.setSize (1424, expanded ? 216 : 40);
         p.resized();
 
-        std::vector<const juce::Component*> hidden = { &p.saveButton,      &p.loadButton,      &p.initButton,
-                                                       &p.fq2PresetButton, &p.fq1EngineButton, &p.fq2EngineButton,
-                                                       &p.spinButton,      p.outputKnob.get(), &p.outputLabel,
-                                                       &p.vuMeter };
+        std::vector<const juce::Component*> hidden = {
+            &p.saveButton,      &p.loadButton, &p.initButton,      &p.fq2PresetButton, &p.fq1EngineButton,
+            &p.fq2EngineButton, &p.spinButton, p.outputKnob.get(), &p.outputLabel,     &p.vuMeter};
 
         for (auto& b : p.setSlotButtons)
             hidden.push_back (&b);
@@ -637,8 +666,8 @@ TEST_F (SirenPanelTest, ControlsThatAreBuiltButNeverShownHaveNoSpaceInEitherHeig
 TEST_F (SirenPanelTest, FrequencyTextSwitchesToKilohertzAtOneThousand)
 {
     const std::pair<double, const char*> cases[] = {
-        { 999.4, "999 Hz" }, { 999.6, "1000 Hz" }, { 1000.0, "1.0 kHz" }, { 2360.0, "2.4 kHz" },
-        { 440.0, "440 Hz" }, { 82.5, "82 Hz" },    { 83.5, "84 Hz" },
+        {999.4, "999 Hz"}, {999.6, "1000 Hz"}, {1000.0, "1.0 kHz"}, {2360.0, "2.4 kHz"},
+        {440.0, "440 Hz"}, {82.5, "82 Hz"},    {83.5, "84 Hz"},
     };
 
     for (const auto& [hz, text] : cases)

@@ -14,7 +14,7 @@ constexpr juce::uint32 cream = 0xffe8dcc8;
 constexpr juce::uint32 knobGreen = 0xff74cc3e;
 constexpr juce::uint32 unset = 0; // a colour id the button leaves to the look-and-feel
 
-const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+const char* const noteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 float clampF (double v, double lo, double hi)
 {
@@ -59,47 +59,49 @@ void sendReverb (SirenPanel& p, double v)
 }
 
 const KnobRow fq2KnobRows[] = {
-    { &SirenPanel::pitchKnob, "PITCH", 0, 11, 6, "", "siren_pitch", "Siren fundamental frequency (30 Hz - 3 kHz)",
-      &SirenPanel::pitchStepText,
-      [] (SirenPanel& p, double v)
-      { p.voice->pitch.exchange (clampF (fq2PitchSteps[stepIndex (v, fq2NumPitchSteps)], 30, 3000)); } },
-    { &SirenPanel::modRateKnob, "MOD RATE", 0, 11, 5, "", "siren_rate", "Speed of the modulation LFO",
-      &SirenPanel::rateStepText,
-      [] (SirenPanel& p, double v)
-      { p.voice->modRate.exchange (clampF (fq2RateSteps[stepIndex (v, fq2NumRateSteps)], 0.01, 30)); } },
-    { &SirenPanel::modDepthKnob, "MOD DEPTH", 0, 48, 24, "st", "siren_mod_depth",
-      "How much the LFO affects the modulation target (in semitones)", &SirenPanel::depthStepText,
-      [] (SirenPanel& p, double v)
-      { p.voice->modDepth.exchange (clampF (fq2DepthSteps[stepIndex (v, fq2NumDepthSteps)], 0, 48)); } },
-    { &SirenPanel::toneKnob, "TONE", 0, 1, 0.5, "", "siren_tone",
-      "Filter brightness: low = dark/muffled, high = bright/cutting",
-      [] (double v) -> juce::String { return v < 0.1 ? "DARK" : v > 0.9 ? "BRIGHT" : percentText (v); },
-      [] (SirenPanel& p, double v) { p.voice->tone.exchange (clampF (v, 0, 1)); } },
-    { &SirenPanel::glideKnob, "GLIDE", 0, 0.5, 0.08, "", "siren_glide",
-      "Portamento: smooths pitch changes for classic siren sweep",
-      [] (double v) -> juce::String { return v < 0.005 ? "OFF" : juce::String ((int) (v * 1000.0)) + " ms"; },
-      [] (SirenPanel& p, double v) { p.voice->porta.exchange ((float) v); } },
-    { &SirenPanel::decayKnob, "DECAY", 0.01, 5, 0.3, "", "siren_decay",
-      "How long the siren rings after releasing the trigger",
-      [] (double v) -> juce::String
-      { return v < 0.02 ? "SHORT" : v >= 4.9 ? "HOLD" : juce::String ((int) (v * 1000.0)) + " ms"; },
-      [] (SirenPanel& p, double v) { p.voice->decay.exchange (clampF (v, 0.01, 5)); } },
-    { &SirenPanel::wobRateKnob, "WOB RATE", 0.1, 30, 5, "Hz", "siren_wob_rate",
-      "Second LFO speed: fast vibrato / wobble on the pitch", nullptr,
-      [] (SirenPanel& p, double v) { p.voice->lfo2Rate.exchange (clampF (v, 0.1, 30)); } },
-    { &SirenPanel::wobbleKnob, "WOBBLE", 0, 12, 0, "st", "siren_wobble", "Wobble amount in semitones (0 = off)",
-      nullptr, [] (SirenPanel& p, double v) { p.voice->lfo2Depth.exchange (clampF (v, 0, 12)); } },
+    {&SirenPanel::pitchKnob, "PITCH", 0, 11, 6, "", "siren_pitch", "Siren fundamental frequency (30 Hz - 3 kHz)",
+     &SirenPanel::pitchStepText,
+     [] (SirenPanel& p, double v)
+     { p.voice->pitch.exchange (clampF (fq2PitchSteps[stepIndex (v, fq2NumPitchSteps)], 30, 3000)); }},
+    {&SirenPanel::modRateKnob, "MOD RATE", 0, 11, 5, "", "siren_rate", "Speed of the modulation LFO",
+     &SirenPanel::rateStepText,
+     [] (SirenPanel& p, double v)
+     { p.voice->modRate.exchange (clampF (fq2RateSteps[stepIndex (v, fq2NumRateSteps)], 0.01, 30)); }},
+    {&SirenPanel::modDepthKnob, "MOD DEPTH", 0, 48, 24, "st", "siren_mod_depth",
+     "How much the LFO affects the modulation target (in semitones)", &SirenPanel::depthStepText,
+     [] (SirenPanel& p, double v)
+     { p.voice->modDepth.exchange (clampF (fq2DepthSteps[stepIndex (v, fq2NumDepthSteps)], 0, 48)); }},
+    {&SirenPanel::toneKnob, "TONE", 0, 1, 0.5, "", "siren_tone",
+     "Filter brightness: low = dark/muffled, high = bright/cutting",
+     [] (double v) -> juce::String { return v < 0.1   ? "DARK"
+                                            : v > 0.9 ? "BRIGHT"
+                                                      : percentText (v); },
+     [] (SirenPanel& p, double v) { p.voice->tone.exchange (clampF (v, 0, 1)); }},
+    {&SirenPanel::glideKnob, "GLIDE", 0, 0.5, 0.08, "", "siren_glide",
+     "Portamento: smooths pitch changes for classic siren sweep",
+     [] (double v) -> juce::String { return v < 0.005 ? "OFF" : juce::String ((int) (v * 1000.0)) + " ms"; },
+     [] (SirenPanel& p, double v) { p.voice->porta.exchange ((float) v); }},
+    {&SirenPanel::decayKnob, "DECAY", 0.01, 5, 0.3, "", "siren_decay",
+     "How long the siren rings after releasing the trigger",
+     [] (double v) -> juce::String {
+         return v < 0.02 ? "SHORT" : v >= 4.9 ? "HOLD" : juce::String ((int) (v * 1000.0)) + " ms";
+     },
+     [] (SirenPanel& p, double v) { p.voice->decay.exchange (clampF (v, 0.01, 5)); }},
+    {&SirenPanel::wobRateKnob, "WOB RATE", 0.1, 30, 5, "Hz", "siren_wob_rate",
+     "Second LFO speed: fast vibrato / wobble on the pitch", nullptr,
+     [] (SirenPanel& p, double v) { p.voice->lfo2Rate.exchange (clampF (v, 0.1, 30)); }},
+    {&SirenPanel::wobbleKnob, "WOBBLE", 0, 12, 0, "st", "siren_wobble", "Wobble amount in semitones (0 = off)", nullptr,
+     [] (SirenPanel& p, double v) { p.voice->lfo2Depth.exchange (clampF (v, 0, 12)); }},
 };
 
 const KnobRow levelKnobRows[] = {
-    { &SirenPanel::delaySendKnob, "DELAY", 0, 1, 1, "", "siren_dly_send", "How much siren is sent to the delay effect",
-      &percentText, &sendDelay },
-    { &SirenPanel::reverbSendKnob, "REVERB", 0, 1, 0.75, "", "siren_rvb_send",
-      "How much siren is sent to the reverb effect", &percentText, &sendReverb },
-    { &SirenPanel::outputKnob, "OUTPUT", 0, 1, 0.75, "", "siren_volume", "Siren output level (in decibels)",
-      [] (double v) -> juce::String
-      { return v < 0.001 ? "-inf" : juce::String (20.0 * std::log10 (v), 1) + " dB"; },
-      [] (SirenPanel& p, double v) { p.voice->volume.exchange (clampF (v, 0, 1)); } },
+    {&SirenPanel::delaySendKnob, "DELAY", 0, 1, 1, "", "siren_dly_send", "How much siren is sent to the delay effect",
+     &percentText, &sendDelay},
+    {&SirenPanel::reverbSendKnob, "REVERB", 0, 1, 0.75, "", "siren_rvb_send",
+     "How much siren is sent to the reverb effect", &percentText, &sendReverb},
+    {&SirenPanel::outputKnob, "OUTPUT", 0, 1, 0.75, "", "siren_volume", "Siren output level (in decibels)",
+     [] (double v) -> juce::String { return v < 0.001 ? "-inf" : juce::String (20.0 * std::log10 (v), 1) + " dB"; },
+     [] (SirenPanel& p, double v) { p.voice->volume.exchange (clampF (v, 0, 1)); }},
 };
 
 //==============================================================================
@@ -115,46 +117,114 @@ struct ButtonRow
 };
 
 const ButtonRow buttonRows[] = {
-    { &SirenPanel::triggerButton, "siren_trigger", false, true, { 0xffcf4418, unset, 0xffcf6418, unset },
-      "Hold-to-play: siren sounds while button is pressed" },
-    { &SirenPanel::holdButton, "siren_hold", true, true, { 0xffcc2020, 0xffcc2020, 0xffcc4033, 0xff000000 },
-      "Latch: click once to start, click again to stop" },
-    { &SirenPanel::spinButton, "siren_spin", false, true, { unset, unset, unset, unset },
-      "Hold: spin the echo feedback for a dub throw; release to pull back" },
-    { &SirenPanel::delaySendButton, "siren_delaysend", true, false, { 0xff2c2c2c, 0xfff2ecdc, 0xffe8dcc8, 0xff0a0a0a },
-      "Send the siren to the delay (echo)." },
-    { &SirenPanel::reverbSendButton, "siren_reverbsend", true, false,
-      { 0xff143a1e, 0xff33dd77, 0xff33dd77, 0xff0a140a }, "Send the siren to the reverb." },
-    { &SirenPanel::fq1EngineButton, "siren_engine", false, false, { unset, unset, unset, unset },
-      "FQ1 -- the SE-1 transistor dub-siren model." },
-    { &SirenPanel::fq2EngineButton, "siren_engine2", false, false, { unset, unset, unset, unset },
-      "FQ2 -- the original Fenmarq siren engine." },
-    { &SirenPanel::modPitchButton, "siren_mod_pitch", true, false, { 0xff0f1a0a, 0xff74cc3e, 0xff74cc3e, 0xff0a140a },
-      "LFO modulates pitch (vibrato / siren sweep)" },
-    { &SirenPanel::modAmpButton, "siren_mod_amp", true, false, { 0xff0a1618, 0xff3a9aaa, 0xff3a9aaa, 0xff08120f },
-      "LFO modulates amplitude (tremolo / gating)" },
-    { &SirenPanel::retrigButton, "siren_retrig", true, false, { 0xff1a140a, 0xff5a4010, 0xffaaaaaa, 0xffff9800 },
-      "Restart the LFO sweep from the same point on every trigger (tight, rhythmic)" },
-    { &SirenPanel::manualButton, "siren_manual", true, false, { 0xff3a9aaa, 0xff3a9aaa, 0xff3a9aaa, 0xff000000 },
-      "Manual mode: stops the LFO; pitch knob sets a steady tone, BEND bends it up" },
-    { &SirenPanel::bendButton, "siren_bend", false, true, { 0xff9a5fd8, unset, 0xff9a5fd8, unset },
-      "Hold to bend the pitch up (manual mode)" },
-    { &SirenPanel::saveButton, "preset_screen", false, true, { 0xff020604, unset, 0xff33dd77, unset },
-      "Save current siren settings to a file" },
-    { &SirenPanel::loadButton, "preset_screen", false, true, { 0xff020604, unset, 0xff33dd77, unset },
-      "Load siren settings from a file" },
-    { &SirenPanel::initButton, "preset_screen", false, true, { 0xff020604, unset, 0xff33dd77, unset },
-      "Reset all siren parameters to defaults" },
-    { &SirenPanel::presetButton, "preset_screen", false, true, { 0xff020604, 0xff020604, 0xff33dd77, unset },
-      "Save, load or reset siren presets" },
-    { &SirenPanel::fq2PresetButton, "", false, true, { 0xff0f0b05, 0xff1a140a, 0xffe8dcc8, unset },
-      "Choose a siren preset" },
+    {&SirenPanel::triggerButton,
+     "siren_trigger",
+     false,
+     true,
+     {0xffcf4418, unset, 0xffcf6418, unset},
+     "Hold-to-play: siren sounds while button is pressed"},
+    {&SirenPanel::holdButton,
+     "siren_hold",
+     true,
+     true,
+     {0xffcc2020, 0xffcc2020, 0xffcc4033, 0xff000000},
+     "Latch: click once to start, click again to stop"},
+    {&SirenPanel::spinButton,
+     "siren_spin",
+     false,
+     true,
+     {unset, unset, unset, unset},
+     "Hold: spin the echo feedback for a dub throw; release to pull back"},
+    {&SirenPanel::delaySendButton,
+     "siren_delaysend",
+     true,
+     false,
+     {0xff2c2c2c, 0xfff2ecdc, 0xffe8dcc8, 0xff0a0a0a},
+     "Send the siren to the delay (echo)."},
+    {&SirenPanel::reverbSendButton,
+     "siren_reverbsend",
+     true,
+     false,
+     {0xff143a1e, 0xff33dd77, 0xff33dd77, 0xff0a140a},
+     "Send the siren to the reverb."},
+    {&SirenPanel::fq1EngineButton,
+     "siren_engine",
+     false,
+     false,
+     {unset, unset, unset, unset},
+     "FQ1 -- the SE-1 transistor dub-siren model."},
+    {&SirenPanel::fq2EngineButton,
+     "siren_engine2",
+     false,
+     false,
+     {unset, unset, unset, unset},
+     "FQ2 -- the original Fenmarq siren engine."},
+    {&SirenPanel::modPitchButton,
+     "siren_mod_pitch",
+     true,
+     false,
+     {0xff0f1a0a, 0xff74cc3e, 0xff74cc3e, 0xff0a140a},
+     "LFO modulates pitch (vibrato / siren sweep)"},
+    {&SirenPanel::modAmpButton,
+     "siren_mod_amp",
+     true,
+     false,
+     {0xff0a1618, 0xff3a9aaa, 0xff3a9aaa, 0xff08120f},
+     "LFO modulates amplitude (tremolo / gating)"},
+    {&SirenPanel::retrigButton,
+     "siren_retrig",
+     true,
+     false,
+     {0xff1a140a, 0xff5a4010, 0xffaaaaaa, 0xffff9800},
+     "Restart the LFO sweep from the same point on every trigger (tight, rhythmic)"},
+    {&SirenPanel::manualButton,
+     "siren_manual",
+     true,
+     false,
+     {0xff3a9aaa, 0xff3a9aaa, 0xff3a9aaa, 0xff000000},
+     "Manual mode: stops the LFO; pitch knob sets a steady tone, BEND bends it up"},
+    {&SirenPanel::bendButton,
+     "siren_bend",
+     false,
+     true,
+     {0xff9a5fd8, unset, 0xff9a5fd8, unset},
+     "Hold to bend the pitch up (manual mode)"},
+    {&SirenPanel::saveButton,
+     "preset_screen",
+     false,
+     true,
+     {0xff020604, unset, 0xff33dd77, unset},
+     "Save current siren settings to a file"},
+    {&SirenPanel::loadButton,
+     "preset_screen",
+     false,
+     true,
+     {0xff020604, unset, 0xff33dd77, unset},
+     "Load siren settings from a file"},
+    {&SirenPanel::initButton,
+     "preset_screen",
+     false,
+     true,
+     {0xff020604, unset, 0xff33dd77, unset},
+     "Reset all siren parameters to defaults"},
+    {&SirenPanel::presetButton,
+     "preset_screen",
+     false,
+     true,
+     {0xff020604, 0xff020604, 0xff33dd77, unset},
+     "Save, load or reset siren presets"},
+    {&SirenPanel::fq2PresetButton,
+     "",
+     false,
+     true,
+     {0xff0f0b05, 0xff1a140a, 0xffe8dcc8, unset},
+     "Choose a siren preset"},
 };
 
 void applyColours (juce::TextButton& b, const juce::uint32 (&colours)[4])
 {
-    const int ids[4] = { juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
-                         juce::TextButton::textColourOffId, juce::TextButton::textColourOnId };
+    const int ids[4] = {juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
+                        juce::TextButton::textColourOffId, juce::TextButton::textColourOnId};
 
     for (int i = 0; i < 4; ++i)
         if (colours[i] != unset)
@@ -170,22 +240,22 @@ struct WaveRow
 };
 
 const WaveRow waveRows[] = {
-    { 0, false, 0xff74cc3e, "siren_wave_sine" }, { 1, false, 0xff74cc3e, "siren_wave_tri" },
-    { 2, false, 0xff74cc3e, "siren_wave_saw" },  { 3, false, 0xff74cc3e, "siren_wave_pulse" },
-    { 4, false, 0xffcc2020, "siren_sub" },       { 0, true, 0xff3a9aaa, "siren_lfo_sine" },
-    { 1, true, 0xff3a9aaa, "siren_lfo_tri" },    { 2, true, 0xff3a9aaa, "siren_lfo_saw" },
-    { 3, true, 0xff3a9aaa, "siren_lfo_pulse" },
+    {0, false, 0xff74cc3e, "siren_wave_sine"}, {1, false, 0xff74cc3e, "siren_wave_tri"},
+    {2, false, 0xff74cc3e, "siren_wave_saw"},  {3, false, 0xff74cc3e, "siren_wave_pulse"},
+    {4, false, 0xffcc2020, "siren_sub"},       {0, true, 0xff3a9aaa, "siren_lfo_sine"},
+    {1, true, 0xff3a9aaa, "siren_lfo_tri"},    {2, true, 0xff3a9aaa, "siren_lfo_saw"},
+    {3, true, 0xff3a9aaa, "siren_lfo_pulse"},
 };
 
-const char* const quickCaptions[5] = { "DEEP", "MID", "SHARP", "GATE", "DUB" };
-const char* const quickTooltips[5] = { "DEEP - long slow wail, deep and heavy", "MID - classic siren sweep",
-                                       "SHARP - fast, cutting, aggressive", "GATE - gated rhythm, staccato",
-                                       "DUB - deep dub siren with tremolo" };
+const char* const quickCaptions[5] = {"DEEP", "MID", "SHARP", "GATE", "DUB"};
+const char* const quickTooltips[5] = {"DEEP - long slow wail, deep and heavy", "MID - classic siren sweep",
+                                      "SHARP - fast, cutting, aggressive", "GATE - gated rhythm, staccato",
+                                      "DUB - deep dub siren with tremolo"};
 } // namespace
 
 //==============================================================================
-SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive)
-    : voice (&voiceToDrive), mixer (&mixerToDrive)
+SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive) :
+    voice (&voiceToDrive), mixer (&mixerToDrive)
 {
     setComponentID ("siren");
 
@@ -219,7 +289,7 @@ SirenPanel::~SirenPanel()
 {
     stopTimer();
 
-    for (auto* b : { &triggerButton, &spinButton, &bendButton })
+    for (auto* b : {&triggerButton, &spinButton, &bendButton})
         b->removeMouseListener (this);
 }
 
@@ -237,7 +307,7 @@ void SirenPanel::buildButtons()
     }
 
     // Held controls act on press and release, which a click handler cannot see.
-    for (auto* b : { &triggerButton, &spinButton, &bendButton })
+    for (auto* b : {&triggerButton, &spinButton, &bendButton})
         b->addMouseListener (this, false);
 
     holdButton.onClick = [this]
@@ -250,7 +320,7 @@ void SirenPanel::buildButtons()
             voice->gate.exchange (false);
     };
 
-    for (auto* b : { &delaySendButton, &reverbSendButton })
+    for (auto* b : {&delaySendButton, &reverbSendButton})
         b->setToggleState (true, juce::dontSendNotification);
 
     delaySendButton.onClick = [this] { toggleSend (delaySendButton, *delaySendKnob, savedDelaySend); };
@@ -297,19 +367,19 @@ void SirenPanel::buildButtons()
         b.setClickingTogglesState (true);
         b.setRadioGroupId (77);
         b.setComponentID ("preset_screen");
-        applyColours (b, { 0xff020604, unset, 0xff33dd77, unset });
+        applyColours (b, {0xff020604, unset, 0xff33dd77, unset});
         addAndMakeVisible (b);
     }
 
     quickButtons[0].setToggleState (true, juce::dontSendNotification);
 
-    const juce::uint32 arrowColours[4] = { 0xff0f0b05, unset, 0xffe8dcc8, unset };
+    const juce::uint32 arrowColours[4] = {0xff0f0b05, unset, 0xffe8dcc8, unset};
     presetPrevButton.setComponentID ("siren_preset_prev");
     presetNextButton.setComponentID ("siren_preset_next");
     presetPrevButton.setTooltip ("Previous preset");
     presetNextButton.setTooltip ("Next preset");
 
-    for (auto* arrow : { &presetPrevButton, &presetNextButton })
+    for (auto* arrow : {&presetPrevButton, &presetNextButton})
     {
         applyColours (*arrow, arrowColours);
         arrow->getProperties().set ("midiParam", arrow->getComponentID());
@@ -320,7 +390,7 @@ void SirenPanel::buildButtons()
     {
         auto& b = setSlotButtons[i];
         b.setTooltip ("Assign current siren settings to S" + juce::String (i + 1) + " deck button");
-        applyColours (b, { 0xff0f0b05, 0xff1a140a, 0xffe8dcc8, unset });
+        applyColours (b, {0xff0f0b05, 0xff1a140a, 0xffe8dcc8, unset});
         b.setTriggeredOnMouseDown (true);
         addAndMakeVisible (b);
     }
@@ -364,10 +434,10 @@ void SirenPanel::buildKnobs()
         build (row);
 
     // The send and output knobs sit under captions of their own.
-    for (auto* knob : { delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get() })
+    for (auto* knob : {delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get()})
         knob->setLabelColours (juce::Colours::transparentBlack, juce::Colour (cream));
 
-    for (auto& knob : { &pitchKnob, &modRateKnob, &modDepthKnob })
+    for (auto& knob : {&pitchKnob, &modRateKnob, &modDepthKnob})
         (*knob)->updateValueLabel();
 
     // The send callbacks are still empty here, so the mixer keeps its levels.
@@ -447,7 +517,8 @@ void SirenPanel::applyManual (bool on)
 
 void SirenPanel::setKnob (KnobComponent* knob, double value)
 {
-    if (knob == nullptr)
+    // A field holding no number (a damaged session) leaves the knob where it is.
+    if (knob == nullptr || !std::isfinite (value))
         return;
 
     knob->slider.setValue (value, juce::dontSendNotification);
@@ -460,7 +531,7 @@ void SirenPanel::setWave (int shape, bool sub)
     voice->subOn.exchange (sub);
 
     for (int i = 0; i < 4; ++i)
-        waveButtons[i]->selected = (i == shape && ! sub);
+        waveButtons[i]->selected = (i == shape && !sub);
 
     waveButtons[4]->selected = sub;
 
@@ -488,7 +559,7 @@ void SirenPanel::updateModDestination()
     {
         voice->modDestFlags.exchange ((p ? 1 : 0) | (a ? 4 : 0));
 
-        if (! p)
+        if (!p)
             return;
     }
     else
@@ -521,8 +592,8 @@ void SirenPanel::updateModDestination()
 
 std::vector<juce::Component*> SirenPanel::fq2Controls()
 {
-    std::vector<juce::Component*> list { pitchKnob.get(), modRateKnob.get(), modDepthKnob.get(), toneKnob.get(),
-                                         glideKnob.get(), decayKnob.get(), wobRateKnob.get(), wobbleKnob.get() };
+    std::vector<juce::Component*> list{pitchKnob.get(), modRateKnob.get(), modDepthKnob.get(), toneKnob.get(),
+                                       glideKnob.get(), decayKnob.get(),   wobRateKnob.get(),  wobbleKnob.get()};
 
     for (auto& b : waveButtons)
         list.push_back (b.get());
@@ -530,7 +601,7 @@ std::vector<juce::Component*> SirenPanel::fq2Controls()
     for (auto& b : lfoWaveButtons)
         list.push_back (b.get());
 
-    for (auto* b : { &modPitchButton, &modAmpButton, &retrigButton, &manualButton, &bendButton })
+    for (auto* b : {&modPitchButton, &modAmpButton, &retrigButton, &manualButton, &bendButton})
         list.push_back (b);
 
     return list;
@@ -541,11 +612,11 @@ void SirenPanel::updateEngineControls()
     const bool isFq1 = voice->engine.load() == (int) SirenVoice::EngineKind::fq1;
 
     fq1EngineButton.setToggleState (isFq1, juce::dontSendNotification);
-    fq2EngineButton.setToggleState (! isFq1, juce::dontSendNotification);
+    fq2EngineButton.setToggleState (!isFq1, juce::dontSendNotification);
 
     for (auto* c : fq2Controls())
         if (c != nullptr)
-            c->setVisible (! isFq1);
+            c->setVisible (!isFq1);
 
     if (dromaPanel != nullptr)
         dromaPanel->setVisible (isFq1);
@@ -596,8 +667,11 @@ void SirenPanel::refreshFromEngine()
 {
     updateEngineControls();
 
-    setKnob (pitchKnob.get(), nearestIndexInTable (fq2PitchSteps, fq2NumPitchSteps, voice->pitch.load()));
-    setKnob (modRateKnob.get(), nearestIndexInTable (fq2RateSteps, fq2NumRateSteps, voice->modRate.load()));
+    auto stepOf = [] (const double* table, int count, float x)
+    { return std::isfinite (x) ? (double) nearestIndexInTable (table, count, x) : std::nan (""); };
+
+    setKnob (pitchKnob.get(), stepOf (fq2PitchSteps, fq2NumPitchSteps, voice->pitch.load()));
+    setKnob (modRateKnob.get(), stepOf (fq2RateSteps, fq2NumRateSteps, voice->modRate.load()));
     setKnob (modDepthKnob.get(), voice->modDepth.load());
     setKnob (toneKnob.get(), voice->tone.load());
     setKnob (glideKnob.get(), voice->porta.load());
@@ -639,8 +713,8 @@ void SirenPanel::refreshFromEngine()
 //==============================================================================
 void SirenPanel::handleControl (const juce::String& id, bool on)
 {
-    static const char* const waveIds[4] = { "siren_wave_sine", "siren_wave_tri", "siren_wave_saw", "siren_wave_pulse" };
-    static const char* const lfoIds[4] = { "siren_lfo_sine", "siren_lfo_tri", "siren_lfo_saw", "siren_lfo_pulse" };
+    static const char* const waveIds[4] = {"siren_wave_sine", "siren_wave_tri", "siren_wave_saw", "siren_wave_pulse"};
+    static const char* const lfoIds[4] = {"siren_lfo_sine", "siren_lfo_tri", "siren_lfo_saw", "siren_lfo_pulse"};
 
     if (id == "siren_trigger")
     {
@@ -653,7 +727,7 @@ void SirenPanel::handleControl (const juce::String& id, bool on)
             voice->reset();
             voice->setGate (true);
         }
-        else if (! holdLatched)
+        else if (!holdLatched)
         {
             voice->gate.exchange (false);
         }
@@ -700,8 +774,8 @@ void SirenPanel::handleControl (const juce::String& id, bool on)
     {
         (id == "siren_mod_pitch" ? modPitchButton : modAmpButton).setToggleState (on, juce::dontSendNotification);
         repaint();
-        voice->modDestFlags.exchange ((modAmpButton.getToggleState() ? 4 : 0)
-                                      | (modPitchButton.getToggleState() ? 1 : 0));
+        voice->modDestFlags.exchange ((modAmpButton.getToggleState() ? 4 : 0) |
+                                      (modPitchButton.getToggleState() ? 1 : 0));
     }
     else if (id == "siren_bend")
     {
@@ -717,8 +791,7 @@ void SirenPanel::handleControl (const juce::String& id, bool on)
     else if (id == "siren_engine" || id == "siren_engine2")
     {
         if (on)
-            switchEngine (id == "siren_engine" ? (int) SirenVoice::EngineKind::fq1
-                                               : (int) SirenVoice::EngineKind::fq2);
+            switchEngine (id == "siren_engine" ? (int) SirenVoice::EngineKind::fq1 : (int) SirenVoice::EngineKind::fq2);
     }
     else if (id == "siren_wailf")
     {
@@ -758,7 +831,7 @@ void SirenPanel::timerCallback()
     vuMeter.setLevels (level, level);
 
     // A latch ends once anything else has taken the gate away.
-    if (! gate && holdLatched)
+    if (!gate && holdLatched)
     {
         holdLatched = false;
         holdButton.setToggleState (false, juce::dontSendNotification);
@@ -773,7 +846,7 @@ void SirenPanel::mouseDown (const juce::MouseEvent& e)
 
     if (e.x >= getWidth() - 30 && e.x < getWidth() - 6 && e.y >= glyphTop && e.y < glyphTop + 26)
     {
-        expanded = ! expanded;
+        expanded = !expanded;
 
         if (onExpandedChanged)
             onExpandedChanged();
@@ -783,8 +856,8 @@ void SirenPanel::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (displayMenuButtonArea.getWidth() > 0 && displayMenuButtonArea.getHeight() > 0
-        && displayMenuButtonArea.contains (e.x, e.y))
+    if (displayMenuButtonArea.getWidth() > 0 && displayMenuButtonArea.getHeight() > 0 &&
+        displayMenuButtonArea.contains (e.x, e.y))
     {
         showDisplayMenu();
         return;
@@ -806,7 +879,7 @@ void SirenPanel::mouseUp (const juce::MouseEvent& e)
 {
     if (e.originalComponent == &triggerButton)
     {
-        if (! holdLatched)
+        if (!holdLatched)
             voice->gate.exchange (false);
     }
     else if (e.originalComponent == &bendButton)
@@ -824,12 +897,9 @@ void SirenPanel::showDisplayMenu()
         int mode;
     };
 
-    static const Item items[] = { { 1, "Pitch over time", 0 },
-                                  { 2, "Scrolling waveform", 1 },
-                                  { 3, "Split: wave + pitch", 2 },
-                                  { 5, "Note ladder", 5 },
-                                  { 0, nullptr, -1 },
-                                  { 4, "Classic (original)", 4 } };
+    static const Item items[] = {
+        {1, "Pitch over time", 0}, {2, "Scrolling waveform", 1}, {3, "Split: wave + pitch", 2}, {5, "Note ladder", 5},
+        {0, nullptr, -1},          {4, "Classic (original)", 4}};
     juce::PopupMenu menu;
 
     for (const auto& item : items)
@@ -841,9 +911,8 @@ void SirenPanel::showDisplayMenu()
     }
 
     juce::Component::SafePointer<SirenPanel> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (this)
-                            .withTargetScreenArea (localAreaToGlobal (displayMenuButtonArea)),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
+                            localAreaToGlobal (displayMenuButtonArea)),
                         [safe] (int result)
                         {
                             if (safe == nullptr)
@@ -885,13 +954,9 @@ juce::String SirenPanel::frequencyText (double hz)
 }
 
 //==============================================================================
-SirenPanel::WaveButton::WaveButton (int shapeToShow, juce::Colour accent) : shape (shapeToShow), colour (accent)
-{
-}
+SirenPanel::WaveButton::WaveButton (int shapeToShow, juce::Colour accent) : shape (shapeToShow), colour (accent) {}
 
-SirenPanel::WaveButton::WaveButton (int shapeToShow) : WaveButton (shapeToShow, juce::Colour (knobGreen))
-{
-}
+SirenPanel::WaveButton::WaveButton (int shapeToShow) : WaveButton (shapeToShow, juce::Colour (knobGreen)) {}
 
 void SirenPanel::WaveButton::mouseDown (const juce::MouseEvent&)
 {
@@ -909,7 +974,6 @@ void SirenPanel::WaveButton::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-
 const char* const SirenPanel::LogoHotspot::makerAddress = "https://fenmarq.example/siren";
 
 SirenPanel::LogoHotspot::LogoHotspot()
@@ -921,4 +985,3 @@ void SirenPanel::LogoHotspot::mouseDown (const juce::MouseEvent&)
 {
     juce::URL (makerAddress).launchInDefaultBrowser();
 }
-

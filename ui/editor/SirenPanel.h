@@ -23,8 +23,7 @@
     Message thread only: constructor, handlers, timer, mouse and paint. The audio thread
     reads the voice fields written here; atomic ones are written with an exchange.
 */
-class SirenPanel : public juce::Component,
-                   public juce::Timer
+class SirenPanel : public juce::Component, public juce::Timer
 {
 public:
     /** The wave-shape icon button of the oscillator and LFO rows; fires on mouse down. */
@@ -49,8 +48,7 @@ public:
     };
 
     /** The clickable area over the painted logo: opens the maker's page. */
-    class LogoHotspot : public juce::Component,
-                        public juce::SettableTooltipClient
+    class LogoHotspot : public juce::Component, public juce::SettableTooltipClient
     {
     public:
         LogoHotspot();
@@ -114,18 +112,18 @@ public:
     int assignedSlot = -1;
     juce::uint32 assignedFlashUntilMs = 0;
 
-    juce::TextButton triggerButton { "TRIGGER" };
-    juce::TextButton holdButton { "HOLD" };
-    juce::TextButton spinButton { "SPIN" };
-    juce::TextButton delaySendButton { "DELAY" };
-    juce::TextButton reverbSendButton { "REVERB" };
+    juce::TextButton triggerButton{"TRIGGER"};
+    juce::TextButton holdButton{"HOLD"};
+    juce::TextButton spinButton{"SPIN"};
+    juce::TextButton delaySendButton{"DELAY"};
+    juce::TextButton reverbSendButton{"REVERB"};
     double savedDelaySend = 1.0;
     double savedReverbSend = 0.75;
     bool spinActive = false;
     juce::Label outputLabel;
 
-    std::unique_ptr<KnobComponent> pitchKnob, modRateKnob, modDepthKnob, toneKnob, glideKnob, decayKnob,
-        wobRateKnob, wobbleKnob;
+    std::unique_ptr<KnobComponent> pitchKnob, modRateKnob, modDepthKnob, toneKnob, glideKnob, decayKnob, wobRateKnob,
+        wobbleKnob;
     std::unique_ptr<KnobComponent> delaySendKnob, reverbSendKnob;
     // The compact echo block belongs here; until it exists SPIN and the echo switch-on
     // have nothing to drive and are skipped.
@@ -134,37 +132,36 @@ public:
 
     std::unique_ptr<WaveButton> waveButtons[5];
     std::unique_ptr<WaveButton> lfoWaveButtons[4];
-    juce::TextButton modPitchButton { "PITCH" };
-    juce::TextButton modAmpButton { "AMP" };
-    juce::TextButton retrigButton { "RE-TRIGGER" };
-    juce::TextButton manualButton { "MAN" };
-    juce::TextButton bendButton { "BEND" };
+    juce::TextButton modPitchButton{"PITCH"};
+    juce::TextButton modAmpButton{"AMP"};
+    juce::TextButton retrigButton{"RE-TRIGGER"};
+    juce::TextButton manualButton{"MAN"};
+    juce::TextButton bendButton{"BEND"};
     int modeBeforeManual = -1;
     juce::TextButton quickButtons[5];
     VUMeter vuMeter;
-    juce::TextButton saveButton { "SAVE" }, loadButton { "LOAD" }, initButton { "INIT" },
-        presetButton { "PRESET" };
-    fqt::StepArrowButton presetPrevButton { false }, presetNextButton { true };
+    juce::TextButton saveButton{"SAVE"}, loadButton{"LOAD"}, initButton{"INIT"}, presetButton{"PRESET"};
+    fqt::StepArrowButton presetPrevButton{false}, presetNextButton{true};
     LogoHotspot logoHotspot;
     juce::String presetLabelText;
-    juce::TextButton fq2PresetButton { "PRESET: DEEP  v" };
+    juce::TextButton fq2PresetButton{"PRESET: DEEP  v"};
     std::unique_ptr<juce::FileChooser> fileChooser;
-    juce::TextButton fq1EngineButton { "FQ1" };
-    juce::TextButton fq2EngineButton { "FQ2" };
+    juce::TextButton fq1EngineButton{"FQ1"};
+    juce::TextButton fq2EngineButton{"FQ2"};
     // Stands in the place of the SE-1 engine's own panel: shown while FQ1 is selected.
     std::unique_ptr<juce::Component> dromaPanel;
     int fq2PresetIndex = 0;
     int fq1PresetIndex = 0;
     float displayPhase = 0.0f;
-    float pitchHistory[256] {};
-    float levelHistory[256] {};
+    float pitchHistory[256]{};
+    float levelHistory[256]{};
     int historyCount = 0;
     bool lastGate = false;
     bool holdLatched = false;
     int displayMode = 2;
 
-    juce::Rectangle<int> displayArea, displayMenuButtonArea, miniDisplayArea, oscillatorBox, lfoBox,
-        sendsBox, outputBox, delayBox, spareBoxA, spareBoxB;
+    juce::Rectangle<int> displayArea, displayMenuButtonArea, miniDisplayArea, oscillatorBox, lfoBox, sendsBox,
+        outputBox, delayBox, spareBoxA, spareBoxB;
 
 private:
     void buildKnobs();

@@ -83,18 +83,18 @@ void SirenPanel::resized()
     if (W < 20 || H < 20)
         return;
 
-    for (juce::Component* c : { (juce::Component*) &spinButton, (juce::Component*) &outputLabel,
-                                (juce::Component*) &fq1EngineButton, (juce::Component*) &fq2EngineButton,
-                                (juce::Component*) &delaySendButton, (juce::Component*) &reverbSendButton })
+    for (juce::Component* c : {(juce::Component*) &spinButton, (juce::Component*) &outputLabel,
+                               (juce::Component*) &fq1EngineButton, (juce::Component*) &fq2EngineButton,
+                               (juce::Component*) &delaySendButton, (juce::Component*) &reverbSendButton})
         c->setBounds ({});
 
     const int header = expanded ? std::min (H - 12, 30) : std::min (H - 12, 26);
     logoHotspot.setBounds (12, 6, 196, 30);
 
     // Controls that the siren section builds but never shows in either height.
-    for (juce::Component* c : { (juce::Component*) &fq2PresetButton, (juce::Component*) &saveButton,
-                                (juce::Component*) &loadButton, (juce::Component*) &initButton,
-                                (juce::Component*) &vuMeter })
+    for (juce::Component* c :
+         {(juce::Component*) &fq2PresetButton, (juce::Component*) &saveButton, (juce::Component*) &loadButton,
+          (juce::Component*) &initButton, (juce::Component*) &vuMeter})
         c->setBounds ({});
 
     for (auto& b : setSlotButtons)
@@ -141,7 +141,7 @@ void SirenPanel::layoutCollapsed (int header)
         if (c != nullptr)
             c->setBounds ({});
 
-    for (auto* c : { delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get() })
+    for (auto* c : {delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get()})
         if (c != nullptr)
             c->setBounds ({});
 
@@ -169,7 +169,7 @@ void SirenPanel::layoutExpanded (int header)
     presetPrevButton.setBounds (A + 233, 9, 22, hh);
     presetNextButton.setBounds (A + 257, 9, 22, hh);
 
-    for (auto* c : { &triggerButton, &holdButton, &retrigButton, &manualButton, &bendButton })
+    for (auto* c : {&triggerButton, &holdButton, &retrigButton, &manualButton, &bendButton})
         c->setBounds ({});
 
     miniDisplayArea = {};
@@ -180,7 +180,7 @@ void SirenPanel::layoutExpanded (int header)
     int rest = U; // width still free, from x = 6
 
     const int dw = take (rest, (int) (U * 0.2));
-    displayArea = { 6 + U - dw + 2, Y0 + 2, std::max (0, dw - 4), std::max (0, BH - 4) };
+    displayArea = {6 + U - dw + 2, Y0 + 2, std::max (0, dw - 4), std::max (0, BH - 4)};
     take (rest, 6);
 
     if (voice->engine.load() != (int) SirenVoice::EngineKind::fq1)
@@ -198,7 +198,7 @@ void SirenPanel::layoutExpanded (int header)
     const int sw = take (rest, 152);
     const int sx = 6 + rest;
     take (rest, 6);
-    sendsBox = { sx, Y0, sw, BH };
+    sendsBox = {sx, Y0, sw, BH};
 
     {
         const int ix = sx + 8, iw = std::max (0, sw - 16);
@@ -226,8 +226,8 @@ void SirenPanel::layoutExpanded (int header)
     const int ow = std::max (0, std::min (W2, share));
     const int boxGap = std::max (0, std::min (W2 - ow, 10));
     const int lw = std::max (0, std::min (W2 - ow - boxGap, W2 - share - 10));
-    oscillatorBox = { 6, Y0, ow, BH };
-    lfoBox = { 6 + ow + boxGap, Y0, lw, BH };
+    oscillatorBox = {6, Y0, ow, BH};
+    lfoBox = {6 + ow + boxGap, Y0, lw, BH};
     delayBox = {};
     spareBoxA = spareBoxB = {};
 
@@ -247,7 +247,7 @@ void SirenPanel::layoutExpanded (int header)
                 waveButtons[i]->setBounds (14 + std::max (0, (iw - 152) / 2) + 31 * i, wy, 28, 26);
 
         const int kw = std::min (iw / 4, 88), kx = (iw - 4 * kw) / 2 + 14;
-        KnobComponent* row[] = { pitchKnob.get(), glideKnob.get(), toneKnob.get(), decayKnob.get() };
+        KnobComponent* row[] = {pitchKnob.get(), glideKnob.get(), toneKnob.get(), decayKnob.get()};
 
         for (int i = 0; i < 4; ++i)
             if (row[i] != nullptr)
@@ -266,7 +266,7 @@ void SirenPanel::layoutExpanded (int header)
         modAmpButton.setBounds (lx + 176, wy, 42, 26);
 
         const int kw = std::min (iw / 4, 88), kx = (iw - 4 * kw) / 2 + x0;
-        KnobComponent* row[] = { modRateKnob.get(), modDepthKnob.get(), wobRateKnob.get(), wobbleKnob.get() };
+        KnobComponent* row[] = {modRateKnob.get(), modDepthKnob.get(), wobRateKnob.get(), wobbleKnob.get()};
 
         for (int i = 0; i < 4; ++i)
             if (row[i] != nullptr)
@@ -275,8 +275,9 @@ void SirenPanel::layoutExpanded (int header)
 
     if (dromaPanel != nullptr)
     {
-        auto area = oscillatorBox.isEmpty() ? lfoBox : lfoBox.isEmpty() ? oscillatorBox
-                                                                        : oscillatorBox.getUnion (lfoBox);
+        auto area = oscillatorBox.isEmpty() ? lfoBox
+                    : lfoBox.isEmpty()      ? oscillatorBox
+                                            : oscillatorBox.getUnion (lfoBox);
         dromaPanel->setBounds (area.getX(), area.getY() - 7, area.getWidth(), area.getHeight() + 7);
         dromaPanel->toFront (false);
     }
@@ -317,8 +318,8 @@ void SirenPanel::paint (juce::Graphics& g)
 
     const float k = gate ? 0.85f : 0.3f;
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe5201c).withAlpha (k), 2.0f, 6.0f,
-                                             juce::Colour (0xff7a0e0a).withAlpha (0.4f * k), 2.0f,
-                                             (float) H - 6.0f, false));
+                                             juce::Colour (0xff7a0e0a).withAlpha (0.4f * k), 2.0f, (float) H - 6.0f,
+                                             false));
     g.fillRoundedRectangle (2.0f, 6.0f, 4.0f, (float) std::max (0, H - 12), 2.0f);
 
     paintBrand (g);
@@ -346,16 +347,16 @@ void SirenPanel::paint (juce::Graphics& g)
 
     if (expanded)
     {
-        if (! delayBox.isEmpty())
+        if (!delayBox.isEmpty())
         {
             drawBox (g, delayBox, juce::Colour (cream).withAlpha (0.28f));
             drawCaptionTab (g, delayBox, "DELAY", false);
         }
 
-        if (! sendsBox.isEmpty())
+        if (!sendsBox.isEmpty())
             drawBox (g, sendsBox, juce::Colour (cream).withAlpha (0.28f));
 
-        if (! outputBox.isEmpty())
+        if (!outputBox.isEmpty())
         {
             drawBox (g, outputBox, juce::Colour (cream).withAlpha (0.28f));
             drawCaptionTab (g, outputBox, "OUTPUT", true);
@@ -364,7 +365,7 @@ void SirenPanel::paint (juce::Graphics& g)
 
     // The screen inside the display belongs to the display painter; its mode badge is only
     // clickable once that painter has recorded it.
-    if (! expanded || displayArea.isEmpty())
+    if (!expanded || displayArea.isEmpty())
         displayMenuButtonArea = {};
 
     PanelFrameStyle style;
@@ -374,7 +375,7 @@ void SirenPanel::paint (juce::Graphics& g)
     style.showAccentBar = true;
     drawExpandGlyph (g, *this, style);
 
-    if (! expanded)
+    if (!expanded)
         return;
 
     paintPlayLamps (g, gate);
@@ -394,8 +395,7 @@ void SirenPanel::paintBrand (juce::Graphics& g)
     {
         const int lw = juce::roundToInt (logo.getWidth() * 30.0 / logo.getHeight());
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (logo, juce::Rectangle<float> (12.0f, 6.0f, (float) lw, 30.0f),
-                     juce::RectanglePlacement::centred);
+        g.drawImage (logo, juce::Rectangle<float> (12.0f, 6.0f, (float) lw, 30.0f), juce::RectanglePlacement::centred);
         tx = lw + 20;
     }
 
@@ -429,7 +429,7 @@ void SirenPanel::paintFq2Boxes (juce::Graphics& g)
     {
         const auto s = sine->getBounds();
         const int r = waveButtons[4] != nullptr ? waveButtons[4]->getRight() : s.getRight() + 120;
-        drawSmallCaption (g, "WAVE SHAPE", { s.getX(), s.getY() - 13, r - s.getX(), 12 }, creamLine.withAlpha (0.3f));
+        drawSmallCaption (g, "WAVE SHAPE", {s.getX(), s.getY() - 13, r - s.getX(), 12}, creamLine.withAlpha (0.3f));
         g.setColour (creamLine.withAlpha (0.1f));
         g.fillRect (oscillatorBox.getX() + 8, s.getBottom() + 3, std::max (0, oscillatorBox.getWidth() - 16), 1);
     }
@@ -442,9 +442,9 @@ void SirenPanel::paintFq2Boxes (juce::Graphics& g)
     {
         const auto s = sine->getBounds();
         const int r = lfoWaveButtons[3] != nullptr ? lfoWaveButtons[3]->getRight() : s.getRight();
-        drawSmallCaption (g, "WAVE", { s.getX(), s.getY() - 13, r - s.getX(), 12 }, teal.withAlpha (0.7f));
+        drawSmallCaption (g, "WAVE", {s.getX(), s.getY() - 13, r - s.getX(), 12}, teal.withAlpha (0.7f));
         const auto p = modPitchButton.getBounds();
-        drawSmallCaption (g, "MODULATES", { p.getX(), p.getY() - 13, modAmpButton.getRight() - p.getX(), 12 },
+        drawSmallCaption (g, "MODULATES", {p.getX(), p.getY() - 13, modAmpButton.getRight() - p.getX(), 12},
                           teal.withAlpha (0.7f));
         g.setColour (teal.withAlpha (0.15f));
         g.fillRect (lfoBox.getX() + 8, s.getBottom() + 3, std::max (0, lfoBox.getWidth() - 16), 1);
@@ -513,10 +513,10 @@ void SirenPanel::paintKnobGlows (juce::Graphics& g)
         g.fillEllipse (cx - 0.55f * w, b.getY(), 1.1f * w, 0.9f * h);
     };
 
-    for (auto* knob : { pitchKnob.get(), modRateKnob.get(), modDepthKnob.get(), toneKnob.get() })
+    for (auto* knob : {pitchKnob.get(), modRateKnob.get(), modDepthKnob.get(), toneKnob.get()})
         glow (knob, 0x13ff9800, 0x00ff8800);
 
-    for (auto* knob : { delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get() })
+    for (auto* knob : {delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get()})
         glow (knob, 0x15ff9800, 0x00d49a1e);
 }
 
@@ -540,8 +540,8 @@ void SirenPanel::paintSlotAssignedFlash (juce::Graphics& g)
     if (button.getWidth() > 4)
     {
         const float p = (float) (((std::sin (now * 0.018) * 0.5 + 0.5) * 0.55 + 0.45) * d);
-        const auto r = button.getBounds().toFloat().withSizeKeepingCentre (button.getWidth() - 1.0f,
-                                                                            button.getHeight() - 1.0f);
+        const auto r =
+            button.getBounds().toFloat().withSizeKeepingCentre (button.getWidth() - 1.0f, button.getHeight() - 1.0f);
         g.setColour (juce::Colour (0xff22dd66).withAlpha (0.25f * p));
         g.fillRoundedRectangle (r, 4.0f);
         g.setColour (juce::Colour (0xff22dd66).withAlpha (p));
@@ -573,16 +573,16 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setGradientFill (juce::ColourGradient (juce::Colour (selected ? 0xff1e1c1a : 0xff1c1814), 0.0f, body.getY(),
-                                             juce::Colour (selected ? 0xff141210 : 0xff120f0a), 0.0f,
-                                             body.getBottom(), false));
+                                             juce::Colour (selected ? 0xff141210 : 0xff120f0a), 0.0f, body.getBottom(),
+                                             false));
     g.fillRoundedRectangle (body, 2.5f);
 
-    if (! selected)
+    if (!selected)
     {
         const bool hover = isMouseOver();
         g.setGradientFill (juce::ColourGradient (juce::Colour (hover ? 0xff2a261e : 0xff221e18), 0.0f, body.getY(),
-                                                 juce::Colour (hover ? 0xff1c180e : 0xff18140c), 0.0f,
-                                                 body.getBottom(), false));
+                                                 juce::Colour (hover ? 0xff1c180e : 0xff18140c), 0.0f, body.getBottom(),
+                                                 false));
         g.fillRoundedRectangle (body, 2.5f);
         g.setColour (colour.withAlpha ((juce::uint8) 56));
         g.drawRoundedRectangle (body, 2.5f, 0.8f);
@@ -626,7 +626,8 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
         for (int i = 0; i <= 96; ++i)
         {
             const juce::Point<float> p (cx - a + 2.0f * a * (float) i / 96.0f,
-                                        centre - std::sin (juce::MathConstants<float>::twoPi * (float) i / 96.0f) * amp);
+                                        centre -
+                                            std::sin (juce::MathConstants<float>::twoPi * (float) i / 96.0f) * amp);
             if (i == 0)
                 icon.startNewSubPath (p);
             else
@@ -664,8 +665,8 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
     if (selected)
     {
         g.setColour (colour.withAlpha ((juce::uint8) 89));
-        g.strokePath (icon, juce::PathStrokeType (stroke + 1.6f, juce::PathStrokeType::curved,
-                                                  juce::PathStrokeType::rounded));
+        g.strokePath (
+            icon, juce::PathStrokeType (stroke + 1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     g.setColour (iconColour);
@@ -674,8 +675,8 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
     if (shape == 4)
     {
         g.setFont (uiFont (8.0f));
-        g.drawText ("-1", (int) (w + 1.5f - 14.0f), (int) (h + 1.5f - 10.0f), 12, 9,
-                    juce::Justification::centredRight, false);
+        g.drawText ("-1", (int) (w + 1.5f - 14.0f), (int) (h + 1.5f - 10.0f), 12, 9, juce::Justification::centredRight,
+                    false);
     }
 
     if (isDimmedForMidiLearn (this, false))
