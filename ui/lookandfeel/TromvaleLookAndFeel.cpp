@@ -1,6 +1,10 @@
 #include "TromvaleLookAndFeel.h"
 
+#include "ButtonCaptions.h"
+#include "ButtonFaces.h"
+#include "MenuDrawing.h"
 #include "SliderDrawing.h"
+#include "WindowDrawing.h"
 
 TromvaleLookAndFeel::TromvaleLookAndFeel()
 {
@@ -14,6 +18,29 @@ juce::Typeface::Ptr TromvaleLookAndFeel::getTypefaceForFont (const juce::Font& f
         return face;
 
     return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+//==============================================================================
+void TromvaleLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    drawButtonFace (g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+}
+
+void TromvaleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
+{
+    drawButtonCaption (g, button, shouldDrawButtonAsDown);
+}
+
+void TromvaleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
+{
+    drawToggleButtonFace (g, button);
+}
+
+void TromvaleLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float x, float y, float w, float h,
+                                       bool ticked, bool isEnabled, bool shouldDrawButtonAsHighlighted, bool)
+{
+    drawTickBoxFace (g, x, y, w, h, ticked, isEnabled, shouldDrawButtonAsHighlighted);
 }
 
 //==============================================================================
@@ -39,6 +66,12 @@ juce::AlertWindow* TromvaleLookAndFeel::createAlertWindow (const juce::String& t
     return window;
 }
 
+void TromvaleLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
+                                        const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+{
+    drawAlertBoxFace (g, alert, textArea, textLayout);
+}
+
 juce::Font TromvaleLookAndFeel::getAlertWindowTitleFont()
 {
     return juce::Font ("Helvetica Neue", 17.0f, juce::Font::bold);
@@ -54,9 +87,83 @@ juce::Font TromvaleLookAndFeel::getAlertWindowFont()
     return getAlertWindowMessageFont();
 }
 
+//==============================================================================
+void TromvaleLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    drawMenuBackground (g, width, height);
+}
+
+void TromvaleLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                             bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                             const juce::String& text, const juce::String& shortcutKeyText,
+                                             const juce::Drawable*, const juce::Colour*)
+{
+    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text, shortcutKeyText);
+}
+
+juce::Font TromvaleLookAndFeel::getPopupMenuFont()
+{
+    return getMenuFont();
+}
+
+void TromvaleLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                     int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    getIdealMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+}
+
+//==============================================================================
+void TromvaleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int,
+                                        int, juce::ComboBox& box)
+{
+    drawComboBoxFace (g, width, height, isButtonDown, box);
+}
+
 juce::Font TromvaleLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
     return juce::Font ("Helvetica Neue", 11.0f, juce::Font::bold);
+}
+
+void TromvaleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    drawLabelFace (g, label, getLabelFont (label), getLabelBorderSize (label));
+}
+
+//==============================================================================
+juce::Rectangle<int> TromvaleLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                            juce::Rectangle<int> parentArea)
+{
+    return getTooltipArea (tipText, screenPos, parentArea);
+}
+
+void TromvaleLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    drawTooltipFace (g, text, width, height);
+}
+
+void TromvaleLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path,
+                                                    juce::Image&)
+{
+    drawCallOutFace (g, path);
+}
+
+void TromvaleLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
+                                                      int titleSpaceX, int titleSpaceW, const juce::Image*,
+                                                      bool drawTitleTextOnLeft)
+{
+    drawTitleBarFace (g, window.getName(), w, h, titleSpaceX, titleSpaceW, drawTitleTextOnLeft);
+}
+
+juce::Button* TromvaleLookAndFeel::createDocumentWindowButton (int buttonType)
+{
+    return makeTitleBarButton (buttonType);
+}
+
+void TromvaleLookAndFeel::positionDocumentWindowButtons (juce::DocumentWindow&, int titleBarX, int titleBarY,
+                                                         int titleBarW, int titleBarH, juce::Button*, juce::Button*,
+                                                         juce::Button* closeButton, bool positionTitleBarButtonsOnLeft)
+{
+    placeTitleBarButtons (titleBarX, titleBarY, titleBarW, titleBarH, closeButton, positionTitleBarButtonsOnLeft);
 }
 
 //==============================================================================

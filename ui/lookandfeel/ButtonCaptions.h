@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The painter behind TromvaleLookAndFeel::drawButtonText: the caption over the face, in the
+// style the ordered caption rules of ButtonStyleKeys choose; some styles draw an icon
+// instead of the text. `down` is the framework's held-down flag. Message thread only.
+void drawButtonCaption (juce::Graphics& g, juce::TextButton& button, bool down);
+
+// The font of every caption: the UI typeface, bold, `height` limited to 0.1..10000, with
+// `kerning` as extra kerning factor.
+juce::Font makeCaptionFont (float height, float kerning);
