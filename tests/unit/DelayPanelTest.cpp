@@ -10,6 +10,7 @@
 #include "engine/TempoState.h"
 #include "ui/effects/DelayPanel.h"
 #include "ui/effects/TapeCharacterCallout.h"
+#include "ui/effects/TapeCharacterPanel.h"
 #include "ui/lookandfeel/TromvaleLookAndFeel.h"
 
 namespace
@@ -673,5 +674,33 @@ TEST_F (DelayPanelTest, TapeCharacterShowsAndWritesTheEchosCharacter)
     EXPECT_NEAR (reopened.getKnob (5).slider.getValue(), 8000.0, 1.0e-3);
     EXPECT_NEAR (reopened.getKnob (7).slider.getValue(), 400.0, 1.0e-3);
     EXPECT_DOUBLE_EQ (reopened.getKnob (0).slider.getValue(), 0.0);
+}
+TEST_F (DelayPanelTest, DockedTapeCharacterWritesTheSameFieldsInTwoRows)
+{
+    TapeCharacterPanel docked (&delay);
+    docked.setLookAndFeel (&lnf);
+    docked.setSize (600, 228);
+
+    // Area 572 x 200 from (14, 14); header 32; rows of 80 and (168 - 88 - 4) = 76; columns of 143.
+    EXPECT_EQ (docked.getKnob (0).getBounds(), juce::Rectangle<int> (18, 48, 135, 76));
+    EXPECT_EQ (docked.getKnob (3).getBounds(), juce::Rectangle<int> (14 + 3 * 143 + 4, 48, 143 - 8, 76));
+    EXPECT_EQ (docked.getKnob (4).getBounds(), juce::Rectangle<int> (18, 48 + 80 + 8 - 2 + 2, 135, 72));
+
+    docked.getKnob (5).slider.setValue (25000.0, juce::sendNotificationSync); // beyond the knob: its top
+    EXPECT_FLOAT_EQ (delay.tapeLPFreq.load(), 20000.0f);
+    docked.getKnob (1).slider.setValue (1.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (delay.wowDepth.load(), 1.5f);
+
+    // Too small to lay out: the knobs stay where they were.
+    const auto before = docked.getKnob (7).getBounds();
+    docked.setSize (39, 300);
+    EXPECT_EQ (docked.getKnob (7).getBounds(), before);
+
+    juce::Image image (juce::Image::ARGB, 600, 228, true);
+    juce::Graphics g (image);
+    docked.setSize (600, 228);
+    docked.paintEntireComponent (g, false);
+    EXPECT_EQ (image.getPixelAt (1, 1), juce::Colour (0xff111111));
+    docked.setLookAndFeel (nullptr);
 }
 } // namespace

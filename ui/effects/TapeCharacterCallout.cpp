@@ -2,32 +2,12 @@
 
 #include <cmath>
 
+#include "TapeCharacterKnobs.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
 namespace
 {
-// One knob of the call-out: which echo field it moves, over what range. Two rows of four.
-struct CharacterKnob
-{
-    const char* title;
-    float minimum, maximum;
-    float skewMidPoint; // 0 = linear
-    std::atomic<float> TapeDelay::*field;
-    bool rebuildsHeadFilter;
-};
-
-const CharacterKnob characterKnobs[TapeCharacterCallout::numKnobs] = {
-    {"WOW RATE", 0.0f, 3.0f, 0.0f, &TapeDelay::wowRate, false},
-    {"WOW DEPTH", 0.0f, 2.0f, 0.0f, &TapeDelay::wowDepth, false},
-    {"FLUTTER RATE", 0.0f, 15.0f, 0.0f, &TapeDelay::flutterRate, false},
-    {"FLUTTER DEPTH", 0.0f, 0.5f, 0.0f, &TapeDelay::flutterDepth, false},
-    {"DRIVE", 0.0f, 4.0f, 0.0f, &TapeDelay::saturation, false},
-    {"HEAD LP", 1000.0f, 20000.0f, 5000.0f, &TapeDelay::tapeLPFreq, true},
-    {"S+H RATE", 0.1f, 20.0f, 0.0f, &TapeDelay::sandHRate, false},
-    {"S+H DEPTH", 0.0f, 500.0f, 0.0f, &TapeDelay::sandHDepth, false},
-};
-
 constexpr int contentWidth = 600, contentHeight = 220;
 constexpr int knobsPerRow = 4, knobWidth = 148, knobHeight = 80;
 constexpr int rowTops[] = {40, 140};
@@ -59,46 +39,12 @@ TapeCharacterCallout::TapeCharacterCallout (TapeDelay& delayToControl) : delay (
 
     for (int i = 0; i < numKnobs; ++i)
     {
-        const auto& spec = characterKnobs[i];
-
-        // The echo's value as it stands; one that is not a number shows the range's bottom.
-        const float now = (delay.*spec.field).load();
-        const float start = std::isfinite (now) ? juce::jlimit (spec.minimum, spec.maximum, now) : spec.minimum;
-
-        auto knob = std::make_unique<KnobComponent> (spec.title, spec.minimum, spec.maximum, start, juce::String());
-        knob->setDotsStyle (juce::Colours::transparentBlack);
-        knob->titleOnTop = true;
-        knob->resized();
-
-        if (spec.skewMidPoint > 0.0f)
-        {
-            knob->slider.setSkewFactorFromMidPoint (spec.skewMidPoint);
-            knob->slider.setValue (start, juce::dontSendNotification);
-        }
-
-        knob->slider.onValueChange = [this, i] { knobMoved (i); };
+        auto knob = makeTapeCharacterKnob (delay, i);
+        knob->slider.onValueChange = [this, i] { writeTapeCharacterKnob (delay, i, *knobs[(size_t) i]); };
         knob->setBounds (knobWidth * (i % knobsPerRow), rowTops[i / knobsPerRow], knobWidth, knobHeight);
-        knob->updateValueLabel();
         addAndMakeVisible (*knob);
         knobs[(size_t) i] = std::move (knob);
     }
 }
 
 TapeCharacterCallout::~TapeCharacterCallout() = default;
-
-void TapeCharacterCallout::knobMoved (int index)
-{
-    const auto& spec = characterKnobs[index];
-    auto& knob = *knobs[(size_t) index];
-    const auto v = (float) knob.slider.getValue();
-
-    if (std::isfinite (v))
-    {
-        (delay.*spec.field).store (juce::jlimit (spec.minimum, spec.maximum, v));
-
-        if (spec.rebuildsHeadFilter)
-            delay.updateTapeHeadFilter();
-    }
-
-    knob.updateValueLabel();
-}

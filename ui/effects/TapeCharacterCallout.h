@@ -28,8 +28,6 @@ public:
     KnobComponent& getKnob (int index) { return *knobs[(size_t) index]; }
 
 private:
-    void knobMoved (int index);
-
     TapeDelay& delay;
     juce::Label title, modulationCaption, saturationCaption;
     std::array<std::unique_ptr<KnobComponent>, numKnobs> knobs;
