@@ -274,12 +274,16 @@ TEST_F (DelayPanelTest, ModeSwitchTurnsTheTimeKnobIntoADivisionSelector)
     EXPECT_EQ (panel->bpmLabel.getText(), "120.0 BPM");
     EXPECT_FLOAT_EQ (delay.delayMs.load(), 375.0f);
 
+    // Resetting the knob by double-click picks the default division.
+    EXPECT_DOUBLE_EQ (panel->timeKnob->slider.getDoubleClickReturnValue(), 12.0);
+
     // Leaving sync keeps the synced time and shows it in milliseconds again.
     pressAt (panel->modeSwitch, 10, 10);
     EXPECT_FALSE (panel->syncEnabled);
     EXPECT_FLOAT_EQ (delay.delayMs.load(), 375.0f);
     EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "375 ms");
     EXPECT_DOUBLE_EQ (panel->timeKnob->slider.getMaximum(), 1000.0);
+    EXPECT_DOUBLE_EQ (panel->timeKnob->slider.getDoubleClickReturnValue(), 375.0);
 
     // Out of sync a tap sets only the tempo.
     panel->tapTempoAt (11000.0);

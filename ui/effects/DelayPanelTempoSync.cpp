@@ -41,6 +41,7 @@ void DelayPanel::setSyncMode (bool on)
     {
         slider.setRange (timeMinMs, timeMaxMs, 0.0);
         slider.setSkewFactorFromMidPoint (timeMidMs);
+        slider.setDoubleClickReturnValue (true, timeDefaultMs, juce::ModifierKeys::altModifier);
         timeKnob->textFromValue = delayTimeText;
 
         const float ms = delay->delayMs.load();
@@ -58,6 +59,8 @@ void DelayPanel::setSyncMode (bool on)
     slider.setSkewFactor (1.0);
     slider.setValue (id, juce::dontSendNotification);
     slider.setRange (1.0, (double) numSyncDivisions, 1.0);
+    // A double-click resets to the default division, not to 375 clamped onto the last one.
+    slider.setDoubleClickReturnValue (true, defaultSyncDivisionId, juce::ModifierKeys::altModifier);
     timeKnob->textFromValue = [this] (double v)
     { return divisionBox.getItemText ((int) juce::jlimit (0.0, (double) numSyncDivisions - 1.0, v - 1.0)); };
     slider.setValue (id, juce::dontSendNotification);
