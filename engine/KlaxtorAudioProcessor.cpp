@@ -1,9 +1,9 @@
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/Fq1FactoryPresets.h"
 #include "engine/HostParameters.h"
-#include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "engine/MidiLearnTargetTable.h"
 #include "engine/SessionState.h"
+#include "ui/editor/KlaxtorAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -172,11 +172,11 @@ void KlaxtorAudioProcessor::releaseResources()
 //==============================================================================
 void KlaxtorAudioProcessor::readPlayHeadTempo()
 {
-    auto* playHead = getPlayHead();
-    if (playHead == nullptr)
+    auto* head = getPlayHead();
+    if (head == nullptr)
         return;
 
-    if (const auto position = playHead->getPosition())
+    if (const auto position = head->getPosition())
     {
         if (const auto bpm = position->getBpm())
         {

@@ -44,6 +44,13 @@ float clampUnit (float x) noexcept
 
 SpringReverb::SpringReverb()
 {
+    // The amounts that drive the springs are derived from the settings here as every setter
+    // derives them, so a fresh reverb sounds exactly like one given the same settings by a
+    // session, a preset or the host.
+    setRoomSize (roomSize.load());
+    setDamping (damping.load());
+    setWidth (width.load());
+    setDispersion (dispersion.load());
     publishBandRouting (routing);
 }
 

@@ -49,17 +49,18 @@ public:
     void strike (float strength) noexcept;
     void updateBandRouting();
 
-    // Settings
+    // Settings; each ...Amount (and tankSpread) is derived from its setting by the setter,
+    // and by the constructor from these starting values.
     std::atomic<float> roomSize{0.92f};
-    std::atomic<float> roomSizeAmount{0.55f};
+    std::atomic<float> roomSizeAmount{0.0f};
     std::atomic<float> damping{0.18f};
-    std::atomic<float> dampingAmount{0.35f};
+    std::atomic<float> dampingAmount{0.0f};
     std::atomic<float> wetLevel{0.8f};
     std::atomic<float> width{1.0f};
-    std::atomic<float> widthAmount{0.5f};
-    std::atomic<double> tankSpread{0.03};
+    std::atomic<float> widthAmount{0.0f};
+    std::atomic<double> tankSpread{0.0};
     std::atomic<float> dispersion{0.62f};
-    std::atomic<float> dispersionAmount{0.62f};
+    std::atomic<float> dispersionAmount{0.0f};
     std::atomic<float> dwell{0.25f};
     std::atomic<bool> freeze{false};
     std::atomic<bool> enabled{true};

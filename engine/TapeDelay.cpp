@@ -132,9 +132,10 @@ TapeDelay::TapeDelay()
     for (auto& c : publishedCoeffs)
         c.store (0.0f, std::memory_order_relaxed);
 
-    // Designed at the default rate so the loop never runs on unset coefficients.
-    updateHighPassFilter();
-    updateBandFilters();
+    // Designed at the default rate so the loop never runs on unset coefficients. The band
+    // filters follow the band switches from the start, so a fresh echo sounds the same as one
+    // restored from a session, where the switches always set them.
+    updateBandRouting();
     updateDampingFilter();
     updateTapeHeadFilter();
     adoptPublishedCoefficients();

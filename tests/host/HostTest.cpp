@@ -430,6 +430,81 @@ void testMidiNotePlays (Host& host)
     check (silentFrom >= 0 && silentFrom < (int) (rate * 0.5), "its note-off releases it");
     p->releaseResources();
 }
+
+void testStateRoundTrip (Host& host)
+{
+    auto source = host.create();
+    auto restored = host.create();
+    if (source == nullptr || restored == nullptr)
+        return check (false, "instances for the state check");
+
+    // Every parameter away from its default, and engine values that have no parameter (a
+    // factory sound's charge, fall, shape and tone) away from theirs.
+    source->setCurrentProgram (7);
+    settle();
+    const auto& params = source->getParameters();
+    for (int i = 0; i < 11; ++i)
+        params[i]->setValueNotifyingHost (0.1f + 0.07f * (float) i);
+    for (int i = 11; i < 17; ++i)
+        params[i]->setValueNotifyingHost (i % 2 == 0 ? 1.0f : 0.0f);
+    settle();
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    check (state.getSize() > 0, "the session is saved");
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    settle();
+
+    const auto& restoredParams = restored->getParameters();
+    for (int i = 0; i < 17; ++i)
+        check (std::abs (restoredParams[i]->getValue() - params[i]->getValue()) < 1.0e-6f,
+               "restored " + params[i]->getName (100) + " (" + juce::String (restoredParams[i]->getValue()) + " vs "
+                   + juce::String (params[i]->getValue()) + ")");
+
+    // The engine's own values come back exactly: the restored instance saves the same session.
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    // The host keeps the instrument's own block, base64, inside its wrapper's state document.
+    const auto sessionOf = [] (const juce::MemoryBlock& block) -> juce::String
+    {
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+            {
+                juce::MemoryBlock inner;
+                inner.fromBase64Encoding (component->getAllSubText());
+                if (auto session = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize()))
+                    return session->toString();
+            }
+        return {};
+    };
+    const auto saved = sessionOf (state), resaved = sessionOf (again);
+    check (saved.contains ("KlaxtorSession"), "the host's state holds the session document");
+    check (resaved == saved, "the restored instance saves the same session");
+    if (resaved != saved)
+        std::cout << saved << "\n----\n" << resaved << std::endl;
+
+    // And it sounds the same.
+    std::vector<float> outputs[2];
+    int index = 0;
+    for (auto* p : { source.get(), restored.get() })
+    {
+        p->prepareToPlay (48000.0, 256);
+        p->releaseResources();
+        p->prepareToPlay (48000.0, 256);
+        findParameter (*p, "Trigger")->setValueNotifyingHost (1.0f);
+        outputs[index++] = renderLeft (*p, 48000, 256);
+        p->releaseResources();
+    }
+    float difference = 0.0f, peak = 0.0f;
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+    {
+        difference = std::max (difference, std::abs (outputs[0][i] - outputs[1][i]));
+        peak = std::max (peak, std::abs (outputs[0][i]));
+    }
+    check (peak > 0.05f, "the saved sound is audible");
+    check (difference <= 1.0e-6f, "the restored instance sounds the same (largest difference "
+                                       + juce::String (difference) + ")");
+}
 } // namespace
 
 int main()
@@ -451,6 +526,7 @@ int main()
     testPrograms (host);
     testEchoTimeAutomation (host);
     testMidiNotePlays (host);
+    testStateRoundTrip (host);
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;

@@ -97,6 +97,23 @@ TEST (SignalChain, WorstSettingsStayFiniteUnderTheCeilingAndAllocateNothing)
     }
 }
 
+TEST (SignalChain, AMinuteOfHeldGateStaysFinite)
+{
+    // Long runs reach states short ones never do (a reverb that turned to NaN after 10 s once).
+    for (const bool hard : { false, true })
+    {
+        Chain chain;
+        chain.processor->prepareToPlay (48000.0, 128);
+        chain.set ("gate", 1.0f);
+        if (hard)
+            chain.pushHard();
+
+        const auto stats = renderBlocks (*chain.processor, 48000 * 60, 128);
+        EXPECT_TRUE (stats.finite) << (hard ? "worst settings" : "defaults");
+        EXPECT_LE (stats.peak, limiterCeiling);
+    }
+}
+
 // Every control the message thread, the host or a session may touch, moved from another thread
 // while audio renders: no torn coefficients, no data race, nothing that is not a number.
 TEST (SignalChainConcurrency, SettersHammeredWhileAudioRenders)

@@ -289,7 +289,7 @@ TEST (TapeDelay, NewDelayTimeGlidesWithoutAClick)
 
         const float ownStep = largestStep (wet.left, rig.samples (0.5), change);
         const float stepAfter = largestStep (wet.left, change, wet.left.size());
-        ASSERT_GT (ownStep, 0.01f);
+        ASSERT_GT (ownStep, 0.005f); // the tone is there (the default bands high-pass it a little)
         // The head slides (the pitch bends while it moves) but never jumps: at most the glide's
         // own speed times the signal's step (with room for the heads' response at the bent
         // pitch), and nowhere near a cut between two points of a wave.
