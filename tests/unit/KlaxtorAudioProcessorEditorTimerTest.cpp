@@ -398,38 +398,37 @@ TEST_F (KlaxtorAudioProcessorEditorKeyboard, LatchingKeysFlipOncePerPress)
     EXPECT_FALSE (processor.sirenVoice.gate.load());
 }
 
-TEST_F (KlaxtorAudioProcessorEditorKeyboard, HeldCrashKeyStrikesOnce)
+TEST (KlaxtorAudioProcessorEditorCrashKey, HeldCrashKeyStrikesOnce)
 {
-    // Two runs that differ only in how long C is held render the same: holding asks for no
-    // second strike.
-    const auto run = [this] (int ticksHeld)
+    // Two instruments that differ only in how long C is held render the same: holding asks
+    // for no second strike.
+    const auto run = [] (int ticksHeld)
     {
+        juce::ScopedJuceInitialiser_GUI gui;
+        KlaxtorAudioProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        Editor editor (processor);
+        editor.stopTimer();
+        bool cDown = true;
+        editor.keyboardFocusSource = [] { return true; };
+        editor.keyStateSource = [&cDown] (int keyCode) { return keyCode == 'C' && cDown; };
+
         std::vector<float> peaks;
-        keyDown ('C');
-        EXPECT_TRUE (padLit (PadBank::crash));
-        peaks.push_back (renderBlock());
-        for (int i = 1; i < 12; ++i)
+        for (int i = 0; i < 12; ++i)
         {
-            if (i == ticksHeld)
-            {
-                keyUp ('C');
-                EXPECT_FALSE (padLit (PadBank::crash));
-            }
-            else
-            {
-                tick();
-            }
-            peaks.push_back (renderBlock());
+            cDown = i < ticksHeld;
+            editor.timerCallback();
+            EXPECT_EQ (editor.getPadBank().getPad (PadBank::crash)->lit, cDown) << "tick " << i;
+
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+            peaks.push_back (juce::jmax (buffer.getMagnitude (0, 0, 512), buffer.getMagnitude (1, 0, 512)));
         }
         return peaks;
     };
 
     const auto heldLong = run (10);
-
-    processor.releaseResources();
-    processor.prepareToPlay (44100.0, 512);
-    keysDown.clear();
-    tick();
     const auto tapped = run (1);
 
     EXPECT_GT (*std::max_element (heldLong.begin(), heldLong.end()), 1.0e-3f);
@@ -538,4 +537,49 @@ TEST (KlaxtorAudioProcessorEditorSlots, OpeningTakesTheSessionsSlotsWithoutMarki
         for (size_t i = 0; i < fresh.sirenSlots.size(); ++i)
             EXPECT_FLOAT_EQ (fresh.sirenSlots[i].pitch, editor.getSirenPanel().slots[i].pitch);
     }
+}
+
+TEST_F (KlaxtorAudioProcessorEditorWiring, EchoAndReverbShareOneExpandedStateAndFollowTheEngine)
+{
+    auto& echo = editor->getDelayPanel();
+    auto& reverb = editor->getReverbPanel();
+    EXPECT_EQ (editor->getDesignSurface().getChildComponent (1), &echo);
+    EXPECT_EQ (editor->getDesignSurface().getChildComponent (2), &reverb);
+    EXPECT_FALSE (echo.expanded);
+    EXPECT_FALSE (reverb.expanded);
+
+    // Expanding either expands both and grows the window by 130 design units; collapsing
+    // either collapses both.
+    const int collapsedHeight = editor->getHeight();
+    echo.expanded = true;
+    echo.onExpandedChanged();
+    EXPECT_TRUE (reverb.expanded);
+    EXPECT_TRUE (editor->isEffectsRowExpanded());
+    EXPECT_EQ (editor->getHeight() - collapsedHeight, juce::roundToInt (130.0f * processor.uiScale.load()));
+    EXPECT_EQ (echo.getHeight(), 170);
+    EXPECT_EQ (reverb.getHeight(), 170);
+
+    reverb.expanded = false;
+    reverb.onExpandedChanged();
+    EXPECT_FALSE (echo.expanded);
+    EXPECT_EQ (editor->getHeight(), collapsedHeight);
+
+    // The meters read the engine's return levels.
+    processor.tapeDelay.outputLevel = 0.375f;
+    processor.springReverb.outputLevel = 0.625f;
+    EXPECT_FLOAT_EQ (echo.getMeterLevel(), 0.375f);
+    EXPECT_FLOAT_EQ (reverb.getMeterLevel(), 0.625f);
+
+    // A refresh pulls the echo's controls to the engine; a tempo change reaches its display.
+    processor.tapeDelay.feedback = 0.33f;
+    processor.knobRefreshPending = true;
+    tick();
+    EXPECT_NEAR (echo.feedbackKnob->slider.getValue(), 0.33, 1.0e-6);
+
+    processor.tempo.bpm = 128.0;
+    tick();
+    EXPECT_NE (echo.bpmLabel.getText(), "128.0 BPM"); // no flag, no update
+    processor.tempoChangedPending = true;
+    tick();
+    EXPECT_EQ (echo.bpmLabel.getText(), "128.0 BPM");
 }

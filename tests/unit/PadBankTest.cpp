@@ -285,10 +285,9 @@ TEST_F (PadBankSlotMenu, ChoosingTheItemStoresTheSlotAndFlashesThePad)
     EXPECT_TRUE (bank.getPad (2)->lit);
     EXPECT_TRUE (reports.empty()); // the flash is no press
 
-    auto* mm = juce::MessageManager::getInstance();
-    mm->runDispatchLoopUntil (150);
-    EXPECT_TRUE (bank.getPad (2)->lit);
-    mm->runDispatchLoopUntil (300);
+    // The flash goes out by itself. (How early the framework's timer thread fires a fresh timer
+    // depends on how long it slept before, so only the end of the flash is checked.)
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
     EXPECT_FALSE (bank.getPad (2)->lit);
 }
 

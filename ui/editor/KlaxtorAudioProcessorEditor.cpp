@@ -104,11 +104,10 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     setWantsKeyboardFocus (true);
     addAndMakeVisible (content);
 
-    // The sections hold pointers into the instrument's engine; the echo and reverb places stay
-    // empty until those sections exist.
+    // The sections hold pointers into the instrument's engine.
     sirenPanel = std::make_unique<SirenPanel> (processor.sirenVoice, processor.mixer);
-    delayPanel = std::make_unique<juce::Component>();
-    reverbPanel = std::make_unique<juce::Component>();
+    delayPanel = std::make_unique<DelayPanel> (&processor.tapeDelay, &processor.tempo);
+    reverbPanel = std::make_unique<ReverbPanel> (&processor.springReverb);
     masterStrip = std::make_unique<MasterStrip> (&processor.mixer);
     padBank = std::make_unique<PadBank>();
 
@@ -133,7 +132,12 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
         if (std::isfinite (v))
             processor.sirenVoice.volume.store (juce::jlimit (0.0f, 1.0f, v));
     };
+    delayPanel->getMeterLevel = [this] { return processor.tapeDelay.outputLevel.load(); };
+    reverbPanel->getMeterLevel = [this] { return processor.springReverb.outputLevel.load(); };
     sirenPanel->onExpandedChanged = [this] { applyInterfaceScale(); };
+    // The echo and the reverb always open and close together.
+    delayPanel->onExpandedChanged = [this] { setEffectsRowExpanded (delayPanel->expanded); };
+    reverbPanel->onExpandedChanged = [this] { setEffectsRowExpanded (reverbPanel->expanded); };
 
     sirenPanel->expanded = true;
 
@@ -277,6 +281,8 @@ void KlaxtorAudioProcessorEditor::setSirenSectionExpanded (bool shouldBeExpanded
 void KlaxtorAudioProcessorEditor::setEffectsRowExpanded (bool shouldBeExpanded)
 {
     fxExpanded = shouldBeExpanded;
+    delayPanel->expanded = shouldBeExpanded;
+    reverbPanel->expanded = shouldBeExpanded;
     applyInterfaceScale();
 }
 
@@ -374,8 +380,8 @@ void KlaxtorAudioProcessorEditor::timerCallback()
     if (processor.editorRefreshPending.exchange (false) || processor.knobRefreshPending.exchange (false))
         refreshSections();
 
-    // The echo section follows the host tempo once it exists; the flag is taken either way.
-    processor.tempoChangedPending.exchange (false);
+    if (processor.tempoChangedPending.exchange (false))
+        delayPanel->updateTempoDisplay();
 
     updateMidiLamp();
     lightPadsFromEngine();
@@ -406,6 +412,8 @@ void KlaxtorAudioProcessorEditor::refreshSections()
 {
     sirenPanel->refreshFromEngine();
     sirenPanel->updatePresetLabel();
+    delayPanel->refreshFromEngine();
+    reverbPanel->refreshFromEngine();
     masterStrip->syncLevelFromProcessor();
 }
 

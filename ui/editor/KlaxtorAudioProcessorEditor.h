@@ -10,6 +10,8 @@
 #include "ui/editor/MasterStrip.h"
 #include "ui/editor/PadBank.h"
 #include "ui/editor/SirenPanel.h"
+#include "ui/effects/DelayPanel.h"
+#include "ui/effects/ReverbPanel.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
 
 #include <functional>
@@ -18,9 +20,6 @@
     The instrument's window content: a fixed design surface of 1524 design units wide, shown at
     one of six interface scales, with the header (screws, logo, MIDI lamp and four buttons)
     painted and placed by the editor and the sections placed on the surface below it.
-
-    The sections' places are laid out already; a place whose section is not built yet holds an
-    empty component, so the window keeps its final proportions while the sections arrive.
 
     Every 33 ms the editor takes the processor's flags, refreshes the sections, drives the MIDI
     lamp, lights the pads from the engine and polls the computer keyboard; pads and keys meet
@@ -104,6 +103,8 @@ public:
                                                         'I', 'M', 'C', '1', '2', '3', '4'};
 
     SirenPanel& getSirenPanel() noexcept { return *sirenPanel; }
+    DelayPanel& getDelayPanel() noexcept { return *delayPanel; }
+    ReverbPanel& getReverbPanel() noexcept { return *reverbPanel; }
     MasterStrip& getMasterStrip() noexcept { return *masterStrip; }
     PadBank& getPadBank() noexcept { return *padBank; }
     bool isMidiLampLit() const noexcept { return midiLedLit; }
@@ -129,15 +130,14 @@ private:
     juce::TooltipWindow tooltipWindow{this, 600};
     juce::Component content;
 
-    // The sections, in the order they are stacked on the design surface. The echo and reverb
-    // places stay empty components until those sections exist.
+    // The sections, in the order they are stacked on the design surface.
     std::unique_ptr<SirenPanel> sirenPanel;
-    std::unique_ptr<juce::Component> delayPanel;
-    std::unique_ptr<juce::Component> reverbPanel;
+    std::unique_ptr<DelayPanel> delayPanel;
+    std::unique_ptr<ReverbPanel> reverbPanel;
     std::unique_ptr<MasterStrip> masterStrip;
     std::unique_ptr<PadBank> padBank;
 
-    bool fxExpanded = false; // the echo-and-reverb row; it starts collapsed
+    bool fxExpanded = false; // the echo-and-reverb row, shared by both panels; it starts collapsed
 
     juce::TextButton scaleButton{"100%"};
     juce::TextButton helpButton{"?"};
