@@ -36,7 +36,7 @@ Ink inkOf (const juce::Image& image, int threshold = 60)
             }
         }
     if (x1 >= 0)
-        ink.box = { x0, y0, x1 - x0 + 1, y1 - y0 + 1 };
+        ink.box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     return ink;
 }
 
@@ -89,44 +89,46 @@ TEST_F (ButtonCaptionsTest, CaptionColoursByStyle)
     const juce::Colour cream (0xffe8dcc8);
     const Case cases[] = {
         // Default caption: the accent at 0.58 while off, 0.9 for the siren's strong keys.
-        { "WHATEVER", "", 80, false, juce::Colour (0xffff9800).withAlpha (0.58f).getARGB() },
-        { "KILL", "", 80, false, juce::Colour (0xffcc2020).withAlpha (0.58f).getARGB() },
-        { "TRIGGER", "", 80, false, juce::Colour (0xffcf4418).withAlpha (0.9f).getARGB() },
-        { "WHATEVER", "", 80, true, 0xeb000000 },
+        {"WHATEVER", "", 80, false, juce::Colour (0xffff9800).withAlpha (0.58f).getARGB()},
+        {"KILL", "", 80, false, juce::Colour (0xffcc2020).withAlpha (0.58f).getARGB()},
+        {"TRIGGER", "", 80, false, juce::Colour (0xffcf4418).withAlpha (0.9f).getARGB()},
+        {"WHATEVER", "", 80, true, 0xeb000000},
         // Wide send captions: full cream from their width on, the default below it.
-        { "DELAY", "", 66, false, cream.getARGB() },
-        { "DELAY", "", 65, false, cream.withAlpha (0.58f).getARGB() },
-        { "DELAY", "", 66, true, 0xff000000 },
+        {"DELAY", "", 66, false, cream.getARGB()},
+        {"DELAY", "", 65, false, cream.withAlpha (0.58f).getARGB()},
+        {"DELAY", "", 66, true, 0xff000000},
         // Header captions.
-        { "MIDI LEARN", "header", 90, false, juce::Colour (0xfff0e6d0).withAlpha (0.85f).getARGB() },
-        { "Radio", "header", 90, false, juce::Colour (0xff55dd55).withAlpha (0.85f).getARGB() },
-        { "DECKS", "header", 90, false, juce::Colour (0xffffb41f).withAlpha (0.85f).getARGB() },
-        { "MIDI LEARN", "header", 90, true, 0xff111111 },
-        { "KILL ALL", "header", 90, true, cream.getARGB() },
-        { "RADIO ON", "header", 90, true, 0xff000000 },
+        {"MIDI LEARN", "header", 90, false, juce::Colour (0xfff0e6d0).withAlpha (0.85f).getARGB()},
+        {"Radio", "header", 90, false, juce::Colour (0xff55dd55).withAlpha (0.85f).getARGB()},
+        {"DECKS", "header", 90, false, juce::Colour (0xffffb41f).withAlpha (0.85f).getARGB()},
+        {"MIDI LEARN", "header", 90, true, 0xff111111},
+        {"KILL ALL", "header", 90, true, cream.getARGB()},
+        {"RADIO ON", "header", 90, true, 0xff000000},
         // Pad letters; "H" only on a preset screen.
-        { "H", "preset_screen", 40, false, juce::Colour (0xff3cb43c).withAlpha (0.85f).getARGB() },
-        { "H", "preset_screen", 40, true, 0xff88ffaa },
-        { "C", "", 40, false, cream.getARGB() },
-        { "H", "", 40, false, juce::Colour (0xffcfa235).withAlpha (0.58f).getARGB() },
+        {"H", "preset_screen", 40, false, juce::Colour (0xff3cb43c).withAlpha (0.85f).getARGB()},
+        {"H", "preset_screen", 40, true, 0xff88ffaa},
+        {"C", "", 40, false, cream.getARGB()},
+        {"H", "", 40, false, juce::Colour (0xffcfa235).withAlpha (0.58f).getARGB()},
         // Lamps: black on a lit lamp, the lamp colour on a dark one.
-        { "SPIN", "", 60, true, 0xff000000 },
-        { "SPIN", "", 60, false, 0xffe08040 },
-        { "HOLD", "siren_hold", 60, true, 0xff000000 },
-        { "HOLD", "siren_hold", 60, false, 0xffe08040 },
+        {"SPIN", "", 60, true, 0xff000000},
+        {"SPIN", "", 60, false, 0xffe08040},
+        {"HOLD", "siren_hold", 60, true, 0xff000000},
+        {"HOLD", "siren_hold", 60, false, 0xffe08040},
         // Slot keys.
         // Slot keys: the caption over its own shadow, drawn one pixel lower first.
-        { "SET S2", "", 60, false, juce::Colour (0x55000000).overlaidWith (juce::Colour (0xffb8b4ac).withAlpha (0.8f)).getARGB() },
-        { "KNOB", "siren_slot1", 60, false, juce::Colour (0x55000000).overlaidWith (juce::Colour (0xff888888).withAlpha (0.8f)).getARGB() },
+        {"SET S2", "", 60, false,
+         juce::Colour (0x55000000).overlaidWith (juce::Colour (0xffb8b4ac).withAlpha (0.8f)).getARGB()},
+        {"KNOB", "siren_slot1", 60, false,
+         juce::Colour (0x55000000).overlaidWith (juce::Colour (0xff888888).withAlpha (0.8f)).getARGB()},
         // REWIND: warm cream over an orange glow.
-        { "REWIND", "", 80, true, 0xff000000 },
+        {"REWIND", "", 80, true, 0xff000000},
     };
 
     for (const auto& c : cases)
     {
         auto button = make (c.caption, c.id, c.w, 28, c.on);
-        EXPECT_TRUE (inkIs (inkOf (paint (*button)), juce::Colour (c.ink))) << c.caption << " / " << c.id << " / " << c.w
-                                                                           << (c.on ? " on" : " off");
+        EXPECT_TRUE (inkIs (inkOf (paint (*button)), juce::Colour (c.ink)))
+            << c.caption << " / " << c.id << " / " << c.w << (c.on ? " on" : " off");
     }
 }
 
@@ -153,9 +155,8 @@ TEST_F (ButtonCaptionsTest, TransportKeysShowIcons)
 
     // mx = 10.8, my = 6, icon box 38.4 x 18.
     const Case cases[] = {
-        { "PLAY", true, 20, 15, 0xff33dd77 },  { "PLAY", false, 20, 15, 0xffaaaaaa },
-        { "STOP", true, 30, 15, 0xffff3b5c },  { "RESTART", true, 11, 15, 0xffe08040 },
-        { "PAUSE", true, 14, 15, 0xffffb41f }, { "NEXT", false, 48, 15, 0xffaaaaaa },
+        {"PLAY", true, 20, 15, 0xff33dd77},    {"PLAY", false, 20, 15, 0xffaaaaaa}, {"STOP", true, 30, 15, 0xffff3b5c},
+        {"RESTART", true, 11, 15, 0xffe08040}, {"PAUSE", true, 14, 15, 0xffffb41f}, {"NEXT", false, 48, 15, 0xffaaaaaa},
     };
 
     for (const auto& c : cases)
@@ -187,7 +188,8 @@ TEST_F (ButtonCaptionsTest, FontScaleAndSirenShrink)
     // two thirds of its 11.4 px), but no further than 6.5.
     auto siren = make ("WAIL FAST", "siren_wailf", 200, 30);
     const auto roomy = inkOf (paint (*siren)).box;
-    const float needed = juce::Font ("Helvetica Neue", 11.4f, juce::Font::bold).withExtraKerningFactor (0.06f)
+    const float needed = juce::Font ("Helvetica Neue", 11.4f, juce::Font::bold)
+                             .withExtraKerningFactor (0.06f)
                              .getStringWidthFloat ("WAIL FAST");
     siren->setSize ((int) std::round (needed * 2.0f / 3.0f) + 16, 30);
     const auto squeezed = inkOf (paint (*siren)).box;
@@ -201,7 +203,7 @@ TEST_F (ButtonCaptionsTest, FontScaleAndSirenShrink)
 
 TEST_F (ButtonCaptionsTest, NoCaptionOutsideTheSizeGuard)
 {
-    for (const auto size : { juce::Point<int> (2, 30), juce::Point<int> (30, 2) })
+    for (const auto size : {juce::Point<int> (2, 30), juce::Point<int> (30, 2)})
     {
         auto button = make ("WHATEVER", "", size.x, size.y);
         EXPECT_TRUE (testing_support::isBlank (paint (*button)));

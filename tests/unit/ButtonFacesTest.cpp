@@ -63,11 +63,11 @@ TEST_F (ButtonFacesTest, NothingOutsideTheSizeGuard)
         bool drawn;
     };
 
-    for (const auto& c : { Case { 2, 30, false }, Case { 30, 2, false }, Case { 30, 4001, false }, Case { 3, 3, true } })
+    for (const auto& c : {Case{2, 30, false}, Case{30, 2, false}, Case{30, 4001, false}, Case{3, 3, true}})
     {
         juce::TextButton button ("GO");
         button.setSize (c.w, c.h);
-        EXPECT_EQ (! isBlank (paintFace (button)), c.drawn) << c.w << " x " << c.h;
+        EXPECT_EQ (!isBlank (paintFace (button)), c.drawn) << c.w << " x " << c.h;
         EXPECT_TRUE (isBlank (c.drawn ? blankImage (1, 1) : paintCaption (button))) << c.w << " x " << c.h;
     }
 }
@@ -101,8 +101,8 @@ TEST_F (ButtonFacesTest, PressedKeyWindowLightsInItsAccent)
 
     // Caption accents, and a key with a colour of its own, which takes the place of the accent.
     const Case cases[] = {
-        { "KILL", 0xffcc2020, false }, { "SOLO", 0xffffb41f, false }, { "CUE", 0xff3c7fb8, false },
-        { "BEND", 0xff9a5fd8, false }, { "WHATEVER", 0xff2040ff, true },
+        {"KILL", 0xffcc2020, false}, {"SOLO", 0xffffb41f, false},    {"CUE", 0xff3c7fb8, false},
+        {"BEND", 0xff9a5fd8, false}, {"WHATEVER", 0xff2040ff, true},
     };
 
     for (const auto& c : cases)
@@ -160,8 +160,8 @@ TEST_F (ButtonFacesTest, LedLampLightsInItsLampColour)
 
 TEST_F (ButtonFacesTest, AlertButtonsAmberForSaveOrOkInAnyCase)
 {
-    if (! juce::JUCEApplicationBase::isStandaloneApp()
-        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!juce::JUCEApplicationBase::isStandaloneApp() ||
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "alert windows need a display and a JUCE application around the tests";
 
     std::unique_ptr<juce::AlertWindow> window (look->lnf.createAlertWindow (
@@ -186,7 +186,8 @@ TEST_F (ButtonFacesTest, AlertButtonsAmberForSaveOrOkInAnyCase)
         {
             // The translucent face over the drop shadow every alert key has.
             const auto expected = juce::Colour (0x40000000).overlaidWith (juce::Colour (0x0bffffff));
-            EXPECT_TRUE (pixelNear (image, margin + button->getWidth() / 2, margin + button->getHeight() / 2, expected, 6));
+            EXPECT_TRUE (
+                pixelNear (image, margin + button->getWidth() / 2, margin + button->getHeight() / 2, expected, 6));
         }
 
         // Captions: dark on the amber keys, cream on the others, one pixel lower while held.
@@ -234,12 +235,12 @@ TEST_F (ButtonFacesTest, LearnPulseFollowsTheLearnState)
     };
 
     const Case cases[] = {
-        { "learn off", false, nullptr, false, false },
-        { "free to learn", true, nullptr, false, true },
-        { "already mapped", true, nullptr, true, false },
-        { "armed itself", true, &button, false, false },
-        { "inside the armed panel", true, &panel, false, false },
-        { "another control armed", true, &screen, false, true },
+        {"learn off", false, nullptr, false, false},
+        {"free to learn", true, nullptr, false, true},
+        {"already mapped", true, nullptr, true, false},
+        {"armed itself", true, &button, false, false},
+        {"inside the armed panel", true, &panel, false, false},
+        {"another control armed", true, &screen, false, true},
     };
 
     // The siren face is clipped to the key, so only the outer pulse reaches the pixel just
@@ -296,10 +297,10 @@ TEST_F (ButtonFacesTest, FlatFacesByIdentifierAndCaption)
 
     // Centre pixels of faces drawn in flat colours.
     const Case cases[] = {
-        { "", "SIREN 2", false, false, false, 0xff5a3a1a },
-        { "", "SIREN 2", false, true, false, 0xff5a3a1a },  // brighter(0.1), checked below
-        { "plainDialog", "GO", false, false, false, 0xff204060 },
-        { "plainDialog", "GO", true, false, false, 0xff602040 },
+        {"", "SIREN 2", false, false, false, 0xff5a3a1a},
+        {"", "SIREN 2", false, true, false, 0xff5a3a1a}, // brighter(0.1), checked below
+        {"plainDialog", "GO", false, false, false, 0xff204060},
+        {"plainDialog", "GO", true, false, false, 0xff602040},
     };
 
     for (const auto& c : cases)
@@ -329,7 +330,7 @@ TEST_F (ButtonFacesTest, ToggleLampAndTickBox)
 {
     juce::ToggleButton toggle ("Sync to host");
     toggle.setSize (100, 20);
-    for (const bool on : { false, true })
+    for (const bool on : {false, true})
     {
         toggle.setToggleState (on, juce::dontSendNotification);
         auto image = blankImage (100, 20);
@@ -345,7 +346,7 @@ TEST_F (ButtonFacesTest, ToggleLampAndTickBox)
     };
 
     // The tick's knee at (0.43, 0.72) of the box (1, 1, 18, 18).
-    for (const auto& c : { Case { true, true, 0xffffb41f }, Case { true, false, 0xff7a6b58 }, Case { false, true, 0xff0d0d0d } })
+    for (const auto& c : {Case{true, true, 0xffffb41f}, Case{true, false, 0xff7a6b58}, Case{false, true, 0xff0d0d0d}})
     {
         juce::Component owner;
         auto image = blankImage (20, 20);

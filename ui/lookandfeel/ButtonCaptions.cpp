@@ -19,7 +19,7 @@ struct CaptionState
     juce::String text;
     float w, h;
     bool on, down;
-    juce::Rectangle<float> bounds() const { return { 0.0f, 0.0f, w, h }; }
+    juce::Rectangle<float> bounds() const { return {0.0f, 0.0f, w, h}; }
 };
 
 const auto centred = juce::Justification::centred;
@@ -54,15 +54,6 @@ std::optional<Colour> ownTextColour (const juce::Button& button, int colourId)
     if (own.isTransparent() || own == button.getLookAndFeel().findColour (colourId))
         return std::nullopt;
     return own;
-}
-
-template <size_t N>
-bool isOneOf (const juce::String& s, const char* const (&list)[N])
-{
-    for (auto* text : list)
-        if (s == text)
-            return true;
-    return false;
 }
 
 void drawAlertCaption (juce::Graphics& g, const CaptionState& s)
@@ -100,7 +91,7 @@ void drawSirenCaption (juce::Graphics& g, const juce::TextButton& button, const 
     drawGlowText (g, s.text, s.bounds(), accent, accent);
 }
 
-const char* const slotNumberCaptions[] = { "S1", "S2", "S3", "S4" };
+const char* const slotNumberCaptions[] = {"S1", "S2", "S3", "S4"};
 
 void drawSlotCaption (juce::Graphics& g, const juce::TextButton& button, const CaptionState& s)
 {
@@ -136,8 +127,8 @@ void drawPlainCaption (juce::Graphics& g, const juce::TextButton& button, const 
     }
 
     g.setFont (makeCaptionFont (jlimit (10.0f, 13.0f, 0.38f * s.h), 0.0f));
-    g.drawText (s.text, juce::Rectangle<float> (4.0f, 4.0f, jmax (s.w - 8.0f, 0.0f), jmax (s.h - 8.0f, 0.0f)),
-                centred, true);
+    g.drawText (s.text, juce::Rectangle<float> (4.0f, 4.0f, jmax (s.w - 8.0f, 0.0f), jmax (s.h - 8.0f, 0.0f)), centred,
+                true);
 }
 
 struct HeaderTint
@@ -148,7 +139,10 @@ struct HeaderTint
 
 // Off-state colours of header captions, first matching row wins (case ignored).
 const HeaderTint headerTints[] = {
-    { "RADIO", 0xff55dd55 }, { "REC", 0xffff4040 }, { "PLAYLIST", 0xff33dd77 }, { "DECK", 0xffffb41f },
+    {"RADIO", 0xff55dd55},
+    {"REC", 0xffff4040},
+    {"PLAYLIST", 0xff33dd77},
+    {"DECK", 0xffffb41f},
 };
 
 Colour headerCaptionColour (const CaptionState& s)
@@ -184,8 +178,10 @@ void drawTransportIcon (juce::Graphics& g, const CaptionState& s)
 
     Colour colour (0xffaaaaaa);
     if (s.on)
-        colour = Colour (s.text == "PLAY" ? 0xff33dd77 : s.text == "STOP" ? 0xffff3b5c
-                                                        : s.text == "RESTART" ? 0xffe08040 : 0xffffb41f);
+        colour = Colour (s.text == "PLAY"      ? 0xff33dd77
+                         : s.text == "STOP"    ? 0xffff3b5c
+                         : s.text == "RESTART" ? 0xffe08040
+                                               : 0xffffb41f);
     g.setColour (colour);
 
     juce::Path icon;
@@ -241,7 +237,7 @@ void drawPadLetter (juce::Graphics& g, const juce::TextButton& button, const Cap
     drawCentred (g, s.text, s.bounds(), colour);
 }
 
-const char* const strongIdleCaptions[] = { "TRIGGER", "HOLD", "MAN", "BEND" };
+const char* const strongIdleCaptions[] = {"TRIGGER", "HOLD", "MAN", "BEND"};
 
 void drawDefaultCaption (juce::Graphics& g, const juce::TextButton& button, const CaptionState& s)
 {
@@ -274,29 +270,50 @@ juce::Font makeCaptionFont (float height, float kerning)
 
 void drawButtonCaption (juce::Graphics& g, juce::TextButton& button, bool down)
 {
-    if (! isDrawableButtonSize (button.getWidth(), button.getHeight()))
+    if (!isDrawableButtonSize (button.getWidth(), button.getHeight()))
         return;
 
-    const CaptionState s { button.getButtonText(), (float) button.getWidth(), (float) button.getHeight(),
-                           button.getToggleState(), down };
+    const CaptionState s{button.getButtonText(), (float) button.getWidth(), (float) button.getHeight(),
+                         button.getToggleState(), down};
 
     switch (chooseButtonCaption (ButtonKeys::of (button)))
     {
-        case ButtonCaption::nothing: break;
-        case ButtonCaption::alert: drawAlertCaption (g, s); break;
+        case ButtonCaption::nothing:
+            break;
+        case ButtonCaption::alert:
+            drawAlertCaption (g, s);
+            break;
         case ButtonCaption::cream:
             g.setFont (makeCaptionFont (jlimit (9.0f, 13.0f, 0.4f * s.h), 0.06f));
             drawCentred (g, s.text, s.bounds(), button.findColour (juce::TextButton::textColourOffId));
             break;
-        case ButtonCaption::led: drawLedCaption (g, button, s); break;
-        case ButtonCaption::siren: drawSirenCaption (g, button, s); break;
-        case ButtonCaption::slot: drawSlotCaption (g, button, s); break;
-        case ButtonCaption::plain: drawPlainCaption (g, button, s); break;
-        case ButtonCaption::header: drawHeaderCaption (g, s); break;
-        case ButtonCaption::transportIcon: drawTransportIcon (g, s); break;
-        case ButtonCaption::rewind: drawRewindCaption (g, s); break;
-        case ButtonCaption::wide: drawWideCaption (g, s); break;
-        case ButtonCaption::padLetter: drawPadLetter (g, button, s); break;
+        case ButtonCaption::led:
+            drawLedCaption (g, button, s);
+            break;
+        case ButtonCaption::siren:
+            drawSirenCaption (g, button, s);
+            break;
+        case ButtonCaption::slot:
+            drawSlotCaption (g, button, s);
+            break;
+        case ButtonCaption::plain:
+            drawPlainCaption (g, button, s);
+            break;
+        case ButtonCaption::header:
+            drawHeaderCaption (g, s);
+            break;
+        case ButtonCaption::transportIcon:
+            drawTransportIcon (g, s);
+            break;
+        case ButtonCaption::rewind:
+            drawRewindCaption (g, s);
+            break;
+        case ButtonCaption::wide:
+            drawWideCaption (g, s);
+            break;
+        case ButtonCaption::padLetter:
+            drawPadLetter (g, button, s);
+            break;
         case ButtonCaption::standard:
             drawDefaultCaption (g, button, s);
             drawLearnPulse (g, button, LearnPulse::text);

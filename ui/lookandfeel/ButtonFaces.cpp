@@ -96,29 +96,20 @@ StandardAccent standardAccentOf (const juce::Button& button, bool on)
     auto accent = custom ? own : getCaptionAccentColour (button.getButtonText());
 
     const auto onColour = button.findColour (juce::TextButton::buttonOnColourId);
-    if (on && ! onColour.isTransparent() && onColour != lnf.findColour (juce::TextButton::buttonOnColourId))
+    if (on && !onColour.isTransparent() && onColour != lnf.findColour (juce::TextButton::buttonOnColourId))
         accent = onColour;
 
-    if (custom && ! on && accent.getBrightness() < 0.35f)
+    if (custom && !on && accent.getBrightness() < 0.35f)
         accent = accent.brighter (1.8f);
 
-    return { accent, custom };
-}
-
-template <size_t N>
-bool isOneOf (const juce::String& s, const char* const (&list)[N])
-{
-    for (auto* text : list)
-        if (s == text)
-            return true;
-    return false;
+    return {accent, custom};
 }
 
 // Captions whose pressed window keeps its light inside the key.
-const char* const noGlowCaptions[] = { "KILL", "SOLO", "RADIO", "TRIGGER", "HOLD", "MAN", "BEND" };
+const char* const noGlowCaptions[] = {"KILL", "SOLO", "RADIO", "TRIGGER", "HOLD", "MAN", "BEND"};
 
 // Captions whose idle window has no accent rim.
-const char* const noRimCaptions[] = { "SOLO", "RADIO", "DELAY", "PHASER", "PHASE" };
+const char* const noRimCaptions[] = {"SOLO", "RADIO", "DELAY", "PHASER", "PHASE"};
 
 // The hardware key: bevelled body, recessed window lit in the accent while pressed.
 bool drawStandardFace (juce::Graphics& g, const juce::Button& button, const FaceState& s)
@@ -182,7 +173,7 @@ bool drawStandardFace (juce::Graphics& g, const juce::Button& button, const Face
         g.fillRoundedRectangle (area, radius);
     };
 
-    if (pressed && ! transport)
+    if (pressed && !transport)
     {
         const bool k = caption.startsWith ("KILL") || caption == "SOLO";
         auto light = radialGradient (k ? A.brighter (0.35f) : A.brighter (1.1f), cx, cy,
@@ -191,28 +182,31 @@ bool drawStandardFace (juce::Graphics& g, const juce::Button& button, const Face
         g.setGradientFill (light);
         g.fillRoundedRectangle (window, 1.5f);
         scanLines (0x18000000);
-        g.setGradientFill (juce::ColourGradient (Colour (k ? 0x08ffc864 : 0x14ffc864), cx, 4.0f,
-                                                 Colour (0x00ffc864), cx, cy, false));
+        g.setGradientFill (
+            juce::ColourGradient (Colour (k ? 0x08ffc864 : 0x14ffc864), cx, 4.0f, Colour (0x00ffc864), cx, cy, false));
         g.fillRoundedRectangle (window, 1.5f);
 
-        if (! isOneOf (caption, noGlowCaptions))
-            glow ({ -4.0f, -4.0f, w + 8.0f, h + 8.0f }, 6.0f, 0x29);
+        if (!isOneOf (caption, noGlowCaptions))
+            glow ({-4.0f, -4.0f, w + 8.0f, h + 8.0f}, 6.0f, 0x29);
     }
     else if (pressed)
     {
         g.setColour (Colour (0xff161412));
         g.fillRoundedRectangle (window, 1.5f);
-        g.setGradientFill (radialGradient (A.withAlpha ((juce::uint8) 0x24), cx, cy, Colour (0x00000000), cx, ih + 4.0f));
+        g.setGradientFill (
+            radialGradient (A.withAlpha ((juce::uint8) 0x24), cx, cy, Colour (0x00000000), cx, ih + 4.0f));
         g.fillRoundedRectangle (window, 1.5f);
         scanLines (0x38000000);
-        glow ({ 0.0f, 0.0f, w, h }, 2.0f, 0x47);
+        glow ({0.0f, 0.0f, w, h}, 2.0f, 0x47);
     }
     else
     {
-        g.setGradientFill (juce::ColourGradient (Colour (0xff221e18), cx, 4.0f, Colour (0xff181410), cx, ih + 4.0f, false));
+        g.setGradientFill (
+            juce::ColourGradient (Colour (0xff221e18), cx, 4.0f, Colour (0xff181410), cx, ih + 4.0f, false));
         g.fillRoundedRectangle (window, 1.5f);
 
-        if ((custom || A != Colour (defaultAccent)) && ! caption.startsWith ("KILL") && ! isOneOf (caption, noRimCaptions))
+        if ((custom || A != Colour (defaultAccent)) && !caption.startsWith ("KILL") &&
+            !isOneOf (caption, noRimCaptions))
         {
             g.setColour (A.withAlpha ((juce::uint8) 0x2e));
             g.drawRoundedRectangle (window, 1.5f, 0.8f);
@@ -221,7 +215,7 @@ bool drawStandardFace (juce::Graphics& g, const juce::Button& button, const Face
         scanLines (0x22000000);
     }
 
-    if (s.highlighted && ! s.down && ! pressed)
+    if (s.highlighted && !s.down && !pressed)
     {
         g.setColour (Colour (0x0cffffff));
         g.fillRoundedRectangle (window, 1.5f);
@@ -274,12 +268,16 @@ void drawSirenCaptionFace (juce::Graphics& g, const FaceState& s)
 
 void drawButtonFace (juce::Graphics& g, juce::Button& button, bool highlighted, bool down)
 {
-    if (! isDrawableButtonSize (button.getWidth(), button.getHeight()))
+    if (!isDrawableButtonSize (button.getWidth(), button.getHeight()))
         return;
 
     const auto keys = ButtonKeys::of (button);
-    const FaceState s { (float) button.getWidth(), (float) button.getHeight(), button.getToggleState(),
-                        button.isToggleable(), highlighted, down };
+    const FaceState s{(float) button.getWidth(),
+                      (float) button.getHeight(),
+                      button.getToggleState(),
+                      button.isToggleable(),
+                      highlighted,
+                      down};
     const bool lit = s.on || s.down;
 
     switch (chooseButtonFace (keys))
@@ -340,7 +338,7 @@ void drawButtonFace (juce::Graphics& g, juce::Button& button, bool highlighted, 
 void drawToggleButtonFace (juce::Graphics& g, juce::ToggleButton& button)
 {
     const int w = button.getWidth(), h = button.getHeight();
-    if (! isDrawableButtonSize (w, h))
+    if (!isDrawableButtonSize (w, h))
         return;
 
     const bool on = button.getToggleState();
@@ -372,7 +370,8 @@ void drawTickBoxFace (juce::Graphics& g, float x, float y, float w, float h, boo
         return;
     }
 
-    auto at = [&box] (float fx, float fy) { return juce::Point<float> (box.getX() + fx * box.getWidth(), box.getY() + fy * box.getHeight()); };
+    auto at = [&box] (float fx, float fy)
+    { return juce::Point<float> (box.getX() + fx * box.getWidth(), box.getY() + fy * box.getHeight()); };
     juce::Path tick;
     tick.startNewSubPath (at (0.24f, 0.53f));
     tick.lineTo (at (0.43f, 0.72f));

@@ -6,24 +6,9 @@
 
 namespace
 {
-bool isOneLetterAToG (const juce::String& caption)
-{
-    return caption.length() == 1 && caption[0] >= 'A' && caption[0] <= 'G';
-}
-
 bool isOneLetterAToH (const juce::String& caption)
 {
     return caption.length() == 1 && caption[0] >= 'A' && caption[0] <= 'H';
-}
-
-template <size_t N>
-bool isOneOf (const juce::String& s, const char* const (&list)[N])
-{
-    for (auto* text : list)
-        if (s == text)
-            return true;
-
-    return false;
 }
 
 using KeyTest = bool (*) (const ButtonKeys&);
@@ -37,20 +22,20 @@ struct FaceRule
 // First matching rule wins. Alert windows come first so their buttons, which also carry
 // the header identifier, keep the dialog look.
 const FaceRule faceRules[] = {
-    { [] (const ButtonKeys& k) { return k.inAlertWindow; }, ButtonFace::alert },
-    { [] (const ButtonKeys& k) { return isSirenButton (k.componentId); }, ButtonFace::siren },
-    { [] (const ButtonKeys& k) { return isSlotButton (k.componentId, k.caption); }, ButtonFace::slot },
-    { [] (const ButtonKeys& k) { return isLedButton (k.componentId, k.caption); }, ButtonFace::led },
-    { [] (const ButtonKeys& k) { return k.componentId == "xoverCollapsedKill"; }, ButtonFace::nothing },
-    { [] (const ButtonKeys& k) { return k.componentId == "plainDialog"; }, ButtonFace::plainDialog },
-    { [] (const ButtonKeys& k) { return k.componentId == "header"; }, ButtonFace::header },
-    { [] (const ButtonKeys& k) { return k.componentId == "preset_screen"; }, ButtonFace::presetScreen },
-    { [] (const ButtonKeys& k) { return k.componentId == "samplePad" || isOneLetterAToG (k.caption); },
-      ButtonFace::samplePad },
-    { [] (const ButtonKeys& k) { return k.caption.startsWith ("SIREN") && k.componentId != "dubSiren"; },
-      ButtonFace::sirenCaption },
-    { [] (const ButtonKeys& k) { return k.caption == "REWIND"; }, ButtonFace::rewind },
-    { [] (const ButtonKeys&) { return true; }, ButtonFace::standard },
+    {[] (const ButtonKeys& k) { return k.inAlertWindow; }, ButtonFace::alert},
+    {[] (const ButtonKeys& k) { return isSirenButton (k.componentId); }, ButtonFace::siren},
+    {[] (const ButtonKeys& k) { return isSlotButton (k.componentId, k.caption); }, ButtonFace::slot},
+    {[] (const ButtonKeys& k) { return isLedButton (k.componentId, k.caption); }, ButtonFace::led},
+    {[] (const ButtonKeys& k) { return k.componentId == "xoverCollapsedKill"; }, ButtonFace::nothing},
+    {[] (const ButtonKeys& k) { return k.componentId == "plainDialog"; }, ButtonFace::plainDialog},
+    {[] (const ButtonKeys& k) { return k.componentId == "header"; }, ButtonFace::header},
+    {[] (const ButtonKeys& k) { return k.componentId == "preset_screen"; }, ButtonFace::presetScreen},
+    {[] (const ButtonKeys& k) { return k.componentId == "samplePad" || isPadLetterAToG (k.caption); },
+     ButtonFace::samplePad},
+    {[] (const ButtonKeys& k) { return k.caption.startsWith ("SIREN") && k.componentId != "dubSiren"; },
+     ButtonFace::sirenCaption},
+    {[] (const ButtonKeys& k) { return k.caption == "REWIND"; }, ButtonFace::rewind},
+    {[] (const ButtonKeys&) { return true; }, ButtonFace::standard},
 };
 
 struct CaptionRule
@@ -59,7 +44,7 @@ struct CaptionRule
     ButtonCaption caption;
 };
 
-const char* const transportIconCaptions[] = { "PLAY", "PAUSE", "STOP", "RESTART", "NEXT" };
+const char* const transportIconCaptions[] = {"PLAY", "PAUSE", "STOP", "RESTART", "NEXT"};
 
 // Wide send-toggle captions keep to buttons at least this wide.
 struct WideCaption
@@ -68,7 +53,7 @@ struct WideCaption
     int minWidth;
 };
 
-const WideCaption wideCaptions[] = { { "EQ", 34 }, { "DELAY", 66 }, { "REVERB", 74 } };
+const WideCaption wideCaptions[] = {{"EQ", 34}, {"DELAY", 66}, {"REVERB", 74}};
 
 bool isWideCaption (const ButtonKeys& k)
 {
@@ -84,21 +69,21 @@ bool isWideCaption (const ButtonKeys& k)
 
 // First matching rule wins.
 const CaptionRule captionRules[] = {
-    { [] (const ButtonKeys& k) { return k.componentId == "xoverCollapsedKill"; }, ButtonCaption::nothing },
-    { [] (const ButtonKeys& k) { return k.inAlertWindow; }, ButtonCaption::alert },
-    { [] (const ButtonKeys& k) { return k.componentId == "knobTitleCream"; }, ButtonCaption::cream },
-    { [] (const ButtonKeys& k) { return isLedButton (k.componentId, k.caption); }, ButtonCaption::led },
-    { [] (const ButtonKeys& k) { return isSirenButton (k.componentId); }, ButtonCaption::siren },
-    { [] (const ButtonKeys& k) { return isSlotButton (k.componentId, k.caption); }, ButtonCaption::slot },
-    { [] (const ButtonKeys& k) { return k.componentId == "plainDialog"; }, ButtonCaption::plain },
-    { [] (const ButtonKeys& k) { return k.componentId == "header"; }, ButtonCaption::header },
-    { [] (const ButtonKeys& k) { return isOneOf (k.caption, transportIconCaptions); }, ButtonCaption::transportIcon },
-    { [] (const ButtonKeys& k) { return k.caption == "REWIND"; }, ButtonCaption::rewind },
-    { isWideCaption, ButtonCaption::wide },
-    { [] (const ButtonKeys& k)
-      { return isOneLetterAToH (k.caption) && (k.componentId == "preset_screen" || k.caption != "H"); },
-      ButtonCaption::padLetter },
-    { [] (const ButtonKeys&) { return true; }, ButtonCaption::standard },
+    {[] (const ButtonKeys& k) { return k.componentId == "xoverCollapsedKill"; }, ButtonCaption::nothing},
+    {[] (const ButtonKeys& k) { return k.inAlertWindow; }, ButtonCaption::alert},
+    {[] (const ButtonKeys& k) { return k.componentId == "knobTitleCream"; }, ButtonCaption::cream},
+    {[] (const ButtonKeys& k) { return isLedButton (k.componentId, k.caption); }, ButtonCaption::led},
+    {[] (const ButtonKeys& k) { return isSirenButton (k.componentId); }, ButtonCaption::siren},
+    {[] (const ButtonKeys& k) { return isSlotButton (k.componentId, k.caption); }, ButtonCaption::slot},
+    {[] (const ButtonKeys& k) { return k.componentId == "plainDialog"; }, ButtonCaption::plain},
+    {[] (const ButtonKeys& k) { return k.componentId == "header"; }, ButtonCaption::header},
+    {[] (const ButtonKeys& k) { return isOneOf (k.caption, transportIconCaptions); }, ButtonCaption::transportIcon},
+    {[] (const ButtonKeys& k) { return k.caption == "REWIND"; }, ButtonCaption::rewind},
+    {isWideCaption, ButtonCaption::wide},
+    {[] (const ButtonKeys& k)
+     { return isOneLetterAToH (k.caption) && (k.componentId == "preset_screen" || k.caption != "H"); },
+     ButtonCaption::padLetter},
+    {[] (const ButtonKeys&) { return true; }, ButtonCaption::standard},
 };
 
 struct AccentRow
@@ -109,21 +94,15 @@ struct AccentRow
 };
 
 const AccentRow accentRows[] = {
-    { "siren_trigger", 0xffff4040, 0xffcf4418 },
-    { "siren_hold", 0xffe08040, 0xffcc3333 },
-    { "siren_retrig", 0xfff0f0f0, 0xffffd060 },
-    { "siren_manual", 0xff3a9aaa, 0xff3a9aaa },
-    { "siren_bend", 0xff9a5fd8, 0xff9a5fd8 },
-    { "siren_engine", 0xfff0f0f0, 0xfff0f0f0 },
-    { "siren_engine2", 0xfff0f0f0, 0xfff0f0f0 },
-    { "siren_wailf", 0xffcf4418, 0xffcf4418 },
-    { "siren_wails", 0xffe08040, 0xffe08040 },
-    { "siren_rise", 0xff7fc24a, 0xff7fc24a },
-    { "siren_route", 0xffe8dcc8, 0xffb8aa90 },
-    { "siren_dive", 0xff6fa8dc, 0xff6fa8dc },
+    {"siren_trigger", 0xffff4040, 0xffcf4418}, {"siren_hold", 0xffe08040, 0xffcc3333},
+    {"siren_retrig", 0xfff0f0f0, 0xffffd060},  {"siren_manual", 0xff3a9aaa, 0xff3a9aaa},
+    {"siren_bend", 0xff9a5fd8, 0xff9a5fd8},    {"siren_engine", 0xfff0f0f0, 0xfff0f0f0},
+    {"siren_engine2", 0xfff0f0f0, 0xfff0f0f0}, {"siren_wailf", 0xffcf4418, 0xffcf4418},
+    {"siren_wails", 0xffe08040, 0xffe08040},   {"siren_rise", 0xff7fc24a, 0xff7fc24a},
+    {"siren_route", 0xffe8dcc8, 0xffb8aa90},   {"siren_dive", 0xff6fa8dc, 0xff6fa8dc},
 };
 
-constexpr AccentRow otherAccent { "", 0xffaaaaaa, 0xff888888 };
+constexpr AccentRow otherAccent{"", 0xffaaaaaa, 0xff888888};
 
 const AccentRow& accentRowFor (const juce::String& id)
 {
@@ -148,10 +127,10 @@ struct PulseShape
 
 // x = y = inset, size = (w, h) + grow.
 const PulseShape pulseShapes[] = {
-    { LearnPulse::outer, { 0.5f, -1.0f, 5.0f, 2.0f, 0.5f }, { -2.5f, 5.0f, 7.5f, 1.5f, 0.18f } },
-    { LearnPulse::pad, { -1.5f, 3.0f, 6.0f, 2.0f, 0.5f }, { -4.0f, 8.0f, 7.5f, 1.5f, 0.15f } },
-    { LearnPulse::standard, { 1.0f, -2.0f, 2.0f, 2.0f, 0.8f }, { 2.5f, -5.0f, 2.0f, 1.5f, 0.35f } },
-    { LearnPulse::text, { 0.5f, -1.0f, 3.0f, 2.0f, 0.45f }, { -2.0f, 4.0f, 5.0f, 1.5f, 0.15f } },
+    {LearnPulse::outer, {0.5f, -1.0f, 5.0f, 2.0f, 0.5f}, {-2.5f, 5.0f, 7.5f, 1.5f, 0.18f}},
+    {LearnPulse::pad, {-1.5f, 3.0f, 6.0f, 2.0f, 0.5f}, {-4.0f, 8.0f, 7.5f, 1.5f, 0.15f}},
+    {LearnPulse::standard, {1.0f, -2.0f, 2.0f, 2.0f, 0.8f}, {2.5f, -5.0f, 2.0f, 1.5f, 0.35f}},
+    {LearnPulse::text, {0.5f, -1.0f, 3.0f, 2.0f, 0.45f}, {-2.0f, 4.0f, 5.0f, 1.5f, 0.15f}},
 };
 } // namespace
 
@@ -210,7 +189,7 @@ bool isDrawableButtonSize (int width, int height)
 
 void drawLearnPulse (juce::Graphics& g, const juce::Component& button, LearnPulse pulse)
 {
-    if (pulse == LearnPulse::none || ! isDimmedForMidiLearn (&button, false))
+    if (pulse == LearnPulse::none || !isDimmedForMidiLearn (&button, false))
         return;
 
     // The learn clock stays in double precision: a float of the boot-relative millisecond
@@ -224,7 +203,7 @@ void drawLearnPulse (juce::Graphics& g, const juce::Component& button, LearnPuls
         if (shape.pulse != pulse)
             continue;
 
-        for (const auto& ring : { shape.inner, shape.outer })
+        for (const auto& ring : {shape.inner, shape.outer})
         {
             g.setColour (c.withAlpha ((float) (a * ring.alphaScale)));
             g.drawRoundedRectangle (ring.inset, ring.inset, juce::jmax (w + ring.grow, 0.0f),

@@ -20,18 +20,18 @@ struct ButtonKeys
 
 enum class ButtonFace
 {
-    alert,       // dialog button: amber for "Save"/"OK", translucent otherwise
-    siren,       // siren-section key with an accent-lit window
-    slot,        // raised slot key
-    led,         // lamp in a bezel
-    nothing,     // collapsed kill: no face at all
-    plainDialog, // flat rounded face in the button's own colours
-    header,      // standard face (header buttons)
+    alert,        // dialog button: amber for "Save"/"OK", translucent otherwise
+    siren,        // siren-section key with an accent-lit window
+    slot,         // raised slot key
+    led,          // lamp in a bezel
+    nothing,      // collapsed kill: no face at all
+    plainDialog,  // flat rounded face in the button's own colours
+    header,       // standard face (header buttons)
     presetScreen, // standard face in its green screen look
-    samplePad,   // rubber pad with a corner LED
+    samplePad,    // rubber pad with a corner LED
     sirenCaption, // brown "SIREN..." key
-    rewind,      // REWIND lamp key
-    standard     // hardware key lit in the caption's accent
+    rewind,       // REWIND lamp key
+    standard      // hardware key lit in the caption's accent
 };
 
 enum class ButtonCaption

@@ -7,6 +7,20 @@
 // Each answer comes from an ordered table in which the first matching row wins.
 // Message thread only (painting), though the functions themselves keep no state.
 
+// True when `text` equals one of `list` (exact, case-sensitive).
+template <size_t N>
+bool isOneOf (const juce::String& text, const char* const (&list)[N])
+{
+    for (auto* entry : list)
+        if (text == entry)
+            return true;
+
+    return false;
+}
+
+// A caption of one character from "A" to "G": the sample-pad letters.
+bool isPadLetterAToG (const juce::String& caption);
+
 // Accent of a caption; ffff9800 for captions no row names.
 juce::Colour getCaptionAccentColour (const juce::String& caption);
 

@@ -6,8 +6,6 @@ using juce::Colour;
 using juce::jmax;
 using juce::jmin;
 
-
-
 // Window of a bezel key, (4.5, 4.5, iw, ih) with its centre.
 struct Window
 {
@@ -16,18 +14,18 @@ struct Window
     static Window of (float w, float h)
     {
         const float iw = jmax (w - 1.0f - 8.0f, 0.0f), ih = jmax (h - 1.0f - 8.0f, 0.0f);
-        return { iw, ih, iw / 2.0f + 4.5f, ih / 2.0f + 4.5f };
+        return {iw, ih, iw / 2.0f + 4.5f, ih / 2.0f + 4.5f};
     }
 
-    juce::Rectangle<float> area() const { return { 4.5f, 4.5f, iw, ih }; }
+    juce::Rectangle<float> area() const { return {4.5f, 4.5f, iw, ih}; }
 };
 
 // The dark bezel and its recess, shared by every key of the family.
 void drawBezel (juce::Graphics& g, float w, float h, const Window& win)
 {
     const float w1 = jmax (w - 1.0f, 0.0f), h1 = jmax (h - 1.0f, 0.0f);
-    g.setGradientFill (juce::ColourGradient (Colour (0xff1e1c1a), w1 / 2.0f + 0.5f, 0.5f,
-                                             Colour (0xff141210), w1 / 2.0f + 0.5f, h1 + 0.5f, false));
+    g.setGradientFill (juce::ColourGradient (Colour (0xff1e1c1a), w1 / 2.0f + 0.5f, 0.5f, Colour (0xff141210),
+                                             w1 / 2.0f + 0.5f, h1 + 0.5f, false));
     g.fillRoundedRectangle (0.5f, 0.5f, w1, h1, 2.0f);
     g.setColour (Colour (0xcc000000));
     g.fillRoundedRectangle (3.5f, 3.5f, win.iw + 2.0f, win.ih + 2.0f, 2.5f);
@@ -43,8 +41,8 @@ void drawUnlitWindow (juce::Graphics& g, const Window& win, Colour trace)
 }
 
 // A window lit from its centre, with scan lines, a warm sheen and a glow round the key.
-void drawLitLamp (juce::Graphics& g, float w, float h, const Window& win, Colour centre, Colour rim,
-                  Colour mid, Colour glow)
+void drawLitLamp (juce::Graphics& g, float w, float h, const Window& win, Colour centre, Colour rim, Colour mid,
+                  Colour glow)
 {
     auto gradient = radialGradient (centre, win.cx, win.cy, rim, win.cx + 0.65f * win.iw, win.cy);
     gradient.addColour (0.55, mid);
@@ -57,8 +55,8 @@ void drawLitLamp (juce::Graphics& g, float w, float h, const Window& win, Colour
         fillScanLines (g, 4.5f, win.iw, 5.5f, win.ih + 4.5f, Colour (0x18000000));
     }
 
-    g.setGradientFill (juce::ColourGradient (Colour (0x26ffc864), win.cx, 4.5f, Colour (0x00ffc864), win.cx,
-                                             win.cy, false));
+    g.setGradientFill (
+        juce::ColourGradient (Colour (0x26ffc864), win.cx, 4.5f, Colour (0x00ffc864), win.cx, win.cy, false));
     g.fillRoundedRectangle (win.area(), 1.5f);
 
     const float w1 = jmax (w - 1.0f, 0.0f), h1 = jmax (h - 1.0f, 0.0f);
@@ -91,7 +89,7 @@ void drawSirenKeyFace (juce::Graphics& g, float w, float h, Colour accent, bool 
     const auto win = Window::of (w, h);
     drawBezel (g, w, h, win);
 
-    if (! lit)
+    if (!lit)
     {
         drawUnlitWindow (g, win, accent.withAlpha ((juce::uint8) 0x08));
         return;
@@ -104,8 +102,8 @@ void drawSirenKeyFace (juce::Graphics& g, float w, float h, Colour accent, bool 
                                        accent.withAlpha ((juce::uint8) 0), win.cx + 0.62f * win.iw, win.cy));
     g.fillRoundedRectangle (win.area(), 1.5f);
 
-    g.setGradientFill (juce::ColourGradient (Colour (0x20ffc864), win.cx, 4.5f, Colour (0x00ffc864), win.cx,
-                                             win.cy, false));
+    g.setGradientFill (
+        juce::ColourGradient (Colour (0x20ffc864), win.cx, 4.5f, Colour (0x00ffc864), win.cx, win.cy, false));
     g.fillRoundedRectangle (win.area(), 1.5f);
 
     g.setColour (Colour (0x50000000));
@@ -138,7 +136,7 @@ bool drawSlotKeyFace (juce::Graphics& g, float w, float h, Colour accent, bool a
     juce::ColourGradient body (active ? Colour (0xff1c1c1a) : Colour (0xff343432), 0.0f, 2.5f,
                                active ? Colour (0xff141412).interpolatedWith (accent, 0.13f) : Colour (0xff1e1e1c),
                                0.0f, bh + 2.5f, false);
-    if (! active)
+    if (!active)
         body.addColour (0.48, Colour (0xff2c2c2a));
     g.setGradientFill (body);
     g.fillPath (face);

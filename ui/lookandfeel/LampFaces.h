@@ -12,8 +12,7 @@ void drawSirenKeyFace (juce::Graphics& g, float w, float h, juce::Colour accent,
 
 // Raised slot key in `accent`. Returns false (nothing drawn) when the key is too small
 // to hold a face, in which case no learn pulse belongs to it either.
-bool drawSlotKeyFace (juce::Graphics& g, float w, float h, juce::Colour accent, bool active, bool on,
-                      bool highlighted);
+bool drawSlotKeyFace (juce::Graphics& g, float w, float h, juce::Colour accent, bool active, bool on, bool highlighted);
 
 // Lamp in a bezel, glowing in `lamp` when `lit`.
 void drawLedFace (juce::Graphics& g, float w, float h, juce::Colour lamp, bool lit);

@@ -32,8 +32,8 @@ struct ComboScreen
 };
 
 const ComboScreen comboScreens[] = {
-    { "preset_screen", TromvaleColours::slotBlack, 0xff00aa22, 0.4f, 0.22f, 0x0d00ff44, 0xb233dd77 },
-    { "line_screen", 0xff050505, TromvaleColours::brownOutline, 0.85f, 0.55f, 0, 0xbfaaaaaa },
+    {"preset_screen", TromvaleColours::slotBlack, 0xff00aa22, 0.4f, 0.22f, 0x0d00ff44, 0xb233dd77},
+    {"line_screen", 0xff050505, TromvaleColours::brownOutline, 0.85f, 0.55f, 0, 0xbfaaaaaa},
 };
 } // namespace
 
@@ -62,7 +62,8 @@ void drawMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isS
     if (isSeparator)
     {
         g.setColour (Colour (0xcc3a3028));
-        g.fillRect (juce::Rectangle<float> ((float) x + 10.0f, (float) y + (float) h / 2.0f, (float) jmax (w - 20, 0), 1.0f));
+        g.fillRect (
+            juce::Rectangle<float> ((float) x + 10.0f, (float) y + (float) h / 2.0f, (float) jmax (w - 20, 0), 1.0f));
         return;
     }
 
@@ -178,19 +179,20 @@ void drawComboBoxFace (juce::Graphics& g, int width, int height, bool isButtonDo
 
 bool isReadoutLabel (const juce::Label& label)
 {
-    return label.getComponentID() == "valueLabel" || dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr;
+    return label.getComponentID() == "valueLabel" ||
+           dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr;
 }
 
 void drawLabelFace (juce::Graphics& g, juce::Label& label, const juce::Font& labelFont, juce::BorderSize<int> border)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
 
-    if (! label.isBeingEdited())
+    if (!label.isBeingEdited())
     {
         const bool readout = isReadoutLabel (label);
         const float alpha = label.isEnabled() ? 1.0f : 0.5f;
-        const auto font = readout ? juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::bold)
-                                  : labelFont;
+        const auto font =
+            readout ? juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::bold) : labelFont;
         const auto colour = readout ? Colour (TromvaleColours::cream) : label.findColour (juce::Label::textColourId);
 
         g.setColour (colour.withMultipliedAlpha (alpha));

@@ -16,8 +16,8 @@ void drawMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isS
                    bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                    const juce::String& shortcutKeyText);
 
-void getIdealMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                           int& idealWidth, int& idealHeight);
+void getIdealMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth,
+                           int& idealHeight);
 
 // Nothing outside 4 < size <= 4000.
 void drawComboBoxFace (juce::Graphics& g, int width, int height, bool isButtonDown, const juce::ComboBox& box);

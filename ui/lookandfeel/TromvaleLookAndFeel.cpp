@@ -27,7 +27,8 @@ void TromvaleLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
     drawButtonFace (g, button, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 }
 
-void TromvaleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
+void TromvaleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
+                                          bool shouldDrawButtonAsDown)
 {
     drawButtonCaption (g, button, shouldDrawButtonAsDown);
 }
@@ -44,18 +45,15 @@ void TromvaleLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, floa
 }
 
 //==============================================================================
-juce::AlertWindow* TromvaleLookAndFeel::createAlertWindow (const juce::String& title,
-                                                          const juce::String& message,
-                                                          const juce::String& button1,
-                                                          const juce::String& button2,
-                                                          const juce::String& button3,
-                                                          juce::MessageBoxIconType iconType,
-                                                          int numButtons,
-                                                          juce::Component* associatedComponent)
+juce::AlertWindow* TromvaleLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                           const juce::String& button1, const juce::String& button2,
+                                                           const juce::String& button3,
+                                                           juce::MessageBoxIconType iconType, int numButtons,
+                                                           juce::Component* associatedComponent)
 {
     // The base grows the window by 50 px and moves its buttons 25 px right and 40 px down.
-    auto* window = juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3,
-                                                            iconType, numButtons, associatedComponent);
+    auto* window = juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType,
+                                                            numButtons, associatedComponent);
 
     // Dialog buttons wear the header-button identity; their face still follows the alert
     // window they sit in.
@@ -113,8 +111,8 @@ void TromvaleLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, b
 }
 
 //==============================================================================
-void TromvaleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int,
-                                        int, juce::ComboBox& box)
+void TromvaleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
+                                        juce::ComboBox& box)
 {
     drawComboBoxFace (g, width, height, isButtonDown, box);
 }
@@ -167,16 +165,15 @@ void TromvaleLookAndFeel::positionDocumentWindowButtons (juce::DocumentWindow&, 
 }
 
 //==============================================================================
-void TromvaleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                            float sliderPos, float rotaryStartAngle,
-                                            float rotaryEndAngle, juce::Slider& slider)
+void TromvaleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
     drawTromvaleKnob (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider);
 }
 
-void TromvaleLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                            float sliderPos, float minSliderPos, float maxSliderPos,
-                                            juce::Slider::SliderStyle style, juce::Slider& slider)
+void TromvaleLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                            float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                            juce::Slider& slider)
 {
     drawTromvaleLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
 }

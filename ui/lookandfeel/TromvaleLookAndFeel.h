@@ -36,14 +36,10 @@ public:
     //==============================================================================
     // Alert windows: the framework's standard window, 50 px larger about its centre,
     // buttons moved 25 px right and 40 px down and identified "header".
-    juce::AlertWindow* createAlertWindow (const juce::String& title,
-                                          const juce::String& message,
-                                          const juce::String& button1,
-                                          const juce::String& button2,
-                                          const juce::String& button3,
-                                          juce::MessageBoxIconType iconType,
-                                          int numButtons,
-                                          juce::Component* associatedComponent) override;
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
 
     // Dark rounded box with a grey rim and cream text; no icon.
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
@@ -67,8 +63,8 @@ public:
     //==============================================================================
     // Combo boxes ("preset_screen" and "line_screen" take screen looks) and labels
     // ("valueLabel" and a slider's text box are monospaced read-outs).
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override; // "Helvetica Neue" 11 bold
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
@@ -87,13 +83,11 @@ public:
 
     //==============================================================================
     // Knobs and linear sliders, styled by the slider's component ID and properties.
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
-                           float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
-                           juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
-    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
-                           float sliderPos, float minSliderPos, float maxSliderPos,
-                           juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TromvaleLookAndFeel)

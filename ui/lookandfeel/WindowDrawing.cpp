@@ -59,8 +59,7 @@ void drawTooltipFace (juce::Graphics& g, const juce::String& text, int width, in
     g.fillRoundedRectangle (2.5f, 3.5f, 2.5f, jmax (h - 7.0f, 0.0f), 1.0f);
 
     const float textW = jmax (w - 22.0f, 0.0f);
-    layoutTooltip (text, Colour (TromvaleColours::cream), textW)
-        .draw (g, { 11.0f, 7.0f, textW, jmax (h - 14.0f, 0.0f) });
+    layoutTooltip (text, Colour (TromvaleColours::cream), textW).draw (g, {11.0f, 7.0f, textW, jmax (h - 14.0f, 0.0f)});
 }
 
 void drawCallOutFace (juce::Graphics& g, const juce::Path& outline)
@@ -74,7 +73,8 @@ void drawCallOutFace (juce::Graphics& g, const juce::Path& outline)
 void drawTitleBarFace (juce::Graphics& g, const juce::String& title, int w, int h, int titleSpaceX, int titleSpaceW,
                        bool drawTitleTextOnLeft)
 {
-    g.setGradientFill (juce::ColourGradient (Colour (0xff151515), 0.0f, 0.0f, Colour (0xff111111), 0.0f, (float) h, false));
+    g.setGradientFill (
+        juce::ColourGradient (Colour (0xff151515), 0.0f, 0.0f, Colour (0xff111111), 0.0f, (float) h, false));
     g.fillRect (0, 0, w, h);
     g.setColour (Colour (0xb23a3028));
     g.fillRect (0, h - 1, w, 1);
@@ -94,20 +94,21 @@ juce::Button* makeTitleBarButton (int buttonType)
     juce::Path shape;
     if (buttonType == juce::DocumentWindow::closeButton)
     {
-        shape.addLineSegment ({ 0.0f, 0.0f, 1.0f, 1.0f }, 0.16f);
-        shape.addLineSegment ({ 1.0f, 0.0f, 0.0f, 1.0f }, 0.16f);
+        shape.addLineSegment ({0.0f, 0.0f, 1.0f, 1.0f}, 0.16f);
+        shape.addLineSegment ({1.0f, 0.0f, 0.0f, 1.0f}, 0.16f);
     }
     else if (buttonType == juce::DocumentWindow::minimiseButton)
     {
-        shape.addLineSegment ({ 0.0f, 0.5f, 1.0f, 0.5f }, 0.16f);
+        shape.addLineSegment ({0.0f, 0.5f, 1.0f, 0.5f}, 0.16f);
     }
     else
     {
-        shape.addLineSegment ({ 0.0f, 0.05f, 1.0f, 0.05f }, 0.096f);
+        shape.addLineSegment ({0.0f, 0.05f, 1.0f, 0.05f}, 0.096f);
         shape.addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
     }
 
-    auto* button = new juce::ShapeButton ({}, Colour (0xff7a6b58), Colour (TromvaleColours::amber), Colour (0xffffc552));
+    auto* button =
+        new juce::ShapeButton ({}, Colour (0xff7a6b58), Colour (TromvaleColours::amber), Colour (0xffffc552));
     button->setShape (shape, false, true, false);
     return button;
 }
