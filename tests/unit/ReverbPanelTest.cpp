@@ -846,3 +846,24 @@ TEST_F (ReverbPanelTest, DetailWindowContentLayout)
     EXPECT_EQ (content.wetKnob->getBounds(), juce::Rectangle<int> (162, 14, 65, 124));
     EXPECT_EQ (content.widthKnob->getBounds(), juce::Rectangle<int> (235, 14, 67, 124));
 }
+
+TEST_F (ReverbPanelTest, FactoryRowsRingForDifferentLengths)
+{
+    // The same crash through TIGHT TANK and CRASH READY: the long tank still rings a second
+    // later, well above the short one.
+    auto tailAfterCrash = [this] (int row)
+    {
+        while (presetIndex() != row)
+            click (arrow (nextArrow));
+
+        renderPeak (44100 * 10); // let whatever rang before die away
+        click (button (crash));
+        renderPeak (44100);
+        return renderPeak (22050);
+    };
+
+    const float tight = tailAfterCrash (3);
+    const float crashReady = tailAfterCrash (4);
+    EXPECT_GT (crashReady, 0.001f);
+    EXPECT_GT (crashReady, 10.0f * tight) << "tight " << tight << " crash ready " << crashReady;
+}
