@@ -282,7 +282,7 @@ TEST_F (ButtonFacesTest, SlotKeyTooSmallDrawsNeitherFaceNorPulse)
     slot.setSize (9, 9);
     const auto drawn = paintFace (slot);
     EXPECT_FALSE (isBlank (drawn));
-    EXPECT_GT (at (drawn, -2, 4).getBlue(), at (drawn, -2, 4).getRed()); // outer pulse
+    EXPECT_GT (at (drawn, -1, 4).getBlue(), at (drawn, -1, 4).getRed()); // outer pulse
 }
 
 TEST_F (ButtonFacesTest, FlatFacesByIdentifierAndCaption)
