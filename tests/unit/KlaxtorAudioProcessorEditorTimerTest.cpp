@@ -583,3 +583,44 @@ TEST_F (KlaxtorAudioProcessorEditorWiring, EchoAndReverbShareOneExpandedStateAnd
     tick();
     EXPECT_EQ (echo.bpmLabel.getText(), "128.0 BPM");
 }
+
+TEST (KlaxtorAudioProcessorEditorClosing, KeysHeldWhileTheWindowClosesLetGo)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KlaxtorAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+
+    const auto renderBlock = [&processor]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    };
+
+    {
+        Editor editor (processor);
+        editor.stopTimer();
+        editor.keyboardFocusSource = [] { return true; };
+        editor.keyStateSource = [] (int keyCode) { return keyCode == ' ' || keyCode == 'R'; };
+        editor.timerCallback();
+        renderBlock();
+        ASSERT_TRUE (processor.sirenVoice.gate.load());
+        ASSERT_TRUE (processor.sirenVoice.se1.riseHold.load());
+
+        // The mouse holds FAST when the window closes.
+        editor.getPadBank().onPad (PadBank::fast, true);
+    } // closed with SPACE and R still down
+
+    renderBlock();
+    EXPECT_FALSE (processor.sirenVoice.gate.load());
+    EXPECT_FALSE (processor.sirenVoice.se1.riseHold.load());
+    EXPECT_FALSE (processor.sirenVoice.se1.wailFastHold.load());
+
+    // A latched HOLD is a setting, not a held key: it stays.
+    {
+        Editor editor (processor);
+        editor.stopTimer();
+        editor.getPadBank().onPad (PadBank::hold, true);
+    }
+    EXPECT_TRUE (processor.sirenVoice.gate.load());
+}

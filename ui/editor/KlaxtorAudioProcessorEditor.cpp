@@ -83,7 +83,7 @@ constexpr PolledKey polledKeys[] = {
 };
 // clang-format on
 
-static_assert (std::size (polledKeys) == KlaxtorAudioProcessorEditor::polledKeyCodes.size());
+static_assert (std::size (polledKeys) == KlaxtorAudioProcessorEditor::numPolledKeys);
 
 constexpr int midiLampTicks = 8; // about 264 ms of afterglow at 33 ms a tick
 constexpr int headerStripHeight = 40;
@@ -205,6 +205,8 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
 
 KlaxtorAudioProcessorEditor::~KlaxtorAudioProcessorEditor()
 {
+    releaseHeldControls();
+
     // Learn mode never outlives the editor that could switch it off again, and nothing the
     // instrument keeps may call back into this editor or its sections once it is gone.
     auto& mapper = processor.midiMapper;
@@ -455,7 +457,7 @@ bool KlaxtorAudioProcessorEditor::windowHasKeyboardFocus() const
 bool KlaxtorAudioProcessorEditor::isPolledKeyDown (int keyCode) const
 {
     // Without focus every key reads as released, so keys held when focus leaves let go.
-    if (!windowHasKeyboardFocus())
+    if (closing || !windowHasKeyboardFocus())
         return false;
 
     return keyStateSource ? keyStateSource (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
@@ -523,6 +525,25 @@ void KlaxtorAudioProcessorEditor::pollLatchingKey (int keyCode, bool& keyDownFla
     }
 
     keyDownFlag = down;
+}
+
+void KlaxtorAudioProcessorEditor::releaseHeldControls()
+{
+    // A key or pad held while the window closes would never see its release: the siren would
+    // keep sounding or sweeping with no window left to stop it.
+    closing = true;
+    pollKeyboard();
+
+    // A slot pad is lit only while the mouse holds it (or while its store flash lasts).
+    for (const auto pad : {PadBank::s1, PadBank::s2, PadBank::s3, PadBank::s4})
+        if (padBank->getPad (pad)->lit)
+        {
+            pressSirenControl ("siren_trigger", false);
+            break;
+        }
+
+    for (int sweep = 0; sweep < 4; ++sweep)
+        processor.setUiHold (sweep, false);
 }
 
 void KlaxtorAudioProcessorEditor::pressSirenControl (const char* controlId, bool down)

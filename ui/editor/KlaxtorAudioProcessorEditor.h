@@ -98,9 +98,8 @@ public:
     /** Whether a key (by key code) is held. Empty: asks the framework. Tests put their own keys here. */
     std::function<bool (int keyCode)> keyStateSource;
 
-    /** The keys the editor polls, in the order it handles them. */
-    static constexpr std::array<int, 14> polledKeyCodes{' ', 'W', 'S', 'R', 'D', 'E', 'H',
-                                                        'I', 'M', 'C', '1', '2', '3', '4'};
+    /** How many keys the editor polls: SPACE, W, S, R, D, E, H, I, M, C and 1 to 4. */
+    static constexpr size_t numPolledKeys = 14;
 
     SirenPanel& getSirenPanel() noexcept { return *sirenPanel; }
     DelayPanel& getDelayPanel() noexcept { return *delayPanel; }
@@ -116,6 +115,8 @@ private:
     void updateMidiLamp();
     void lightPadsFromEngine();
     void hideWrapperOptionsButton();
+    /** Lets go of everything the keys and the pads hold, so nothing sounds on once the window is gone. */
+    void releaseHeldControls();
     /** Presses or releases one of the siren section's controls, when the section exists. */
     void pressSirenControl (const char* controlId, bool down);
 
@@ -149,7 +150,8 @@ private:
     bool optionsButtonHidden = false;
     int midiLedCountdown = 0;
     bool midiLedLit = false;
-    std::array<bool, polledKeyCodes.size()> keyDownFlags{}; // one per polled key, in table order
+    std::array<bool, numPolledKeys> keyDownFlags{}; // one per polled key, in table order
+    bool closing = false;                           // every key reads as released from now on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlaxtorAudioProcessorEditor)
 };
