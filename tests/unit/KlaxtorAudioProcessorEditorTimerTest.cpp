@@ -294,8 +294,8 @@ TEST_F (KlaxtorAudioProcessorEditorPads, MousePressOnAPadReachesTheEngine)
     auto& pad = *editor->getPadBank().getPad (PadBank::mute);
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent press (source, {5.0f, 5.0f}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
-                                  0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad, now, {5.0f, 5.0f}, now, 1, false);
+    const juce::MouseEvent press (source, {5.0f, 5.0f}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad, now, {5.0f, 5.0f}, now, 1, false);
 
     pad.mouseDown (press);
     EXPECT_TRUE (processor.mixer.dryMute.load());
@@ -325,16 +325,11 @@ TEST_F (KlaxtorAudioProcessorEditorKeyboard, MomentaryKeysLightTheirPadsWhileHel
     const auto gateOpen = [this] { return processor.sirenVoice.gate.load(); };
 
     const Case cases[] = {
-        {' ', PadBank::trigger, gateOpen},
-        {'W', PadBank::fast, holdIs (0)},
-        {'S', PadBank::slow, holdIs (1)},
-        {'R', PadBank::rise, holdIs (2)},
-        {'D', PadBank::dive, holdIs (3)},
-        {'E', PadBank::spin, [this] { return editor->getSirenPanel().spinActive; }},
-        {'1', PadBank::s1, gateOpen},
-        {'2', PadBank::s2, gateOpen},
-        {'3', PadBank::s3, gateOpen},
-        {'4', PadBank::s4, gateOpen},
+        {' ', PadBank::trigger, gateOpen}, {'W', PadBank::fast, holdIs (0)},
+        {'S', PadBank::slow, holdIs (1)},  {'R', PadBank::rise, holdIs (2)},
+        {'D', PadBank::dive, holdIs (3)},  {'E', PadBank::spin, [this] { return editor->getSirenPanel().spinActive; }},
+        {'1', PadBank::s1, gateOpen},      {'2', PadBank::s2, gateOpen},
+        {'3', PadBank::s3, gateOpen},      {'4', PadBank::s4, gateOpen},
     };
 
     for (const auto& c : cases)

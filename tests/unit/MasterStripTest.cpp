@@ -237,9 +237,9 @@ TEST (MasterStripMeterScale, DecibelsMapOntoTheColumn)
         float peak, norm;
     };
     const Case cases[] = {
-        {1.0f, 48.0f / 54.0f},    {1.5f, (48.0f + 3.5218f) / 54.0f},
-        {4.0f, 1.0f},             {0.0f, 0.0f},
-        {0.00390625f, 0.0f},      {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {1.0f, 48.0f / 54.0f}, {1.5f, (48.0f + 3.5218f) / 54.0f},
+        {4.0f, 1.0f},          {0.0f, 0.0f},
+        {0.00390625f, 0.0f},   {std::numeric_limits<float>::quiet_NaN(), 0.0f},
         {0.1f, 28.0f / 54.0f},
     };
 

@@ -262,7 +262,8 @@ TEST_F (PadBankSlotMenu, OnlySlotPadsOfferToSave)
         }
 
         if (i <= PadBank::s4)
-            EXPECT_EQ (items, (std::vector<std::pair<int, juce::String>>{{1, "Save current siren to S" + juce::String (i + 1)}}));
+            EXPECT_EQ (items, (std::vector<std::pair<int, juce::String>>{
+                                  {1, "Save current siren to S" + juce::String (i + 1)}}));
         else
             EXPECT_TRUE (items.empty()) << "pad " << i;
     }

@@ -404,7 +404,8 @@ void KlaxtorAudioProcessorEditor::hideWrapperOptionsButton()
 
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
         for (auto* child : top->getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Options")
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && button->getButtonText() == "Options")
                 button->setVisible (false);
 
     optionsButtonHidden = true;

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/KlaxtorAudioProcessor.h"
@@ -13,8 +14,6 @@
 #include "ui/effects/DelayPanel.h"
 #include "ui/effects/ReverbPanel.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
-
-#include <functional>
 
 /**
     The instrument's window content: a fixed design surface of 1524 design units wide, shown at
@@ -117,7 +116,7 @@ private:
     void hideWrapperOptionsButton();
     /** Lets go of everything the keys and the pads hold, so nothing sounds on once the window is gone. */
     void releaseHeldControls();
-    /** Presses or releases one of the siren section's controls, when the section exists. */
+    /** Presses or releases one of the siren section's controls by its identifier. */
     void pressSirenControl (const char* controlId, bool down);
 
     static void drawScrew (juce::Graphics&, float centreX, float centreY, float radius, float angle);

@@ -56,7 +56,8 @@ bool isSlotPad (int index)
 // Each channel moved toward white by `share` of its distance.
 juce::Colour lightened (juce::Colour c, float keep)
 {
-    const auto channel = [keep] (juce::uint8 v) { return (juce::uint8) juce::roundToInt (255.0f - (255.0f - v) * keep); };
+    const auto channel = [keep] (juce::uint8 v)
+    { return (juce::uint8) juce::roundToInt (255.0f - (255.0f - v) * keep); };
     return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
 }
 
@@ -140,7 +141,8 @@ void PadBank::Pad::paint (juce::Graphics& g)
         for (int n = 3; n >= 1; --n)
         {
             const float spread = 1.8f * (float) n;
-            g.fillRoundedRectangle (1.5f - spread, 1.5f - spread, w + 2.0f * spread, h + 2.0f * spread, spread + corner);
+            g.fillRoundedRectangle (1.5f - spread, 1.5f - spread, w + 2.0f * spread, h + 2.0f * spread,
+                                    spread + corner);
         }
 
         const auto centre = body.getCentre();
