@@ -100,6 +100,23 @@ int main()
             processor->processBlock (buffer, midi);
         });
 
+    // The dry chain alone: siren, dry ramp, master ramp and limiter, with the echo and spring off.
+    const double dry = timeRender (
+        [&]
+        {
+            processor->prepareToPlay (sampleRate, blockSize);
+            processor->tapeDelay.enabled.store (false);
+            processor->springReverb.enabled.store (false);
+            setParameter (*processor, "gate", 1.0f);
+        },
+        [&] (int n)
+        {
+            buffer.setSize (2, n, false, false, true);
+            processor->processBlock (buffer, midi);
+        });
+    processor->tapeDelay.enabled.store (true);
+    processor->springReverb.enabled.store (true);
+
     // Stages alone, each fed what it sees in the chain.
     juce::AudioBuffer<float> siren (2, blockSize);
     juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
@@ -148,6 +165,8 @@ int main()
     report ("siren + echo + spring + ...", whole, whole);
     std::printf ("Whole chain, tails ringing out (gate closed):\n");
     report ("echo + spring tails", tail, whole);
+    std::printf ("Dry chain (siren, ramps, limiter; echo and spring off):\n");
+    report ("siren + ramps + limiter", dry, whole);
     std::printf ("Stages alone:\n");
     report ("siren voice", voice, whole);
     report ("tape echo", echo, whole);
