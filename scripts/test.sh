@@ -11,8 +11,14 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fuzz_seconds="${FENMARQ_FUZZ_SECONDS:-60}"
 status=0
+passed=0
+failed=0
 
 stage() { echo; echo "=== $*"; }
+# Runs one test stage, counting it; a failed stage fails the whole run but the others still run.
+run_stage() {
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+}
 
 stage "Release build"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
@@ -20,8 +26,8 @@ cmake --build "$root/build" -j"$jobs"
 
 stage "Release tests"
 # Window tests need a display: the whole suite runs under one virtual screen of a fixed size.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$root/build" --output-on-failure -j"$jobs" || status=1
+run_stage xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -29,8 +35,10 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$root/build-asan" --target FenmarqTests -j"$jobs"
 
 stage "Tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -E '^(HostTest|StandaloneWindow)$' || status=1
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Headless: the few tests that need a window skip themselves here (they ran above).
+run_stage ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -E '^(HostTest|StandaloneWindow)$'
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "ThreadSanitizer build"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -38,8 +46,9 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$root/build-tsan" --target FenmarqTests -j"$jobs"
 
 stage "Threading tests under ThreadSanitizer"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R 'Concurrency' || status=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+run_stage ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R 'Concurrency'
+unset TSAN_OPTIONS
 
 if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then
     stage "Session-state fuzzer (${fuzz_seconds} s)"
@@ -48,11 +57,11 @@ if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then
     cmake --build "$root/build-fuzz" --target FenmarqStateFuzzer -j"$jobs"
     corpus="$(mktemp -d)"
     cp "$root"/tests/fuzz/corpus/* "$corpus"/
-    "$root/build-fuzz/tests/fuzz/FenmarqStateFuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
-        -max_len=65536 "$corpus" || status=1
+    run_stage "$root/build-fuzz/tests/fuzz/FenmarqStateFuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
+        -max_len=65536 "$corpus"
     rm -rf "$corpus"
 fi
 
 echo
-if [ "$status" -eq 0 ]; then echo "All test stages passed."; else echo "Some test stage failed."; fi
+echo "stages: $passed passed, $failed failed"
 exit "$status"
