@@ -84,10 +84,11 @@ struct RenderResult
     int firstNonZero = -1;
 };
 
-RenderResult render (juce::AudioPluginInstance& p, int numSamples, int block,
-                     const std::function<void (juce::MidiBuffer&, int)>& addMidi = {})
+/** Renders `numSamples` in host blocks of `block` and returns every output channel. */
+std::vector<std::vector<float>> renderChannels (juce::AudioPluginInstance& p, int numSamples, int block,
+                                                const std::function<void (juce::MidiBuffer&, int)>& addMidi = {})
 {
-    RenderResult result;
+    std::vector<std::vector<float>> out ((size_t) p.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), block);
     juce::MidiBuffer midi;
 
@@ -100,16 +101,30 @@ RenderResult render (juce::AudioPluginInstance& p, int numSamples, int block,
         p.processBlock (buffer, midi);
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
+            out[(size_t) c].insert (out[(size_t) c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + block);
+    }
+    return out;
+}
+
+std::vector<float> renderLeft (juce::AudioPluginInstance& p, int numSamples, int block,
+                               const std::function<void (juce::MidiBuffer&, int)>& addMidi = {})
+{
+    return renderChannels (p, numSamples, block, addMidi)[0];
+}
+
+RenderResult render (juce::AudioPluginInstance& p, int numSamples, int block,
+                     const std::function<void (juce::MidiBuffer&, int)>& addMidi = {})
+{
+    RenderResult result;
+    for (const auto& channel : renderChannels (p, numSamples, block, addMidi))
+    {
+        for (size_t i = 0; i < channel.size(); ++i)
         {
-            const float* x = buffer.getReadPointer (c);
-            for (int i = 0; i < block; ++i)
-            {
-                if (! std::isfinite (x[i]))
-                    result.finite = false;
-                result.peak = std::max (result.peak, std::abs (x[i]));
-                if (x[i] != 0.0f && (result.firstNonZero < 0 || pos + i < result.firstNonZero))
-                    result.firstNonZero = pos + i;
-            }
+            const float x = channel[i];
+            result.finite = result.finite && std::isfinite (x);
+            result.peak = std::max (result.peak, std::abs (x));
+            if (x != 0.0f && (result.firstNonZero < 0 || (int) i < result.firstNonZero))
+                result.firstNonZero = (int) i;
         }
     }
     return result;
@@ -341,23 +356,6 @@ int silenceAfter (const std::vector<float>& x, int from, int length)
             return i - length + 1;
     }
     return -1;
-}
-
-std::vector<float> renderLeft (juce::AudioPluginInstance& p, int numSamples, int block,
-                               const std::function<void (juce::MidiBuffer&, int)>& addMidi = {})
-{
-    std::vector<float> out;
-    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), block);
-    juce::MidiBuffer midi;
-    for (int pos = 0; pos < numSamples; pos += block)
-    {
-        midi.clear();
-        if (addMidi)
-            addMidi (midi, pos);
-        p.processBlock (buffer, midi);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
-    }
-    return out;
 }
 
 void testEchoTimeAutomation (Host& host)

@@ -2,6 +2,7 @@
 // hardest, across the sample rates and host block sizes it must serve.
 
 #include "engine/KlaxtorAudioProcessor.h"
+#include "unit/ProcessorFixture.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,8 @@ namespace
 {
 constexpr float limiterCeiling = 0.977f;
 
-struct Chain
+struct Chain : testing_support::ProcessorFixture
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    std::unique_ptr<KlaxtorAudioProcessor> processor = std::make_unique<KlaxtorAudioProcessor>();
-
-    Chain() { processor->stopTimer(); }
-
-    void set (const char* id, float plain)
-    {
-        auto* param = processor->apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (plain));
-    }
-
     void pushHard()
     {
         set ("sirenVol", 1.0f);

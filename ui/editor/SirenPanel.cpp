@@ -6,6 +6,7 @@
 
 #include "engine/Fq1FactoryPresets.h"
 #include "ui/editor/Fq2StepTables.h"
+#include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/UiFonts.h"
 
 namespace
@@ -842,9 +843,7 @@ void SirenPanel::timerCallback()
 
 void SirenPanel::mouseDown (const juce::MouseEvent& e)
 {
-    const int glyphTop = expanded ? 4 : (getHeight() - 26) / 2;
-
-    if (e.x >= getWidth() - 30 && e.x < getWidth() - 6 && e.y >= glyphTop && e.y < glyphTop + 26)
+    if (getExpandBoxArea (*this, expanded, 4).contains (e.getPosition()))
     {
         expanded = !expanded;
 

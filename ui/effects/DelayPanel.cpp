@@ -585,11 +585,7 @@ void DelayPanel::refreshFromEngine()
 
 void DelayPanel::mouseDown (const juce::MouseEvent& e)
 {
-    const int w = getWidth(), h = getHeight();
-    const int top = expanded ? 6 : (h - 26) / 2;
-    const auto pos = e.getPosition();
-
-    if (pos.x < w - 30 || pos.x >= w - 6 || pos.y < top || pos.y >= top + 26)
+    if (! getExpandBoxArea (*this, expanded, 6).contains (e.getPosition()))
         return;
 
     expanded = !expanded;

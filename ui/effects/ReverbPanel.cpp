@@ -259,10 +259,7 @@ void ReverbPanel::buildKnobs()
 //==============================================================================
 void ReverbPanel::mouseDown (const juce::MouseEvent& e)
 {
-    const int top = expanded ? 6 : (getHeight() - 26) / 2;
-    const int x = e.x, y = e.y;
-
-    if (x < getWidth() - 30 || x >= getWidth() - 6 || y < top || y >= top + 26)
+    if (! getExpandBoxArea (*this, expanded, 6).contains (e.getPosition()))
         return;
 
     expanded = !expanded;

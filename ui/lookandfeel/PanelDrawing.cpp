@@ -52,6 +52,12 @@ void drawExpandGlyph (juce::Graphics& g, const juce::Component& panel, const Pan
                 juce::Justification::centred, true);
 }
 
+juce::Rectangle<int> getExpandBoxArea (const juce::Component& panel, bool expanded, int expandedTop)
+{
+    const int top = expanded ? expandedTop : (panel.getHeight() - 26) / 2;
+    return { panel.getWidth() - 30, top, 24, 26 };
+}
+
 void drawRecessedWell (juce::Graphics& g, juce::Rectangle<float> r, float inset, float growth)
 {
     if (r.getWidth() < 2.0f || r.getHeight() < 2.0f)

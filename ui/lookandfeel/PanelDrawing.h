@@ -22,6 +22,10 @@ void drawPanelFrame (juce::Graphics& g, const juce::Component& panel, const Pane
 // "-" near the top right while expanded, "+" centred at the right while collapsed.
 void drawExpandGlyph (juce::Graphics& g, const juce::Component& panel, const PanelFrameStyle& style);
 
+// Where a click on a panel toggles it open or shut: a 24 x 26 box at the right edge, `expandedTop`
+// from the top while expanded, centred while collapsed.
+juce::Rectangle<int> getExpandBoxArea (const juce::Component& panel, bool expanded, int expandedTop);
+
 // Dark recessed well behind value read-outs: `r` narrowed by `inset` on each side and
 // grown by `growth` above and below.
 void drawRecessedWell (juce::Graphics& g, juce::Rectangle<float> r, float inset, float growth);
