@@ -220,36 +220,21 @@ void SpringReverb::updateBandRouting()
 
 void SpringReverb::publishBandRouting (const BandRouting& r)
 {
-    const std::lock_guard<std::mutex> writerLock (routingWriterMutex);
-
-    const auto seq = routingSequence.load (std::memory_order_relaxed);
-    routingSequence.store (seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-
-    publishedRouting[0].store (r.muted ? 1.0f : 0.0f, std::memory_order_relaxed);
-    publishedRouting[1].store (r.highPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
-    publishedRouting[2].store (r.highPassFreq, std::memory_order_relaxed);
-    publishedRouting[3].store (r.lowPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
-    publishedRouting[4].store (r.lowPassFreq, std::memory_order_relaxed);
-
-    routingSequence.store (seq + 2, std::memory_order_release);
+    publishedRouting.publish ([&] (auto& values)
+    {
+        values[0].store (r.muted ? 1.0f : 0.0f, std::memory_order_relaxed);
+        values[1].store (r.highPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
+        values[2].store (r.highPassFreq, std::memory_order_relaxed);
+        values[3].store (r.lowPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
+        values[4].store (r.lowPassFreq, std::memory_order_relaxed);
+    });
 }
 
 void SpringReverb::adoptBandRouting() noexcept
 {
-    const auto before = routingSequence.load (std::memory_order_acquire);
-
-    if (before == adoptedRoutingSequence || (before & 1u) != 0)
-        return;
-
-    float copy[5];
-    for (size_t k = 0; k < 5; ++k)
-        copy[k] = publishedRouting[k].load (std::memory_order_relaxed);
-
-    std::atomic_thread_fence (std::memory_order_acquire);
-
-    // A writer got in between: keep the routing we have and look again next block.
-    if (routingSequence.load (std::memory_order_relaxed) != before)
+    // A writer got in between, or nothing is new: keep the routing we have and look again next block.
+    PublishedFloats<5>::Values copy;
+    if (! publishedRouting.adopt (copy))
         return;
 
     routing.muted = copy[0] != 0.0f;
@@ -257,7 +242,6 @@ void SpringReverb::adoptBandRouting() noexcept
     routing.highPassFreq = copy[2];
     routing.lowPassOn = copy[3] != 0.0f;
     routing.lowPassFreq = copy[4];
-    adoptedRoutingSequence = before;
 }
 
 //==============================================================================

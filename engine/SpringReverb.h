@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ReverbOutputFilter.h"
+#include "engine/PublishedFloats.h"
 #include "engine/SpringTank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -124,10 +125,7 @@ private:
     int maxBlockSize = 0;
 
     // Crossover hand-over: writers make the counter odd, store, make it even again.
-    std::array<std::atomic<float>, 5> publishedRouting;
-    std::atomic<uint32_t> routingSequence{0};
-    uint32_t adoptedRoutingSequence = 0;
-    std::mutex routingWriterMutex; // serialises writers only; the audio thread never takes it
+    PublishedFloats<5> publishedRouting; // muted, high-pass on, its corner, low-pass on, its corner
 
     // A strike requested on any thread, taken by the next block: its amplitude, or below 0.
     std::atomic<float> pendingStrike{-1.0f};

@@ -129,9 +129,6 @@ TapeDelay::TapeDelay()
     feedbackRamp.setCurrentAndTargetValue (feedback.load());
     inputRamp.setCurrentAndTargetValue (1.0f);
 
-    for (auto& c : publishedCoeffs)
-        c.store (0.0f, std::memory_order_relaxed);
-
     // Designed at the default rate so the loop never runs on unset coefficients. The band
     // filters follow the band switches from the start, so a fresh echo sounds the same as one
     // restored from a session, where the switches always set them.
@@ -321,49 +318,32 @@ TapeDelay::Biquad TapeDelay::designHighPass (float hz, float q) const noexcept
 
 void TapeDelay::publish (std::initializer_list<std::pair<FilterSlot, Biquad>> designs)
 {
-    const std::lock_guard<std::mutex> writerLock (publishMutex);
-
-    const auto seq = coeffSequence.load (std::memory_order_relaxed);
-    coeffSequence.store (seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-
-    for (const auto& [slot, c] : designs)
+    publishedCoeffs.publish ([&] (auto& values)
     {
-        auto* dest = publishedCoeffs.data() + (size_t) slot * 5;
-        dest[0].store (c.b0, std::memory_order_relaxed);
-        dest[1].store (c.b1, std::memory_order_relaxed);
-        dest[2].store (c.b2, std::memory_order_relaxed);
-        dest[3].store (c.a1, std::memory_order_relaxed);
-        dest[4].store (c.a2, std::memory_order_relaxed);
-    }
-
-    coeffSequence.store (seq + 2, std::memory_order_release);
+        for (const auto& [slot, c] : designs)
+        {
+            auto* dest = values.data() + (size_t) slot * 5;
+            dest[0].store (c.b0, std::memory_order_relaxed);
+            dest[1].store (c.b1, std::memory_order_relaxed);
+            dest[2].store (c.b2, std::memory_order_relaxed);
+            dest[3].store (c.a1, std::memory_order_relaxed);
+            dest[4].store (c.a2, std::memory_order_relaxed);
+        }
+    });
 }
 
 void TapeDelay::adoptPublishedCoefficients() noexcept
 {
-    const auto before = coeffSequence.load (std::memory_order_acquire);
-
-    if (before == adoptedSequence || (before & 1u) != 0)
-        return; // nothing new, or a writer is busy: keep the current set for this block
-
-    std::array<float, numFilterSlots * 5> copy;
-
-    for (size_t k = 0; k < copy.size(); ++k)
-        copy[k] = publishedCoeffs[k].load (std::memory_order_relaxed);
-
-    std::atomic_thread_fence (std::memory_order_acquire);
-
-    if (coeffSequence.load (std::memory_order_relaxed) != before)
-        return; // overwritten while copying: try again next block
+    // Nothing new, or a writer is busy: the current set serves this block.
+    decltype (publishedCoeffs)::Values copy;
+    if (! publishedCoeffs.adopt (copy))
+        return;
 
     for (size_t slot = 0; slot < (size_t) numFilterSlots; ++slot)
     {
         const auto* c = copy.data() + slot * 5;
         coeffs[slot] = {c[0], c[1], c[2], c[3], c[4]};
     }
-
-    adoptedSequence = before;
 }
 
 void TapeDelay::updateHighPassFilter()

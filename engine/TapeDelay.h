@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/PublishedFloats.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -157,10 +159,7 @@ private:
     std::array<std::array<BiquadState, 2>, numFilterSlots> filterStates;
 
     // Hand-over of designed coefficients: writers make the counter odd, store, make it even.
-    std::array<std::atomic<float>, numFilterSlots * 5> publishedCoeffs;
-    std::atomic<uint32_t> coeffSequence{0};
-    uint32_t adoptedSequence = 0;
-    std::mutex publishMutex; // serialises writers only; the audio thread never takes it
+    PublishedFloats<numFilterSlots * 5> publishedCoeffs; // b0 b1 b2 a1 a2 per slot
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeDelay)
 };
