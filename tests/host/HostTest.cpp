@@ -367,9 +367,13 @@ void testEchoTimeAutomation (Host& host)
     constexpr double rate = 48000.0;
     constexpr int block = 256;
     p->prepareToPlay (rate, block);
+    // The instrument's own timer pushes its engine values to the host once after loading (the
+    // spring's wet level among them); let that land first, or it can race these settings.
+    settle();
     setPlain (*p, "Siren Reverb Send", 0.0f);
     setPlain (*p, "Spring Mix", 0.0f);
     setPlain (*p, "Echo Feedback", 0.0f);
+    settle();
 
     for (const float ms : { 1000.0f, 600.0f })
     {
@@ -406,8 +410,10 @@ void testMidiNotePlays (Host& host)
     constexpr double rate = 48000.0;
     constexpr int block = 256;
     p->prepareToPlay (rate, block);
+    settle(); // the instrument's first push to the host lands before these settings
     setPlain (*p, "Echo Wet", 0.0f);
     setPlain (*p, "Spring Mix", 0.0f);
+    settle();
 
     const auto playing = renderLeft (*p, (int) rate, block, [] (juce::MidiBuffer& midi, int pos)
     {

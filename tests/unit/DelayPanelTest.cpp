@@ -1,3 +1,4 @@
+#include "unit/MouseEvents.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,12 +57,7 @@ struct DelayPanelTest : ::testing::Test
 
     static void pressAt (juce::Component& c, int x, int y)
     {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::Point<float> pos ((float) x, (float) y);
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent e (source, pos, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
-                                  &c, now, pos, now, 1, false);
-        c.mouseDown (e);
+        c.mouseDown (testing_support::mouseEventAt (c, { (float) x, (float) y }));
     }
 
     static void turn (KnobComponent& knob, double value) { knob.slider.setValue (value, juce::sendNotificationSync); }

@@ -1,3 +1,4 @@
+#include "unit/MouseEvents.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -292,10 +293,7 @@ TEST_F (KlaxtorAudioProcessorEditorPads, CrashStrikesTheSpringsOnPressOnly)
 TEST_F (KlaxtorAudioProcessorEditorPads, MousePressOnAPadReachesTheEngine)
 {
     auto& pad = *editor->getPadBank().getPad (PadBank::mute);
-    const auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent press (source, {5.0f, 5.0f}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &pad, &pad, now, {5.0f, 5.0f}, now, 1, false);
+    const auto press = testing_support::mouseEventAt (pad, { 5.0f, 5.0f });
 
     pad.mouseDown (press);
     EXPECT_TRUE (processor.mixer.dryMute.load());

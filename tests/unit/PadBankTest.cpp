@@ -1,3 +1,4 @@
+#include "unit/MouseEvents.h"
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,10 +19,7 @@ struct Report
 
 juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods)
 {
-    const auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::Point<float> centre (c.getWidth() / 2.0f, c.getHeight() / 2.0f);
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, centre, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now, 1, false);
+    return testing_support::mouseEventAt (c, { c.getWidth() / 2.0f, c.getHeight() / 2.0f }, mods);
 }
 
 const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);

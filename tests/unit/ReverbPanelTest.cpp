@@ -1,3 +1,4 @@
+#include "unit/MouseEvents.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,12 +84,7 @@ struct ReverbPanelTest : ::testing::Test
 
     static void pressAt (juce::Component& c, int x, int y)
     {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::Point<float> pos ((float) x, (float) y);
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent e (source, pos, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
-                                  &c, now, pos, now, 1, false);
-        c.mouseDown (e);
+        c.mouseDown (testing_support::mouseEventAt (c, { (float) x, (float) y }));
     }
 
     // Peak of the tank's output over `numSamples` of silent input.

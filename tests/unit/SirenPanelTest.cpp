@@ -1,3 +1,4 @@
+#include "unit/MouseEvents.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,9 +36,7 @@ void turn (KnobComponent& knob, double value)
 
 juce::MouseEvent pressOn (juce::Component& c, juce::Point<float> at = {2.0f, 2.0f})
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, now, at, now, 1, false);
+    return testing_support::mouseEventAt (c, at, {});
 }
 
 struct SirenPanelTest : ::testing::Test

@@ -843,17 +843,8 @@ void SirenPanel::timerCallback()
 
 void SirenPanel::mouseDown (const juce::MouseEvent& e)
 {
-    if (getExpandBoxArea (*this, expanded, 4).contains (e.getPosition()))
-    {
-        expanded = !expanded;
-
-        if (onExpandedChanged)
-            onExpandedChanged();
-
-        resized();
-        repaint();
+    if (toggleOnExpandBoxClick (*this, e.getPosition(), 4))
         return;
-    }
 
     if (displayMenuButtonArea.getWidth() > 0 && displayMenuButtonArea.getHeight() > 0 &&
         displayMenuButtonArea.contains (e.x, e.y))

@@ -585,16 +585,7 @@ void DelayPanel::refreshFromEngine()
 
 void DelayPanel::mouseDown (const juce::MouseEvent& e)
 {
-    if (! getExpandBoxArea (*this, expanded, 6).contains (e.getPosition()))
-        return;
-
-    expanded = !expanded;
-
-    if (onExpandedChanged)
-        onExpandedChanged();
-
-    resized();
-    repaint();
+    toggleOnExpandBoxClick (*this, e.getPosition(), 6);
 }
 
 //==============================================================================

@@ -259,16 +259,7 @@ void ReverbPanel::buildKnobs()
 //==============================================================================
 void ReverbPanel::mouseDown (const juce::MouseEvent& e)
 {
-    if (! getExpandBoxArea (*this, expanded, 6).contains (e.getPosition()))
-        return;
-
-    expanded = !expanded;
-
-    if (onExpandedChanged)
-        onExpandedChanged();
-
-    resized();
-    repaint();
+    toggleOnExpandBoxClick (*this, e.getPosition(), 6);
 }
 
 void ReverbPanel::resized()

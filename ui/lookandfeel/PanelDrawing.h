@@ -26,6 +26,24 @@ void drawExpandGlyph (juce::Graphics& g, const juce::Component& panel, const Pan
 // from the top while expanded, centred while collapsed.
 juce::Rectangle<int> getExpandBoxArea (const juce::Component& panel, bool expanded, int expandedTop);
 
+// A click in the panel's expand box opens or shuts it, tells its owner and lays it out again;
+// returns whether the click was there. The panel has `expanded` and `onExpandedChanged`.
+template <typename Panel>
+bool toggleOnExpandBoxClick (Panel& panel, juce::Point<int> click, int expandedTop)
+{
+    if (! getExpandBoxArea (panel, panel.expanded, expandedTop).contains (click))
+        return false;
+
+    panel.expanded = ! panel.expanded;
+
+    if (panel.onExpandedChanged)
+        panel.onExpandedChanged();
+
+    panel.resized();
+    panel.repaint();
+    return true;
+}
+
 // Dark recessed well behind value read-outs: `r` narrowed by `inset` on each side and
 // grown by `growth` above and below.
 void drawRecessedWell (juce::Graphics& g, juce::Rectangle<float> r, float inset, float growth);
