@@ -1,6 +1,6 @@
 #include "engine/Fq1FactoryPresets.h"
 
-#include "engine/SirenVoice.h"
+#include "engine/dsp/SirenVoice.h"
 
 #include <algorithm>
 

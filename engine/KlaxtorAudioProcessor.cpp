@@ -1,8 +1,8 @@
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/Fq1FactoryPresets.h"
 #include "engine/HostParameters.h"
-#include "engine/MidiLearnTargetTable.h"
-#include "engine/SessionState.h"
+#include "engine/midi/MidiLearnTargetTable.h"
+#include "engine/session/SessionState.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 
 #include <cmath>

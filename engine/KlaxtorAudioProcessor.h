@@ -2,15 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "engine/LookaheadLimiter.h"
-#include "engine/MidiMapper.h"
-#include "engine/MidiNoteMap.h"
+#include "engine/dsp/LookaheadLimiter.h"
+#include "engine/midi/MidiMapper.h"
+#include "engine/midi/MidiNoteMap.h"
 #include "engine/MixerState.h"
 #include "engine/ParameterBinding.h"
-#include "engine/SirenSlot.h"
-#include "engine/SirenVoice.h"
-#include "engine/SpringReverb.h"
-#include "engine/TapeDelay.h"
+#include "engine/session/SirenSlot.h"
+#include "engine/dsp/SirenVoice.h"
+#include "engine/dsp/SpringReverb.h"
+#include "engine/dsp/TapeDelay.h"
 #include "engine/TempoState.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // Every input is a block a host might hand back to the instrument as its saved state.
 
 #include "engine/KlaxtorAudioProcessor.h"
-#include "engine/SessionState.h"
+#include "engine/session/SessionState.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PixelChecks.h"
-#include "engine/TapeDelay.h"
+#include "engine/dsp/TapeDelay.h"
 #include "engine/TempoState.h"
 #include "ui/effects/DelayPanel.h"
 #include "ui/effects/TapeCharacterCallout.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
-#include "ui/editor/MidiLearnState.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 
 // The editor is built, sized and painted headless: no window is put on the desktop.
 

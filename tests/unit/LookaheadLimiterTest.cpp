@@ -1,4 +1,4 @@
-#include "engine/LookaheadLimiter.h"
+#include "engine/dsp/LookaheadLimiter.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>

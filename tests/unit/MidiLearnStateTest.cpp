@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/editor/MidiLearnState.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "engine/MidiMapper.h"
+#include "engine/midi/MidiMapper.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>

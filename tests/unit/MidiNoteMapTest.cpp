@@ -1,5 +1,5 @@
-#include "engine/MidiMapEvent.h"
-#include "engine/MidiNoteMap.h"
+#include "engine/midi/MidiMapEvent.h"
+#include "engine/midi/MidiNoteMap.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ui/editor/MidiLearnState.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/editor/PadBank.h"
 
 // The bank is built, laid out and painted headless; mouse presses are delivered by hand.

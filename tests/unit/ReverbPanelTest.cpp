@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/SpringReverb.h"
+#include "engine/dsp/SpringReverb.h"
 #include "ui/effects/OutputFilterSetting.h"
 #include "ui/effects/ReverbDetailWindow.h"
 #include "ui/effects/ReverbFactoryPresets.h"

@@ -1,4 +1,4 @@
-#include "engine/SE1Model.h"
+#include "engine/dsp/SE1Model.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>

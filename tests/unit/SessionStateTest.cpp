@@ -1,5 +1,5 @@
 #include "engine/KlaxtorAudioProcessor.h"
-#include "engine/SessionState.h"
+#include "engine/session/SessionState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SirenVoice.h"
+#include "engine/dsp/SirenVoice.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PixelChecks.h"
-#include "ui/editor/MidiLearnState.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
 
 using testing_support::blankImage;

@@ -1,4 +1,4 @@
-#include "engine/SpringReverb.h"
+#include "engine/dsp/SpringReverb.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/TapeDelay.h"
+#include "engine/dsp/TapeDelay.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>

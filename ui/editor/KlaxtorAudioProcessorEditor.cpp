@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "ui/editor/MidiLearnState.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/lookandfeel/UiFonts.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/MixerState.h"
-#include "engine/SirenSlot.h"
-#include "engine/SirenVoice.h"
+#include "engine/session/SirenSlot.h"
+#include "engine/dsp/SirenVoice.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/StepArrowButton.h"
 #include "ui/lookandfeel/VUMeter.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
-#include "ui/editor/MidiLearnState.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/UiFonts.h"
 

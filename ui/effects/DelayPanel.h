@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/TapeDelay.h"
+#include "engine/dsp/TapeDelay.h"
 #include "engine/TempoState.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/StepArrowButton.h"

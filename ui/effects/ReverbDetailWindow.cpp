@@ -1,6 +1,6 @@
 #include "ReverbDetailWindow.h"
 
-#include "engine/SpringReverb.h"
+#include "engine/dsp/SpringReverb.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"

@@ -1,6 +1,6 @@
 #include "ReverbFactoryPresets.h"
 
-#include "engine/SpringReverb.h"
+#include "engine/dsp/SpringReverb.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "ReverbPanel.h"
 
 #include "ReverbFactoryPresets.h"
-#include "engine/SpringReverb.h"
+#include "engine/dsp/SpringReverb.h"
 #include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"

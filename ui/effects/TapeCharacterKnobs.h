@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-#include "engine/TapeDelay.h"
+#include "engine/dsp/TapeDelay.h"
 #include "ui/lookandfeel/KnobComponent.h"
 
 // The eight knobs that reach the echo's tape character: wow and flutter (rate and depth),

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "engine/TapeDelay.h"
+#include "engine/dsp/TapeDelay.h"
 #include "ui/lookandfeel/KnobComponent.h"
 
 /**

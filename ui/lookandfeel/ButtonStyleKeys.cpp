@@ -2,7 +2,7 @@
 
 #include "CaptionAccents.h"
 #include "TromvaleColours.h"
-#include "ui/editor/MidiLearnState.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "TromvaleColours.h"
-#include "ui/editor/MidiLearnState.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SirenSlot.h"
+#include "engine/session/SirenSlot.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "engine/SE1Model.h"
+#include "engine/dsp/SE1Model.h"
 
-#include "engine/FiniteRead.h"
+#include "engine/dsp/FiniteRead.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ReverbOutputFilter.h"
-#include "engine/PublishedFloats.h"
-#include "engine/SpringTank.h"
+#include "engine/dsp/ReverbOutputFilter.h"
+#include "engine/dsp/PublishedFloats.h"
+#include "engine/dsp/SpringTank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

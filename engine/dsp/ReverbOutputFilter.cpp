@@ -1,6 +1,6 @@
-#include "engine/ReverbOutputFilter.h"
-#include "engine/FastTanh.h"
-#include "engine/FiniteRead.h"
+#include "engine/dsp/ReverbOutputFilter.h"
+#include "engine/dsp/FastTanh.h"
+#include "engine/dsp/FiniteRead.h"
 
 #include <algorithm>
 #include <cmath>

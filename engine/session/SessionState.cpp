@@ -1,6 +1,6 @@
-#include "engine/SessionState.h"
+#include "engine/session/SessionState.h"
 #include "engine/KlaxtorAudioProcessor.h"
-#include "engine/SessionAttribute.h"
+#include "engine/session/SessionAttribute.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/MidiMapper.h"
+#include "engine/midi/MidiMapper.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SE1Model.h"
+#include "engine/dsp/SE1Model.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

@@ -1,4 +1,4 @@
-#include "engine/SirenSlot.h"
+#include "engine/session/SirenSlot.h"
 
 void initSirenSlots (SirenSlotBank& slots, bool& slotsValid) noexcept
 {

@@ -1,5 +1,5 @@
-#include "engine/SpringTank.h"
-#include "engine/FastTanh.h"
+#include "engine/dsp/SpringTank.h"
+#include "engine/dsp/FastTanh.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,5 +1,5 @@
 #include "TapeDelay.h"
-#include "engine/SilenceFloor.h"
+#include "engine/dsp/SilenceFloor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "engine/SirenVoice.h"
+#include "engine/dsp/SirenVoice.h"
 
-#include "engine/FiniteRead.h"
+#include "engine/dsp/FiniteRead.h"
 
 #include <algorithm>
 #include <cmath>

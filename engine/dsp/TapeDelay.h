@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/PublishedFloats.h"
+#include "engine/dsp/PublishedFloats.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "engine/MidiLearnTargetTable.h"
+#include "engine/midi/MidiLearnTargetTable.h"
 
-#include "engine/SirenVoice.h"
+#include "engine/dsp/SirenVoice.h"
 
 #include <algorithm>
 #include <cmath>

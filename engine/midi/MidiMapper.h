@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/MidiLearnTarget.h"
-#include "engine/MidiMapEvent.h"
-#include "engine/MidiMapping.h"
+#include "engine/midi/MidiLearnTarget.h"
+#include "engine/midi/MidiMapEvent.h"
+#include "engine/midi/MidiMapping.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SessionAttribute.h"
+#include "engine/session/SessionAttribute.h"
 #include "engine/KlaxtorAudioProcessor.h"
 
 #include <limits>

@@ -1,4 +1,4 @@
-#include "engine/MidiNoteMap.h"
+#include "engine/midi/MidiNoteMap.h"
 
 namespace
 {
