@@ -21,7 +21,7 @@ const int totalSamples = (int) (sampleRate * seconds);
 
 double cpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
     return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
 }
@@ -119,7 +119,7 @@ int main()
 
     // Stages alone, each fed what it sees in the chain.
     juce::AudioBuffer<float> siren (2, blockSize);
-    juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
+    juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) blockSize, 2};
     auto& p = *processor;
 
     const double voice = timeRender (
@@ -135,31 +135,34 @@ int main()
             p.sirenVoice.render (block);
         });
 
-    const double echo = timeRender ([&] { p.tapeDelay.prepare (spec); },
-                                    [&] (int n)
-                                    {
-                                        juce::dsp::AudioBlock<float> block (siren.getArrayOfWritePointers(), 2, (size_t) n);
-                                        p.tapeDelay.writeInput (block, 1.0f);
-                                        p.tapeDelay.process (block);
-                                    });
+    const double echo =
+        timeRender ([&] { p.tapeDelay.prepare (spec); },
+                    [&] (int n)
+                    {
+                        juce::dsp::AudioBlock<float> block (siren.getArrayOfWritePointers(), 2, (size_t) n);
+                        p.tapeDelay.writeInput (block, 1.0f);
+                        p.tapeDelay.process (block);
+                    });
 
-    const double spring = timeRender ([&] { p.springReverb.prepare (spec); },
-                                      [&] (int n)
-                                      {
-                                          p.springReverb.sendBuffer.copyFrom (0, 0, siren, 0, 0, n);
-                                          p.springReverb.sendBuffer.copyFrom (1, 0, siren, 1, 0, n);
-                                          p.springReverb.sendPending.store (true);
-                                          juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) n);
-                                          p.springReverb.process (block);
-                                      });
+    const double spring =
+        timeRender ([&] { p.springReverb.prepare (spec); },
+                    [&] (int n)
+                    {
+                        p.springReverb.sendBuffer.copyFrom (0, 0, siren, 0, 0, n);
+                        p.springReverb.sendBuffer.copyFrom (1, 0, siren, 1, 0, n);
+                        p.springReverb.sendPending.store (true);
+                        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) n);
+                        p.springReverb.process (block);
+                    });
 
-    const double limiter = timeRender ([&] { p.limiter.prepare (sampleRate); },
-                                       [&] (int n)
-                                       {
-                                           buffer.copyFrom (0, 0, siren, 0, 0, n);
-                                           buffer.copyFrom (1, 0, siren, 1, 0, n);
-                                           p.limiter.process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
-                                       });
+    const double limiter =
+        timeRender ([&] { p.limiter.prepare (sampleRate); },
+                    [&] (int n)
+                    {
+                        buffer.copyFrom (0, 0, siren, 0, 0, n);
+                        buffer.copyFrom (1, 0, siren, 1, 0, n);
+                        p.limiter.process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
+                    });
 
     std::printf ("Whole chain, gate open:\n");
     report ("siren + echo + spring + ...", whole, whole);

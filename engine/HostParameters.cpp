@@ -1,5 +1,6 @@
 #include "engine/HostParameters.h"
 
+// clang-format off
 const std::array<HostParameterSpec, 17> hostParameterSpecs { {
     { "dlySend",  "Siren Delay Send",  false, 0.0f,  1.0f,    0.0f,   1.0f },
     { "rvbSend",  "Siren Reverb Send", false, 0.0f,  1.0f,    0.0f,   0.75f },
@@ -19,6 +20,7 @@ const std::array<HostParameterSpec, 17> hostParameterSpecs { {
     { "diveHold", "Dive",              true,  0.0f,  1.0f,    0.0f,   0.0f },
     { "crash",    "Crash",             true,  0.0f,  1.0f,    0.0f,   0.0f },
 } };
+// clang-format on
 
 juce::NormalisableRange<float> makeParameterRange (const HostParameterSpec& spec)
 {
@@ -34,7 +36,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     for (const auto& spec : hostParameterSpecs)
     {
-        const juce::ParameterID id { spec.id, 1 };
+        const juce::ParameterID id{spec.id, 1};
 
         if (spec.isSwitch)
             layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f));

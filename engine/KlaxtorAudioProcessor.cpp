@@ -18,9 +18,9 @@ constexpr float sirenSilenceThreshold = 1.0e-5f;
 constexpr float reverbSendThreshold = 0.01f;
 } // namespace
 
-KlaxtorAudioProcessor::KlaxtorAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "Klaxtor", createParameterLayout())
+KlaxtorAudioProcessor::KlaxtorAudioProcessor() :
+    juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    apvts (*this, nullptr, "Klaxtor", createParameterLayout())
 {
     initSirenSlots (sirenSlots, slotsValid);
 
@@ -56,11 +56,11 @@ KlaxtorAudioProcessor::~KlaxtorAudioProcessor()
 void KlaxtorAudioProcessor::bindParameters()
 {
     // Each row's getter reads the engine value in the parameter's units; each setter writes one.
-    const auto bind = [this] (const char* id, std::function<float()> get, std::function<void (float)> set)
-    {
-        bindings.push_back ({ id, std::move (get), std::move (set), apvts.getParameter (id) });
+    const auto bind = [this] (const char* id, std::function<float()> get, std::function<void (float)> set) {
+        bindings.push_back ({id, std::move (get), std::move (set), apvts.getParameter (id)});
     };
 
+    // clang-format off
     bind ("dlySend", [this] { return mixer.delaySend.load(); },
                      [this] (float v) { mixer.delaySend.exchange (v); });
     bind ("rvbSend", [this] { return mixer.reverbSend.load(); },
@@ -87,6 +87,7 @@ void KlaxtorAudioProcessor::bindParameters()
                      [this] (float v) { springReverb.setRoomSize (v); });
     bind ("spMix", [this] { return springReverb.wetLevel.load(); },
                    [this] (float v) { springReverb.wetLevel.store (v, std::memory_order_relaxed); });
+    // clang-format on
 }
 
 void KlaxtorAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -95,7 +96,7 @@ void KlaxtorAudioProcessor::parameterChanged (const juce::String& parameterID, f
         return; // our own push coming back
 
     // A host may send anything; the engine keeps its last good value.
-    if (! std::isfinite (newValue))
+    if (!std::isfinite (newValue))
         return;
 
     for (auto& binding : bindings)
@@ -117,7 +118,7 @@ void KlaxtorAudioProcessor::pushEngineValuesToHost()
             continue;
 
         const float plain = binding.get();
-        if (! std::isfinite (plain))
+        if (!std::isfinite (plain))
             continue;
 
         const auto& range = binding.param->getNormalisableRange();
@@ -137,7 +138,7 @@ void KlaxtorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 {
     chunkSize = juce::jmax (maximumExpectedSamplesPerBlock, 16);
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) chunkSize, 2 };
+    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) chunkSize, 2};
     sirenVoice.prepare (spec);
     tapeDelay.prepare (spec);
     springReverb.prepare (spec);
@@ -193,7 +194,7 @@ void KlaxtorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     readPlayHeadTempo();
 
     // MIDI is taken even from an empty block, so a note-off is never lost.
-    if (! midi.isEmpty())
+    if (!midi.isEmpty())
         midiActivity.exchange (true);
 
     handleMidiInput (midi);
@@ -252,8 +253,9 @@ void KlaxtorAudioProcessor::renderChunk (const juce::dsp::AudioBlock<float>& out
         }
 
         if (tapeDelay.enabled.load())
-            tapeDelay.writeInput (juce::dsp::AudioBlock<const float> (sirenBuffer.getArrayOfReadPointers(), 2, (size_t) len),
-                                  mixer.delaySend.load());
+            tapeDelay.writeInput (
+                juce::dsp::AudioBlock<const float> (sirenBuffer.getArrayOfReadPointers(), 2, (size_t) len),
+                mixer.delaySend.load());
     }
 
     if (tapeDelay.enabled.load())
@@ -313,9 +315,7 @@ void KlaxtorAudioProcessor::registerMidiTargets()
 
                 const bool isSwitch = row.kind == Kind::parameterSwitch;
                 set = [param, isSwitch] (float x)
-                {
-                    param->setValueNotifyingHost (isSwitch ? (x > 0.5f ? 1.0f : 0.0f) : juce::jlimit (0.0f, 1.0f, x));
-                };
+                { param->setValueNotifyingHost (isSwitch ? (x > 0.5f ? 1.0f : 0.0f) : juce::jlimit (0.0f, 1.0f, x)); };
                 get = [param] { return param->getValue(); };
                 break;
             }
@@ -333,7 +333,8 @@ void KlaxtorAudioProcessor::registerMidiTargets()
             }
 
             case Kind::echoFreeze:
-                set = [this] (float x) { MidiNoteMap::spinEcho (tapeDelay.freeze, tapeDelay.feedbackRampTime, x > 0.5f); };
+                set = [this] (float x)
+                { MidiNoteMap::spinEcho (tapeDelay.freeze, tapeDelay.feedbackRampTime, x > 0.5f); };
                 get = [this] { return tapeDelay.freeze.load() ? 1.0f : 0.0f; };
                 break;
 
@@ -343,14 +344,16 @@ void KlaxtorAudioProcessor::registerMidiTargets()
                 break;
         }
 
-        midiMapper.registerTarget (row.id, row.name, std::move (set), std::move (get), row.isToggle(), row.isMomentary());
+        midiMapper.registerTarget (row.id, row.name, std::move (set), std::move (get), row.isToggle(),
+                                   row.isMomentary());
     }
 }
 
 void KlaxtorAudioProcessor::updateBlockControls()
 {
-    const std::array<const std::atomic<float>*, 4> holdParams { wailFastParam, wailSlowParam, riseHoldParam, diveHoldParam };
-    std::array<bool, 4> holds {};
+    const std::array<const std::atomic<float>*, 4> holdParams{wailFastParam, wailSlowParam, riseHoldParam,
+                                                              diveHoldParam};
+    std::array<bool, 4> holds{};
     for (size_t k = 0; k < holds.size(); ++k)
         holds[k] = isOn (holdParams[k]) || uiHolds[k].load() || midiHolds[k];
 
@@ -369,7 +372,7 @@ void KlaxtorAudioProcessor::updateBlockControls()
         sirenVoice.setGate (paramGate);
     if (noteGate != lastGateStates[1])
         sirenVoice.setGate (noteGate);
-    if (anyHold != lastGateStates[2] && ! paramGate && ! noteGate)
+    if (anyHold != lastGateStates[2] && !paramGate && !noteGate)
         sirenVoice.setGate (anyHold);
 
     lastGateStates[0] = paramGate;
@@ -377,7 +380,7 @@ void KlaxtorAudioProcessor::updateBlockControls()
     lastGateStates[2] = anyHold;
 
     const bool crash = isOn (crashParam);
-    if (crash && ! lastGateStates[3])
+    if (crash && !lastGateStates[3])
         springReverb.strike (1.0f);
     else if (uiCrashPending.exchange (false))
         springReverb.strike (1.0f);

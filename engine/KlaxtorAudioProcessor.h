@@ -67,11 +67,11 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
     // Flags the editor takes with an exchange to false.
-    std::atomic<bool> editorRefreshPending { false };
-    std::atomic<bool> knobRefreshPending { false };
-    std::atomic<bool> tempoChangedPending { false };
-    std::atomic<float> uiScale { 1.0f };
-    std::atomic<bool> midiActivity { false };
+    std::atomic<bool> editorRefreshPending{false};
+    std::atomic<bool> knobRefreshPending{false};
+    std::atomic<bool> tempoChangedPending{false};
+    std::atomic<float> uiScale{1.0f};
+    std::atomic<bool> midiActivity{false};
 
     // The four stored siren sounds S1 to S4 and whether they hold user data. The siren section
     // and the session use them on the message thread; the audio thread never does.
@@ -99,8 +99,8 @@ private:
 
     juce::AudioBuffer<float> sirenBuffer;
     int chunkSize = 0;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGainRamp { 0.0f };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> dryGainRamp { 0.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGainRamp{0.0f};
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> dryGainRamp{0.0f};
 
     std::atomic<float>* gateParam = nullptr;
     std::atomic<float>* wailFastParam = nullptr;
@@ -111,17 +111,17 @@ private:
 
     // Audio thread only.
     MidiNoteMap midiNoteMap;
-    std::array<bool, 4> midiHolds {};
+    std::array<bool, 4> midiHolds{};
     int midiGateCount = 0;
-    std::array<bool, 4> lastGateStates {}; // parameter gate, note gate, hold gate, crash parameter
+    std::array<bool, 4> lastGateStates{}; // parameter gate, note gate, hold gate, crash parameter
 
-    std::array<std::atomic<bool>, 4> uiHolds {};
-    std::atomic<bool> uiCrashPending { false };
+    std::array<std::atomic<bool>, 4> uiHolds{};
+    std::atomic<bool> uiCrashPending{false};
 
-    std::atomic<int> currentProgram { 0 };
+    std::atomic<int> currentProgram{0};
     std::vector<ParameterBinding> bindings;
-    std::atomic<bool> pushingToHost { false };
-    std::atomic<double> playHeadBpm { 0.0 };
+    std::atomic<bool> pushingToHost{false};
+    std::atomic<double> playHeadBpm{0.0};
     double lastPlayHeadBpm = 0.0; // timer only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlaxtorAudioProcessor)

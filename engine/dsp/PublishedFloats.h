@@ -56,8 +56,8 @@ public:
     }
 
 private:
-    std::array<std::atomic<float>, N> values {};
-    std::atomic<uint32_t> sequence { 0 };
-    uint32_t adopted = 0;       // audio thread only
-    std::mutex writerMutex;     // serialises writers only
+    std::array<std::atomic<float>, N> values{};
+    std::atomic<uint32_t> sequence{0};
+    uint32_t adopted = 0;   // audio thread only
+    std::mutex writerMutex; // serialises writers only
 };

@@ -220,21 +220,22 @@ void SpringReverb::updateBandRouting()
 
 void SpringReverb::publishBandRouting (const BandRouting& r)
 {
-    publishedRouting.publish ([&] (auto& values)
-    {
-        values[0].store (r.muted ? 1.0f : 0.0f, std::memory_order_relaxed);
-        values[1].store (r.highPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
-        values[2].store (r.highPassFreq, std::memory_order_relaxed);
-        values[3].store (r.lowPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
-        values[4].store (r.lowPassFreq, std::memory_order_relaxed);
-    });
+    publishedRouting.publish (
+        [&] (auto& values)
+        {
+            values[0].store (r.muted ? 1.0f : 0.0f, std::memory_order_relaxed);
+            values[1].store (r.highPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
+            values[2].store (r.highPassFreq, std::memory_order_relaxed);
+            values[3].store (r.lowPassOn ? 1.0f : 0.0f, std::memory_order_relaxed);
+            values[4].store (r.lowPassFreq, std::memory_order_relaxed);
+        });
 }
 
 void SpringReverb::adoptBandRouting() noexcept
 {
     // A writer got in between, or nothing is new: keep the routing we have and look again next block.
     PublishedFloats<5>::Values copy;
-    if (! publishedRouting.adopt (copy))
+    if (!publishedRouting.adopt (copy))
         return;
 
     routing.muted = copy[0] != 0.0f;

@@ -318,25 +318,26 @@ TapeDelay::Biquad TapeDelay::designHighPass (float hz, float q) const noexcept
 
 void TapeDelay::publish (std::initializer_list<std::pair<FilterSlot, Biquad>> designs)
 {
-    publishedCoeffs.publish ([&] (auto& values)
-    {
-        for (const auto& [slot, c] : designs)
+    publishedCoeffs.publish (
+        [&] (auto& values)
         {
-            auto* dest = values.data() + (size_t) slot * 5;
-            dest[0].store (c.b0, std::memory_order_relaxed);
-            dest[1].store (c.b1, std::memory_order_relaxed);
-            dest[2].store (c.b2, std::memory_order_relaxed);
-            dest[3].store (c.a1, std::memory_order_relaxed);
-            dest[4].store (c.a2, std::memory_order_relaxed);
-        }
-    });
+            for (const auto& [slot, c] : designs)
+            {
+                auto* dest = values.data() + (size_t) slot * 5;
+                dest[0].store (c.b0, std::memory_order_relaxed);
+                dest[1].store (c.b1, std::memory_order_relaxed);
+                dest[2].store (c.b2, std::memory_order_relaxed);
+                dest[3].store (c.a1, std::memory_order_relaxed);
+                dest[4].store (c.a2, std::memory_order_relaxed);
+            }
+        });
 }
 
 void TapeDelay::adoptPublishedCoefficients() noexcept
 {
     // Nothing new, or a writer is busy: the current set serves this block.
     decltype (publishedCoeffs)::Values copy;
-    if (! publishedCoeffs.adopt (copy))
+    if (!publishedCoeffs.adopt (copy))
         return;
 
     for (size_t slot = 0; slot < (size_t) numFilterSlots; ++slot)

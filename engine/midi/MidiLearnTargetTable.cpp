@@ -12,24 +12,23 @@ using Curve = MidiLearnTargetRow::Curve;
 
 constexpr MidiLearnTargetRow parameterRow (const char* id, const char* name)
 {
-    return { id, name, Kind::parameter, nullptr, Curve::none, 0.0f, 1.0f, true };
+    return {id, name, Kind::parameter, nullptr, Curve::none, 0.0f, 1.0f, true};
 }
 
 constexpr MidiLearnTargetRow switchRow (const char* id, const char* name)
 {
-    return { id, name, Kind::parameterSwitch, nullptr, Curve::none, 0.0f, 1.0f, true };
+    return {id, name, Kind::parameterSwitch, nullptr, Curve::none, 0.0f, 1.0f, true};
 }
 
-constexpr MidiLearnTargetRow engineRow (const char* id, const char* name,
-                                        std::atomic<float>& (*field) (SirenVoice&),
+constexpr MidiLearnTargetRow engineRow (const char* id, const char* name, std::atomic<float>& (*field) (SirenVoice&),
                                         Curve curve, float low, float high, bool bounded)
 {
-    return { id, name, Kind::engineValue, field, curve, low, high, bounded };
+    return {id, name, Kind::engineValue, field, curve, low, high, bounded};
 }
 
 constexpr MidiLearnTargetRow toggleRow (const char* id, const char* name, Kind kind)
 {
-    return { id, name, kind, nullptr, Curve::none, 0.0f, 1.0f, true };
+    return {id, name, kind, nullptr, Curve::none, 0.0f, 1.0f, true};
 }
 } // namespace
 

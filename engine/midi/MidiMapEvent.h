@@ -27,14 +27,14 @@ struct MidiMapEvent
 
         if (status == 0xb0)
         {
-            out = { first, channel, second };
+            out = {first, channel, second};
             return true;
         }
 
         if (status == 0x90 || status == 0x80)
         {
             // A note-on at velocity 0 is a note-off by MIDI's own convention.
-            out = { first + 128, channel, status == 0x90 ? second : 0 };
+            out = {first + 128, channel, status == 0x90 ? second : 0};
             return true;
         }
 

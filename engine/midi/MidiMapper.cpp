@@ -13,14 +13,14 @@ enum class IntAttribute
 // digits is taken, so a huge number can neither overflow nor wrap onto a real source.
 IntAttribute readIntAttribute (const juce::XmlElement& element, const char* name, int& result)
 {
-    if (! element.hasAttribute (name))
+    if (!element.hasAttribute (name))
         return IntAttribute::missing;
 
     const auto text = element.getStringAttribute (name).trim();
     const bool negative = text.startsWithChar ('-');
     const auto digits = negative ? text.substring (1) : text;
 
-    if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+    if (digits.isEmpty() || digits.length() > 9 || !digits.containsOnly ("0123456789"))
         return IntAttribute::invalid;
 
     int value = 0;
@@ -83,7 +83,7 @@ void MidiMapper::handleEvent (int number, int channel, int value)
 {
     const auto key = makeKey (number, channel);
 
-    if (! key || channel < 0)
+    if (!key || channel < 0)
         return;
 
     value = juce::jlimit (0, 127, value);
@@ -133,8 +133,8 @@ void MidiMapper::handleEvent (int number, int channel, int value)
                 return; // the mapping waits for its target to be registered again
 
             const bool on = number >= 128 ? value > 0 : value >= 64;
-            const bool rising = on && (! mapping.seen || ! mapping.lastOn);
-            const bool falling = ! on && mapping.seen && mapping.lastOn;
+            const bool rising = on && (!mapping.seen || !mapping.lastOn);
+            const bool falling = !on && mapping.seen && mapping.lastOn;
             mapping.lastOn = on;
             mapping.seen = true;
 
@@ -142,26 +142,27 @@ void MidiMapper::handleEvent (int number, int channel, int value)
             int mode = mapping.mode;
 
             if (mode < 0)
-                mode = t.toggle ? MidiMapping::toggle : (t.momentary ? MidiMapping::momentary : MidiMapping::continuous);
+                mode =
+                    t.toggle ? MidiMapping::toggle : (t.momentary ? MidiMapping::momentary : MidiMapping::continuous);
 
             if (mode == MidiMapping::toggle)
             {
                 if (rising && t.set && t.get)
-                    call = Call { t.set, t.get, 0.0f };
+                    call = Call{t.set, t.get, 0.0f};
             }
             else if (mode == MidiMapping::momentary)
             {
                 if ((rising || falling) && t.set)
-                    call = Call { t.set, {}, on ? 1.0f : 0.0f };
+                    call = Call{t.set, {}, on ? 1.0f : 0.0f};
             }
             else if (mode == MidiMapping::trigger)
             {
                 if (rising && t.set)
                     call = pressTrigger (mapping.param, t);
             }
-            else if (! (number >= 128 && value == 0) && t.set)
+            else if (!(number >= 128 && value == 0) && t.set)
             {
-                call = Call { t.set, {}, (float) value / 127.0f };
+                call = Call{t.set, {}, (float) value / 127.0f};
             }
         }
     }
@@ -179,8 +180,7 @@ void MidiMapper::handleEvent (int number, int channel, int value)
 }
 
 //==============================================================================
-std::optional<MidiMapper::Call> MidiMapper::pressTrigger (const juce::String& targetId,
-                                                          const MidiLearnTarget& target)
+std::optional<MidiMapper::Call> MidiMapper::pressTrigger (const juce::String& targetId, const MidiLearnTarget& target)
 {
     auto& state = triggers[targetId];
 
@@ -193,7 +193,7 @@ std::optional<MidiMapper::Call> MidiMapper::pressTrigger (const juce::String& ta
     }
 
     state.down = true;
-    return Call { target.set, {}, 1.0f };
+    return Call{target.set, {}, 1.0f};
 }
 
 void MidiMapper::advanceTriggers()
@@ -209,7 +209,7 @@ void MidiMapper::advanceTriggers()
             const auto target = targets.find (it->first);
             state.releasedThisTick = false;
 
-            if (target == targets.end() || ! target->second.set)
+            if (target == targets.end() || !target->second.set)
             {
                 it = triggers.erase (it);
                 continue;
@@ -219,16 +219,16 @@ void MidiMapper::advanceTriggers()
             {
                 state.down = false;
                 state.releasedThisTick = true;
-                calls.push_back ({ target->second.set, {}, 0.0f });
+                calls.push_back ({target->second.set, {}, 0.0f});
             }
             else if (state.queuedPresses > 0)
             {
                 --state.queuedPresses;
                 state.down = true;
-                calls.push_back ({ target->second.set, {}, 1.0f });
+                calls.push_back ({target->second.set, {}, 1.0f});
             }
 
-            if (! state.down && ! state.releasedThisTick && state.queuedPresses == 0)
+            if (!state.down && !state.releasedThisTick && state.queuedPresses == 0)
                 it = triggers.erase (it);
             else
                 ++it;
@@ -240,11 +240,10 @@ void MidiMapper::advanceTriggers()
 }
 
 //==============================================================================
-void MidiMapper::registerTarget (const juce::String& id, const juce::String& name,
-                                 std::function<void (float)> set, std::function<float()> get,
-                                 bool toggle, bool momentary)
+void MidiMapper::registerTarget (const juce::String& id, const juce::String& name, std::function<void (float)> set,
+                                 std::function<float()> get, bool toggle, bool momentary)
 {
-    MidiLearnTarget target { name, std::move (set), std::move (get), toggle, momentary };
+    MidiLearnTarget target{name, std::move (set), std::move (get), toggle, momentary};
     const juce::ScopedLock sl (registryLock);
     targets[id] = std::move (target);
 }
@@ -401,14 +400,14 @@ void MidiMapper::readXml (const juce::XmlElement& session)
         {
             int number = -1, channel = -1, mode = MidiMapping::automatic;
 
-            if (readIntAttribute (*map, "cc", number) != IntAttribute::valid
-                || readIntAttribute (*map, "ch", channel) == IntAttribute::invalid)
+            if (readIntAttribute (*map, "cc", number) != IntAttribute::valid ||
+                readIntAttribute (*map, "ch", channel) == IntAttribute::invalid)
                 continue;
 
             const auto param = map->getStringAttribute ("param");
             const auto key = makeKey (number, channel);
 
-            if (! key || param.isEmpty())
+            if (!key || param.isEmpty())
                 continue;
 
             if (readIntAttribute (*map, "mode", mode) != IntAttribute::valid)

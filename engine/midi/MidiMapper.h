@@ -55,9 +55,8 @@ public:
         outside 0..255 or a channel outside 0..15 is ignored. */
     void handleEvent (int number, int channel, int value);
 
-    void registerTarget (const juce::String& id, const juce::String& name,
-                         std::function<void (float)> set, std::function<float()> get,
-                         bool toggle, bool momentary);
+    void registerTarget (const juce::String& id, const juce::String& name, std::function<void (float)> set,
+                         std::function<float()> get, bool toggle, bool momentary);
     void removeTargetsWithPrefix (const juce::String& prefix);
     bool hasTarget (const juce::String& id) const;
     juce::StringArray getTargetIds() const;
@@ -94,7 +93,7 @@ public:
 private:
     struct TriggerState
     {
-        bool down = false;            // set(1) went out; set(0) follows on the next tick
+        bool down = false;             // set(1) went out; set(0) follows on the next tick
         bool releasedThisTick = false; // a press now would not be seen as a new edge
         int queuedPresses = 0;
     };
@@ -121,8 +120,8 @@ private:
     juce::String armedTargetId;
     std::map<juce::String, TriggerState> triggers;
 
-    juce::AbstractFifo fifo { queueSize };
-    std::array<MidiMapEvent, queueSize> events {};
+    juce::AbstractFifo fifo{queueSize};
+    std::array<MidiMapEvent, queueSize> events{};
 
     JUCE_DECLARE_NON_COPYABLE (MidiMapper)
 };

@@ -9,10 +9,10 @@ struct HoldNote
 };
 
 constexpr HoldNote holdNotes[] = {
-    { 38, MidiNoteMap::wailFast },
-    { 40, MidiNoteMap::wailSlow },
-    { 41, MidiNoteMap::rise },
-    { 43, MidiNoteMap::dive },
+    {38, MidiNoteMap::wailFast},
+    {40, MidiNoteMap::wailSlow},
+    {41, MidiNoteMap::rise},
+    {43, MidiNoteMap::dive},
 };
 
 int holdForNote (int note) noexcept
@@ -45,7 +45,7 @@ MidiNoteMap::Action MidiNoteMap::handleMidi (const juce::uint8* data, int numByt
     const int second = data[2] & 0x7f;
 
     if (status == 0xb0)
-        return (first == allSoundOff || first == allNotesOff) ? releaseAll() : Action {};
+        return (first == allSoundOff || first == allNotesOff) ? releaseAll() : Action{};
 
     if (status != 0x90 && status != 0x80)
         return {};
@@ -59,9 +59,9 @@ MidiNoteMap::Action MidiNoteMap::handleMidi (const juce::uint8* data, int numByt
 
     if (isGateNote (first))
     {
-        if (on && ! wasDown)
+        if (on && !wasDown)
             ++gateCount;
-        else if (! on && wasDown)
+        else if (!on && wasDown)
             gateCount = juce::jmax (0, gateCount - 1);
     }
     else if (const int hold = holdForNote (first); hold >= 0)

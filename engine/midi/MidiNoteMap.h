@@ -68,7 +68,7 @@ public:
     static bool isGateNote (int note) noexcept { return note == 36 || note >= 48; }
 
 private:
-    std::array<std::array<bool, 128>, 16> noteDown {};
-    std::array<bool, numHolds> holds {};
+    std::array<std::array<bool, 128>, 16> noteDown{};
+    std::array<bool, numHolds> holds{};
     int gateCount = 0;
 };

@@ -101,7 +101,8 @@ std::vector<std::vector<float>> renderChannels (juce::AudioPluginInstance& p, in
         p.processBlock (buffer, midi);
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            out[(size_t) c].insert (out[(size_t) c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + block);
+            out[(size_t) c].insert (out[(size_t) c].end(), buffer.getReadPointer (c),
+                                    buffer.getReadPointer (c) + block);
     }
     return out;
 }
@@ -158,16 +159,16 @@ void testBusesAndLatency (Host& host)
         check (bus->getCurrentLayout() == juce::AudioChannelSet::stereo(), "output bus is stereo by default");
     }
 
-    check (p->checkBusesLayoutSupported ({ {}, { juce::AudioChannelSet::mono() } }), "mono output accepted");
-    check (p->checkBusesLayoutSupported ({ {}, { juce::AudioChannelSet::stereo() } }), "stereo output accepted");
-    check (! p->checkBusesLayoutSupported ({ {}, { juce::AudioChannelSet::create5point1() } }), "5.1 output refused");
-    check (! p->checkBusesLayoutSupported ({ {}, { juce::AudioChannelSet::quadraphonic() } }), "quad output refused");
+    check (p->checkBusesLayoutSupported ({{}, {juce::AudioChannelSet::mono()}}), "mono output accepted");
+    check (p->checkBusesLayoutSupported ({{}, {juce::AudioChannelSet::stereo()}}), "stereo output accepted");
+    check (!p->checkBusesLayoutSupported ({{}, {juce::AudioChannelSet::create5point1()}}), "5.1 output refused");
+    check (!p->checkBusesLayoutSupported ({{}, {juce::AudioChannelSet::quadraphonic()}}), "quad output refused");
 
     checkEqual (p->getTailLengthSeconds(), 8.0, "tail length");
     check (p->acceptsMidi(), "accepts MIDI");
-    check (! p->producesMidi(), "produces no MIDI");
+    check (!p->producesMidi(), "produces no MIDI");
 
-    for (const auto& [rate, latency] : { std::pair { 44100.0, 133 }, { 48000.0, 144 }, { 96000.0, 288 } })
+    for (const auto& [rate, latency] : {std::pair{44100.0, 133}, {48000.0, 144}, {96000.0, 288}})
     {
         p->prepareToPlay (rate, 512);
         settle();
@@ -195,7 +196,8 @@ void testTriggerPlays (Host& host)
     const auto playing = render (*p, 48000, 512);
     check (playing.finite, "output finite while playing");
     check (playing.peak > 0.05f, "audible while the trigger is on (peak " + juce::String (playing.peak) + ")");
-    check (playing.peak <= limiterCeiling, "never above the limiter's ceiling (peak " + juce::String (playing.peak, 6) + ")");
+    check (playing.peak <= limiterCeiling,
+           "never above the limiter's ceiling (peak " + juce::String (playing.peak, 6) + ")");
 
     // The release, the echo repeats and the spring ring out, then every sample is exactly zero.
     trigger->setValueNotifyingHost (0.0f);
@@ -217,19 +219,14 @@ struct ParameterRow
 // The host's parameter list, in order: the eleven continuous values (their skews put the
 // centre value at the middle of the control), then the six switches.
 const ParameterRow parameterRows[] = {
-    { "Siren Delay Send", 0.0f, 0.5f, 1.0f, 1.0f },
-    { "Siren Reverb Send", 0.0f, 0.5f, 1.0f, 0.75f },
-    { "Siren Volume", 0.0f, 0.5f, 1.0f, 0.7f },
-    { "Siren Frequency", 40.0f, 400.0f, 2200.0f, 250.0f },
-    { "Siren Speed", 0.03f, 2.0f, 30.0f, 1.23f },
-    { "Siren Depth", 0.0f, 22.0f, 44.0f, 17.5f },
-    { "Echo Time", 10.0f, 375.0f, 2000.0f, 375.0f },
-    { "Echo Feedback", 0.0f, 0.575f, 1.15f, 0.31f },
-    { "Echo Wet", 0.0f, 0.5f, 1.0f, 1.0f },
-    { "Spring Decay", 0.0f, 0.5f, 1.0f, 0.5f },
-    { "Spring Mix", 0.0f, 0.5f, 1.0f, 0.33f },
+    {"Siren Delay Send", 0.0f, 0.5f, 1.0f, 1.0f},  {"Siren Reverb Send", 0.0f, 0.5f, 1.0f, 0.75f},
+    {"Siren Volume", 0.0f, 0.5f, 1.0f, 0.7f},      {"Siren Frequency", 40.0f, 400.0f, 2200.0f, 250.0f},
+    {"Siren Speed", 0.03f, 2.0f, 30.0f, 1.23f},    {"Siren Depth", 0.0f, 22.0f, 44.0f, 17.5f},
+    {"Echo Time", 10.0f, 375.0f, 2000.0f, 375.0f}, {"Echo Feedback", 0.0f, 0.575f, 1.15f, 0.31f},
+    {"Echo Wet", 0.0f, 0.5f, 1.0f, 1.0f},          {"Spring Decay", 0.0f, 0.5f, 1.0f, 0.5f},
+    {"Spring Mix", 0.0f, 0.5f, 1.0f, 0.33f},
 };
-const char* const switchNames[] = { "Trigger", "Wail Fast", "Wail Slow", "Rise", "Dive", "Crash" };
+const char* const switchNames[] = {"Trigger", "Wail Fast", "Wail Slow", "Rise", "Dive", "Crash"};
 
 float plainFromText (juce::AudioProcessorParameter& p, float normalised)
 {
@@ -299,9 +296,13 @@ void testPrograms (Host& host)
     checkEqual (p->getProgramName (27), juce::String ("PURE TONE MID"), "program 27");
 
     // Two factory sounds: frequency, speed, depth and volume as the host sees them.
-    const struct { int program; float frequency, speed, depth, volume; } rows[] = {
-        { 9, 560.0f, 7.2f, 0.0f, 0.58f },
-        { 12, 44.0f, 0.05f, 18.7f, 0.7f },
+    const struct
+    {
+        int program;
+        float frequency, speed, depth, volume;
+    } rows[] = {
+        {9, 560.0f, 7.2f, 0.0f, 0.58f},
+        {12, 44.0f, 0.05f, 18.7f, 0.7f},
     };
 
     for (const auto& row : rows)
@@ -375,7 +376,7 @@ void testEchoTimeAutomation (Host& host)
     setPlain (*p, "Echo Feedback", 0.0f);
     settle();
 
-    for (const float ms : { 1000.0f, 600.0f })
+    for (const float ms : {1000.0f, 600.0f})
     {
         auto* echoTime = findParameter (*p, "Echo Time");
         echoTime->setValueNotifyingHost (std::pow ((ms - 10.0f) / 1990.0f, 0.408697f));
@@ -394,9 +395,9 @@ void testEchoTimeAutomation (Host& host)
         const int repeat = onsetAfter (out, gap);
         const int expected = (int) (ms * 0.001f * rate);
         check (dry >= 0 && gap > dry && repeat > gap, "a burst and its repeat at " + juce::String (ms) + " ms");
-        check (std::abs ((repeat - dry) - expected) < 48,
-               "repeat spacing " + juce::String (repeat - dry) + " for " + juce::String (ms) + " ms (expected "
-                   + juce::String (expected) + ")");
+        check (std::abs ((repeat - dry) - expected) < 48, "repeat spacing " + juce::String (repeat - dry) + " for " +
+                                                              juce::String (ms) + " ms (expected " +
+                                                              juce::String (expected) + ")");
     }
     p->releaseResources();
 }
@@ -415,21 +416,23 @@ void testMidiNotePlays (Host& host)
     setPlain (*p, "Spring Mix", 0.0f);
     settle();
 
-    const auto playing = renderLeft (*p, (int) rate, block, [] (juce::MidiBuffer& midi, int pos)
-    {
-        if (pos == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
-    });
+    const auto playing = renderLeft (*p, (int) rate, block,
+                                     [] (juce::MidiBuffer& midi, int pos)
+                                     {
+                                         if (pos == 0)
+                                             midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
+                                     });
     float peak = 0.0f;
     for (float v : playing)
         peak = std::max (peak, std::abs (v));
     check (peak > 0.05f, "note 36 plays the siren (peak " + juce::String (peak) + ")");
 
-    const auto released = renderLeft (*p, (int) rate, block, [] (juce::MidiBuffer& midi, int pos)
-    {
-        if (pos == 0)
-            midi.addEvent (juce::MidiMessage::noteOff (1, 36), 10);
-    });
+    const auto released = renderLeft (*p, (int) rate, block,
+                                      [] (juce::MidiBuffer& midi, int pos)
+                                      {
+                                          if (pos == 0)
+                                              midi.addEvent (juce::MidiMessage::noteOff (1, 36), 10);
+                                      });
     const int silentFrom = silenceAfter (released, 0, (int) (rate * 0.2));
     check (silentFrom >= 0 && silentFrom < (int) (rate * 0.5), "its note-off releases it");
     p->releaseResources();
@@ -462,8 +465,8 @@ void testStateRoundTrip (Host& host)
     const auto& restoredParams = restored->getParameters();
     for (int i = 0; i < 17; ++i)
         check (std::abs (restoredParams[i]->getValue() - params[i]->getValue()) < 1.0e-6f,
-               "restored " + params[i]->getName (100) + " (" + juce::String (restoredParams[i]->getValue()) + " vs "
-                   + juce::String (params[i]->getValue()) + ")");
+               "restored " + params[i]->getName (100) + " (" + juce::String (restoredParams[i]->getValue()) + " vs " +
+                   juce::String (params[i]->getValue()) + ")");
 
     // The engine's own values come back exactly: the restored instance saves the same session.
     juce::MemoryBlock again;
@@ -490,7 +493,7 @@ void testStateRoundTrip (Host& host)
     // And it sounds the same.
     std::vector<float> outputs[2];
     int index = 0;
-    for (auto* p : { source.get(), restored.get() })
+    for (auto* p : {source.get(), restored.get()})
     {
         p->prepareToPlay (48000.0, 256);
         p->releaseResources();
@@ -506,8 +509,8 @@ void testStateRoundTrip (Host& host)
         peak = std::max (peak, std::abs (outputs[0][i]));
     }
     check (peak > 0.05f, "the saved sound is audible");
-    check (difference <= 1.0e-6f, "the restored instance sounds the same (largest difference "
-                                       + juce::String (difference) + ")");
+    check (difference <= 1.0e-6f,
+           "the restored instance sounds the same (largest difference " + juce::String (difference) + ")");
 }
 } // namespace
 
@@ -516,7 +519,7 @@ int main()
     juce::ScopedJuceInitialiser_GUI juce;
     Host host;
 
-    if (! host.scan())
+    if (!host.scan())
     {
         std::cout << "FAILED: no plug-in found in " << bundlePath().getFullPathName() << std::endl;
         std::cout << "0 passed, 1 failed" << std::endl;

@@ -100,12 +100,14 @@ TEST (ButtonStyleKeys, SirenAndSlotAccentTables)
         juce::uint32 siren, slot;
     };
 
+    // clang-format off
     const Case cases[] = {
         {"siren_trigger", 0xffff4040, 0xffcf4418}, {"siren_hold", 0xffe08040, 0xffcc3333},
         {"siren_retrig", 0xfff0f0f0, 0xffffd060},  {"siren_engine2", 0xfff0f0f0, 0xfff0f0f0},
         {"siren_route", 0xffe8dcc8, 0xffb8aa90},   {"siren_dive", 0xff6fa8dc, 0xff6fa8dc},
         {"siren_slot1", 0xffaaaaaa, 0xff888888},   {"", 0xffaaaaaa, 0xff888888},
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -132,11 +132,13 @@ TEST (CaptionAccents, TransportAndIconCaptions)
         bool transport, icon;
     };
 
+    // clang-format off
     const Case cases[] = {
         {"PLAY", true, false},  {"LOAD", true, false},    {"CUE STOP", true, false}, {"SPIN", true, true},
         {"REWIND", true, true}, {"TRIGGER", false, true}, {"S4", false, true},       {"MIDI LEARN", false, true},
         {"play", false, false}, {"SET S1", false, false}, {"DUB", false, false},     {"", false, false},
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -57,7 +57,7 @@ struct DelayPanelTest : ::testing::Test
 
     static void pressAt (juce::Component& c, int x, int y)
     {
-        c.mouseDown (testing_support::mouseEventAt (c, { (float) x, (float) y }));
+        c.mouseDown (testing_support::mouseEventAt (c, {(float) x, (float) y}));
     }
 
     static void turn (KnobComponent& knob, double value) { knob.slider.setValue (value, juce::sendNotificationSync); }
@@ -304,6 +304,7 @@ TEST_F (DelayPanelTest, SyncedTimePerDivisionAndTempo)
         const char* shown;
     };
 
+    // clang-format off
     const Case cases[] = {
         {120.0, 12, false, 375.0f, "1/8 D"},      {120.0, 8, false, 500.0f, "1/4"},
         {120.0, 5, false, 1000.0f, "1/2"},        {120.0, 1, false, 1000.0f, "1/1"}, // a bar: one second at most
@@ -312,6 +313,7 @@ TEST_F (DelayPanelTest, SyncedTimePerDivisionAndTempo)
         {120.0, 8, true, 750.0f, "1/4"},          {90.0, 10, false, 444.44446f, "1/4 T"},
         {140.0, 14, false, 107.14286f, "1/16"},   {60000.0, 19, false, 1.0f, "1/32 T"}, // at least 1 ms
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -648,12 +650,14 @@ TEST_F (DelayPanelTest, TapeCharacterShowsAndWritesTheEchosCharacter)
         std::atomic<float> TapeDelay::*field;
         float expected;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0.5f, 2.5, &TapeDelay::wowRate, 2.5f},       {1, 0.4f, 1.0, &TapeDelay::wowDepth, 1.0f},
         {2, 6.0f, 12.0, &TapeDelay::flutterRate, 12.0f}, {3, 0.08f, 0.3, &TapeDelay::flutterDepth, 0.3f},
         {4, 1.5f, 3.0, &TapeDelay::saturation, 3.0f},    {5, 4500.0f, 8000.0, &TapeDelay::tapeLPFreq, 8000.0f},
         {6, 2.0f, 10.0, &TapeDelay::sandHRate, 10.0f},   {7, 100.0f, 400.0, &TapeDelay::sandHDepth, 400.0f},
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

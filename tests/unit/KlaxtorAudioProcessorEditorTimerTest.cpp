@@ -293,7 +293,7 @@ TEST_F (KlaxtorAudioProcessorEditorPads, CrashStrikesTheSpringsOnPressOnly)
 TEST_F (KlaxtorAudioProcessorEditorPads, MousePressOnAPadReachesTheEngine)
 {
     auto& pad = *editor->getPadBank().getPad (PadBank::mute);
-    const auto press = testing_support::mouseEventAt (pad, { 5.0f, 5.0f });
+    const auto press = testing_support::mouseEventAt (pad, {5.0f, 5.0f});
 
     pad.mouseDown (press);
     EXPECT_TRUE (processor.mixer.dryMute.load());
@@ -322,6 +322,7 @@ TEST_F (KlaxtorAudioProcessorEditorKeyboard, MomentaryKeysLightTheirPadsWhileHel
     const auto holdIs = [this] (int which) { return [this, which] { return sweepHolds()[(size_t) which]; }; };
     const auto gateOpen = [this] { return processor.sirenVoice.gate.load(); };
 
+    // clang-format off
     const Case cases[] = {
         {' ', PadBank::trigger, gateOpen}, {'W', PadBank::fast, holdIs (0)},
         {'S', PadBank::slow, holdIs (1)},  {'R', PadBank::rise, holdIs (2)},
@@ -329,6 +330,7 @@ TEST_F (KlaxtorAudioProcessorEditorKeyboard, MomentaryKeysLightTheirPadsWhileHel
         {'1', PadBank::s1, gateOpen},      {'2', PadBank::s2, gateOpen},
         {'3', PadBank::s3, gateOpen},      {'4', PadBank::s4, gateOpen},
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

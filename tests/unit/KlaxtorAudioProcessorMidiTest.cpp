@@ -14,7 +14,7 @@ struct MidiFixture
 {
     juce::ScopedJuceInitialiser_GUI gui;
     std::unique_ptr<KlaxtorAudioProcessor> processor = std::make_unique<KlaxtorAudioProcessor>();
-    juce::AudioBuffer<float> buffer { 2, 256 };
+    juce::AudioBuffer<float> buffer{2, 256};
 
     MidiFixture()
     {
@@ -45,7 +45,8 @@ struct MidiFixture
 
     void loadMappings (const char* maps)
     {
-        const auto session = juce::parseXML (juce::String ("<KlaxtorSession><MidiMappings>") + maps + "</MidiMappings></KlaxtorSession>");
+        const auto session = juce::parseXML (juce::String ("<KlaxtorSession><MidiMappings>") + maps +
+                                             "</MidiMappings></KlaxtorSession>");
         processor->midiMapper.readXml (*session);
     }
 
@@ -55,25 +56,34 @@ struct MidiFixture
     bool wailFast() const { return processor->sirenVoice.se1.wailFastHold.load(); }
 };
 
-juce::MidiMessage on (int note, int velocity = 100, int channel = 1) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity); }
-juce::MidiMessage off (int note, int channel = 1) { return juce::MidiMessage::noteOff (channel, note); }
-juce::MidiMessage cc (int number, int value, int channel = 1) { return juce::MidiMessage::controllerEvent (channel, number, value); }
+juce::MidiMessage on (int note, int velocity = 100, int channel = 1)
+{
+    return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
+}
+juce::MidiMessage off (int note, int channel = 1)
+{
+    return juce::MidiMessage::noteOff (channel, note);
+}
+juce::MidiMessage cc (int number, int value, int channel = 1)
+{
+    return juce::MidiMessage::controllerEvent (channel, number, value);
+}
 } // namespace
 
 TEST (KlaxtorAudioProcessorMidi, GateNotesOpenAndCloseTheSirenAcrossBlocks)
 {
     MidiFixture f;
-    f.block ({ on (36, 100, 10) });
+    f.block ({on (36, 100, 10)});
     EXPECT_TRUE (f.gate());
     EXPECT_TRUE (f.processor->midiActivity.exchange (false));
 
-    f.block ({ on (60) });
-    f.block ({ off (36, 10) });
+    f.block ({on (60)});
+    f.block ({off (36, 10)});
     EXPECT_TRUE (f.gate()); // 60 still held
-    f.block ({ off (60) });
+    f.block ({off (60)});
     EXPECT_FALSE (f.gate());
-    f.block ({ off (60) }); // stray note-off
-    f.block ({ on (72) });
+    f.block ({off (60)}); // stray note-off
+    f.block ({on (72)});
     EXPECT_TRUE (f.gate());
 }
 
@@ -82,36 +92,36 @@ TEST (KlaxtorAudioProcessorMidi, GateNotesOpenAndCloseTheSirenAcrossBlocks)
 TEST (KlaxtorAudioProcessorMidi, RepeatedNoteOnStillClosesOnRelease)
 {
     MidiFixture f;
-    f.block ({ on (60), on (60, 80) });
-    f.block ({ on (60, 90) });
+    f.block ({on (60), on (60, 80)});
+    f.block ({on (60, 90)});
     EXPECT_TRUE (f.gate());
-    f.block ({ off (60) });
+    f.block ({off (60)});
     EXPECT_FALSE (f.gate());
 }
 
 // A host's panic (All Sound Off, All Notes Off) silences everything the keyboard held.
 TEST (KlaxtorAudioProcessorMidi, PanicControllersCloseTheGateAndEndTheHolds)
 {
-    for (const int controller : { 120, 123 })
+    for (const int controller : {120, 123})
     {
         SCOPED_TRACE (controller);
         MidiFixture f;
-        f.block ({ on (36), on (60, 100, 3), on (38), on (47) });
+        f.block ({on (36), on (60, 100, 3), on (38), on (47)});
         ASSERT_TRUE (f.gate());
         ASSERT_TRUE (f.wailFast());
         ASSERT_TRUE (f.processor->tapeDelay.freeze.load());
 
-        f.block ({ cc (controller, 0, 16) });
+        f.block ({cc (controller, 0, 16)});
         EXPECT_FALSE (f.gate());
         EXPECT_FALSE (f.wailFast());
         EXPECT_FALSE (f.processor->tapeDelay.freeze.load());
         EXPECT_FLOAT_EQ (f.processor->tapeDelay.feedbackRampTime.load(), 2.2f);
 
         // The keys let go later change nothing, and the next key plays again.
-        f.block ({ off (36), off (60, 3) });
-        f.block ({ on (48) });
+        f.block ({off (36), off (60, 3)});
+        f.block ({on (48)});
         EXPECT_TRUE (f.gate());
-        f.block ({ off (48) });
+        f.block ({off (48)});
         EXPECT_FALSE (f.gate());
     }
 }
@@ -120,10 +130,10 @@ TEST (KlaxtorAudioProcessorMidi, PanicControllersCloseTheGateAndEndTheHolds)
 TEST (KlaxtorAudioProcessorMidi, ZeroLengthBlocksStillCarryMidi)
 {
     MidiFixture f;
-    f.block ({ on (60), on (41) }, 0);
+    f.block ({on (60), on (41)}, 0);
     EXPECT_TRUE (f.gate());
     EXPECT_TRUE (f.processor->sirenVoice.se1.riseHold.load());
-    f.block ({ off (60), off (41) }, 0);
+    f.block ({off (60), off (41)}, 0);
     EXPECT_FALSE (f.gate());
     EXPECT_FALSE (f.processor->sirenVoice.se1.riseHold.load());
 }
@@ -132,32 +142,32 @@ TEST (KlaxtorAudioProcessorMidi, ZeroLengthBlocksStillCarryMidi)
 TEST (KlaxtorAudioProcessorMidi, ReleaseResourcesLetsGoOfHeldKeys)
 {
     MidiFixture f;
-    f.block ({ on (60), on (38) });
+    f.block ({on (60), on (38)});
     f.processor->releaseResources();
     f.processor->prepareToPlay (48000.0, 256);
 
     f.block ({});
     EXPECT_FALSE (f.gate());
     EXPECT_FALSE (f.wailFast());
-    f.block ({ on (72) });
+    f.block ({on (72)});
     EXPECT_TRUE (f.gate());
-    f.block ({ off (72) });
+    f.block ({off (72)});
     EXPECT_FALSE (f.gate());
-    f.block ({ off (60) }); // the key from before the stop comes up: nothing more happens
+    f.block ({off (60)}); // the key from before the stop comes up: nothing more happens
     EXPECT_FALSE (f.gate());
 }
 
 TEST (KlaxtorAudioProcessorMidi, CrashNoteStrikesTheSpringsByVelocity)
 {
-    float peaks[3] {};
-    const int velocities[] = { 0, 1, 127 };
+    float peaks[3]{};
+    const int velocities[] = {0, 1, 127};
 
     for (int i = 0; i < 3; ++i)
     {
         MidiFixture f;
         f.block ({});
         if (velocities[i] > 0)
-            f.block ({ on (45, velocities[i]) });
+            f.block ({on (45, velocities[i])});
         peaks[i] = f.renderPeak (24000);
     }
 
@@ -170,10 +180,10 @@ TEST (KlaxtorAudioProcessorMidi, SpinNoteFreezesTheEcho)
 {
     MidiFixture f;
     auto& delay = f.processor->tapeDelay;
-    f.block ({ on (47) });
+    f.block ({on (47)});
     EXPECT_TRUE (delay.freeze.load());
     EXPECT_FLOAT_EQ (delay.feedbackRampTime.load(), 0.05f);
-    f.block ({ off (47) });
+    f.block ({off (47)});
     EXPECT_FALSE (delay.freeze.load());
     EXPECT_FLOAT_EQ (delay.feedbackRampTime.load(), 2.2f);
 }
@@ -184,7 +194,7 @@ TEST (KlaxtorAudioProcessorMidi, LearnsANoteFromTheBlock)
     MidiFixture f;
     auto& mapper = f.processor->midiMapper;
     ASSERT_TRUE (mapper.armTarget ("spMix"));
-    f.block ({ on (36, 100, 10) });
+    f.block ({on (36, 100, 10)});
     f.processor->timerCallback();
 
     const auto mappings = mapper.getMappings();
@@ -198,13 +208,14 @@ TEST (KlaxtorAudioProcessorMidi, RegistersItsTwentyFiveTargets)
 {
     MidiFixture f;
     auto& mapper = f.processor->midiMapper;
-    mapper.registerTarget ("ui_hold", "Hold", [] (float) {}, [] { return 0.0f; }, false, true);
+    mapper.registerTarget (
+        "ui_hold", "Hold", [] (float) {}, [] { return 0.0f; }, false, true);
     mapper.removeTargetsWithPrefix ("ui_");
 
-    const juce::StringArray expected { "sirenVol", "dlySend", "rvbSend", "se1Pitch", "se1Speed", "se1Depth", "echoTime",
-                                       "echoFb", "echoWet", "spDecay", "spMix", "gate", "wailFast", "wailSlow",
-                                       "riseHold", "diveHold", "crash", "se1Charge", "se1Fall", "se1Shape", "se1Tone",
-                                       "se1Drive", "se1Decay", "inf", "mute" };
+    const juce::StringArray expected{"sirenVol", "dlySend",  "rvbSend", "se1Pitch",  "se1Speed", "se1Depth", "echoTime",
+                                     "echoFb",   "echoWet",  "spDecay", "spMix",     "gate",     "wailFast", "wailSlow",
+                                     "riseHold", "diveHold", "crash",   "se1Charge", "se1Fall",  "se1Shape", "se1Tone",
+                                     "se1Drive", "se1Decay", "inf",     "mute"};
     auto ids = mapper.getTargetIds();
     ids.sort (false);
     auto sortedExpected = expected;
@@ -226,7 +237,8 @@ TEST (KlaxtorAudioProcessorMidi, LearnedControllersDriveTheirTargets)
         bool refreshesKnobs;
     };
 
-    const auto param = [] (const char* id) { return [id] (KlaxtorAudioProcessor& p) { return p.apvts.getParameter (id)->getValue(); }; };
+    const auto param = [] (const char* id)
+    { return [id] (KlaxtorAudioProcessor& p) { return p.apvts.getParameter (id)->getValue(); }; };
     const auto charge = [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.se1.shCharge.load(); };
     const auto shape = [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.se1.shPW.load(); };
     const auto tone = [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.se1.shTone.load(); };
@@ -235,25 +247,25 @@ TEST (KlaxtorAudioProcessorMidi, LearnedControllersDriveTheirTargets)
     const auto delayMs = [] (KlaxtorAudioProcessor& p) { return p.tapeDelay.delayMs.load(); };
 
     const std::vector<Case> cases = {
-        { "echoTime", 127, param ("echoTime"), 1.0f, true },
-        { "echoTime", 127, delayMs, 2000.0f, true },
-        { "echoTime", 0, delayMs, 10.0f, true },
-        { "dlySend", 64, param ("dlySend"), 64.0f / 127.0f, true },
-        { "se1Charge", 0, charge, 5.0f, true },
-        { "se1Charge", 127, charge, 12000.0f, true },
-        { "se1Fall", 127, [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.se1.shFall.load(); }, 12000.0f, true },
-        { "se1Shape", 0, shape, 0.08f, true },
-        { "se1Shape", 127, shape, 0.97f, true },
-        { "se1Tone", 0, tone, 500.0f, true },
-        { "se1Tone", 127, tone, 8000.0f, true },
-        { "se1Tone", 64, tone, 500.0f * std::pow (16.0f, 64.0f / 127.0f), true },
-        { "se1Drive", 127, drive, 8.0f, true },
-        { "se1Decay", 0, decay, 0.01f, true },
-        { "se1Decay", 127, decay, 5.0f, true },
-        { "gate", 64, param ("gate"), 1.0f, false },
-        { "gate", 63, param ("gate"), 0.0f, false },
-        { "inf", 127, [] (KlaxtorAudioProcessor& p) { return p.tapeDelay.freeze.load() ? 1.0f : 0.0f; }, 1.0f, false },
-        { "mute", 127, [] (KlaxtorAudioProcessor& p) { return p.mixer.dryMute.load() ? 1.0f : 0.0f; }, 1.0f, false },
+        {"echoTime", 127, param ("echoTime"), 1.0f, true},
+        {"echoTime", 127, delayMs, 2000.0f, true},
+        {"echoTime", 0, delayMs, 10.0f, true},
+        {"dlySend", 64, param ("dlySend"), 64.0f / 127.0f, true},
+        {"se1Charge", 0, charge, 5.0f, true},
+        {"se1Charge", 127, charge, 12000.0f, true},
+        {"se1Fall", 127, [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.se1.shFall.load(); }, 12000.0f, true},
+        {"se1Shape", 0, shape, 0.08f, true},
+        {"se1Shape", 127, shape, 0.97f, true},
+        {"se1Tone", 0, tone, 500.0f, true},
+        {"se1Tone", 127, tone, 8000.0f, true},
+        {"se1Tone", 64, tone, 500.0f * std::pow (16.0f, 64.0f / 127.0f), true},
+        {"se1Drive", 127, drive, 8.0f, true},
+        {"se1Decay", 0, decay, 0.01f, true},
+        {"se1Decay", 127, decay, 5.0f, true},
+        {"gate", 64, param ("gate"), 1.0f, false},
+        {"gate", 63, param ("gate"), 0.0f, false},
+        {"inf", 127, [] (KlaxtorAudioProcessor& p) { return p.tapeDelay.freeze.load() ? 1.0f : 0.0f; }, 1.0f, false},
+        {"mute", 127, [] (KlaxtorAudioProcessor& p) { return p.mixer.dryMute.load() ? 1.0f : 0.0f; }, 1.0f, false},
     };
 
     for (const auto& c : cases)
@@ -263,7 +275,7 @@ TEST (KlaxtorAudioProcessorMidi, LearnedControllersDriveTheirTargets)
         f.loadMappings ((juce::String ("<Map cc=\"21\" ch=\"0\" param=\"") + c.target + "\"/>").toRawUTF8());
         f.processor->knobRefreshPending.exchange (false);
 
-        f.block ({ cc (21, c.value) });
+        f.block ({cc (21, c.value)});
         f.processor->timerCallback();
 
         EXPECT_NEAR (c.read (*f.processor), c.expected, std::abs (c.expected) * 1.0e-5f + 1.0e-6f);
@@ -282,12 +294,17 @@ TEST (KlaxtorAudioProcessorMidi, EngineTargetsReadBackTheirPosition)
         float low, high;
     };
     const Case cases[] = {
-        { "se1Charge", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shCharge; }, 5.0f, 12000.0f },
-        { "se1Fall", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shFall; }, 5.0f, 12000.0f },
-        { "se1Shape", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shPW; }, 0.08f, 0.97f },
-        { "se1Tone", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shTone; }, 500.0f, 8000.0f },
-        { "se1Drive", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shDrive; }, 1.0f, 8.0f },
-        { "se1Decay", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.decay; }, 0.01f, 5.0f },
+        {"se1Charge", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shCharge; }, 5.0f,
+         12000.0f},
+        {"se1Fall", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shFall; }, 5.0f,
+         12000.0f},
+        {"se1Shape", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shPW; }, 0.08f,
+         0.97f},
+        {"se1Tone", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shTone; }, 500.0f,
+         8000.0f},
+        {"se1Drive", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.se1.shDrive; }, 1.0f,
+         8.0f},
+        {"se1Decay", [] (KlaxtorAudioProcessor& p) -> std::atomic<float>& { return p.sirenVoice.decay; }, 0.01f, 5.0f},
     };
 
     for (const auto& c : cases)
@@ -299,8 +316,8 @@ TEST (KlaxtorAudioProcessorMidi, EngineTargetsReadBackTheirPosition)
 
         for (int press = 0; press < 3; ++press)
         {
-            f.block ({ cc (22, 127) });
-            f.block ({ cc (22, 0) });
+            f.block ({cc (22, 127)});
+            f.block ({cc (22, 0)});
             f.processor->timerCallback();
             ends.push_back (c.field (*f.processor).load());
         }
@@ -322,14 +339,14 @@ TEST (KlaxtorAudioProcessorMidi, TriggerModeFiresOnEveryPress)
     for (int press = 0; press < 3; ++press)
     {
         SCOPED_TRACE (press);
-        f.block ({ cc (30, 127), cc (31, 127) });
+        f.block ({cc (30, 127), cc (31, 127)});
         f.processor->timerCallback();
         EXPECT_EQ (f.param ("gate"), 1.0f);
         EXPECT_EQ (f.param ("crash"), 1.0f);
         f.block ({});
         EXPECT_TRUE (f.gate());
 
-        f.block ({ cc (30, 0), cc (31, 0) });
+        f.block ({cc (30, 0), cc (31, 0)});
         f.processor->timerCallback();
         EXPECT_EQ (f.param ("gate"), 0.0f);
         EXPECT_EQ (f.param ("crash"), 0.0f);
@@ -345,7 +362,8 @@ TEST (KlaxtorAudioProcessorMidi, FullQueueDropsTheNewestEventsWithoutAllocating)
     MidiFixture f;
     std::vector<float> received;
     received.reserve (300);
-    f.processor->midiMapper.registerTarget ("probe", "Probe", [&] (float x) { received.push_back (x); }, {}, false, false);
+    f.processor->midiMapper.registerTarget (
+        "probe", "Probe", [&] (float x) { received.push_back (x); }, {}, false, false);
     f.loadMappings (R"(<Map cc="40" param="probe"/>)");
 
     juce::MidiBuffer midi;
@@ -371,33 +389,38 @@ TEST (KlaxtorAudioProcessorConcurrency, HostThreadTimerAndAudioShareTheMidiRegis
 {
     MidiFixture f;
     auto& p = *f.processor;
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 64);
-        int i = 0;
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            juce::MidiBuffer midi;
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1 + i % 3, (i * 29) % 128), 0);
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 2, (juce::uint8) 100), 1);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + i % 2), 2);
-            p.processBlock (buffer, midi);
-            ++i;
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 64);
+            int i = 0;
+            while (!stop.load())
+            {
+                juce::MidiBuffer midi;
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1 + i % 3, (i * 29) % 128), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 2, (juce::uint8) 100), 1);
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60 + i % 2), 2);
+                p.processBlock (buffer, midi);
+                ++i;
+            }
+        });
 
-    std::thread host ([&] {
-        const auto doc = juce::parseXML (R"(<KlaxtorSession><MidiMappings><Map cc="1" ch="0" param="se1Tone"/><Map cc="2" ch="0" param="crash" mode="3"/><Map cc="3" param="inf"/></MidiMappings></KlaxtorSession>)");
-        for (int i = 0; i < 200; ++i)
+    std::thread host (
+        [&]
         {
-            p.midiMapper.readXml (*doc);
-            juce::XmlElement out ("KlaxtorSession");
-            p.midiMapper.writeXml (out);
-            p.setCurrentProgram (1 + i % 27);
-            (void) p.getProgramName (i % 28);
-        }
-    });
+            const auto doc = juce::parseXML (
+                R"(<KlaxtorSession><MidiMappings><Map cc="1" ch="0" param="se1Tone"/><Map cc="2" ch="0" param="crash" mode="3"/><Map cc="3" param="inf"/></MidiMappings></KlaxtorSession>)");
+            for (int i = 0; i < 200; ++i)
+            {
+                p.midiMapper.readXml (*doc);
+                juce::XmlElement out ("KlaxtorSession");
+                p.midiMapper.writeXml (out);
+                p.setCurrentProgram (1 + i % 27);
+                (void) p.getProgramName (i % 28);
+            }
+        });
 
     for (int i = 0; i < 200; ++i)
     {

@@ -19,7 +19,8 @@ struct ProgramsFixture
     juce::RangedAudioParameter* hostParameter (const char* name)
     {
         for (auto* p : processor->getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getName (100) == name)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+                ranged != nullptr && ranged->getName (100) == name)
                 return ranged;
 
         return nullptr;
@@ -50,16 +51,17 @@ struct ProgramsFixture
     {
         const auto& v = processor->sirenVoice;
         const auto& m = v.se1;
-        return { m.shRoute.load(), m.shPitch.load(), m.shDepth.load(), m.shRate.load(), m.shCharge.load(),
-                 m.shFall.load(), m.shPW.load(), m.shTone.load(), m.shDrive.load(), v.volume.load(), v.engine.load() };
+        return {m.shRoute.load(),  m.shPitch.load(), m.shDepth.load(), m.shRate.load(),
+                m.shCharge.load(), m.shFall.load(),  m.shPW.load(),    m.shTone.load(),
+                m.shDrive.load(),  v.volume.load(),  v.engine.load()};
     }
 };
 
 bool operator== (const ProgramsFixture::Sound& a, const ProgramsFixture::Sound& b)
 {
-    return a.route == b.route && a.pitch == b.pitch && a.depth == b.depth && a.rate == b.rate && a.charge == b.charge
-           && a.fall == b.fall && a.shape == b.shape && a.tone == b.tone && a.drive == b.drive && a.volume == b.volume
-           && a.engine == b.engine;
+    return a.route == b.route && a.pitch == b.pitch && a.depth == b.depth && a.rate == b.rate && a.charge == b.charge &&
+           a.fall == b.fall && a.shape == b.shape && a.tone == b.tone && a.drive == b.drive && a.volume == b.volume &&
+           a.engine == b.engine;
 }
 } // namespace
 
@@ -74,8 +76,9 @@ TEST (KlaxtorAudioProcessorPrograms, TwentyEightNamedPrograms)
         int index;
         const char* name;
     };
-    const Case cases[] = { { -1, "INIT" }, { 0, "INIT" }, { 1, "CLASSIC WAIL" }, { 2, "BELLS ONE" }, { 13, "DIP N RISE" },
-                           { 20, "RED CANNON" }, { 22, "RAY BLASTER 2" }, { 27, "PURE TONE MID" }, { 28, "INIT" }, { 1000, "INIT" } };
+    const Case cases[] = {{-1, "INIT"},       {0, "INIT"},        {1, "CLASSIC WAIL"},   {2, "BELLS ONE"},
+                          {13, "DIP N RISE"}, {20, "RED CANNON"}, {22, "RAY BLASTER 2"}, {27, "PURE TONE MID"},
+                          {28, "INIT"},       {1000, "INIT"}};
     for (const auto& c : cases)
         EXPECT_EQ (p.getProgramName (c.index), c.name) << c.index;
 
@@ -103,8 +106,8 @@ TEST (KlaxtorAudioProcessorPrograms, EachProgramSetsTheSirenAndTheHostFollows)
 
         p.setCurrentProgram (program);
         EXPECT_EQ (p.getCurrentProgram(), program);
-        EXPECT_EQ (f.sound(), (ProgramsFixture::Sound { row.route, row.frequency, row.depth, row.speed, row.charge, row.fall,
-                                                        row.shape, row.tone, 4.0f, row.volume, 1 }));
+        EXPECT_EQ (f.sound(), (ProgramsFixture::Sound{row.route, row.frequency, row.depth, row.speed, row.charge,
+                                                      row.fall, row.shape, row.tone, 4.0f, row.volume, 1}));
         EXPECT_TRUE (p.editorRefreshPending.load());
 
         for (int tick = 0; tick < 3; ++tick)
@@ -130,7 +133,7 @@ TEST (KlaxtorAudioProcessorPrograms, InitAndOutOfRangeIndices)
         int loadedRow; // 0: the sound does not change
         bool refresh;
     };
-    const Case cases[] = { { 0, 0, 0, false }, { -3, 0, 0, false }, { 99, 27, 27, true }, { 28, 27, 27, true } };
+    const Case cases[] = {{0, 0, 0, false}, {-3, 0, 0, false}, {99, 27, 27, true}, {28, 27, 27, true}};
 
     for (const auto& c : cases)
     {
@@ -161,7 +164,7 @@ TEST (KlaxtorAudioProcessorPrograms, SwitchingFromTheOtherEngineStartsTheModelCl
         int engine;
         bool holdsCleared;
     };
-    const Case cases[] = { { 0, true }, { 1, false } };
+    const Case cases[] = {{0, true}, {1, false}};
 
     for (const auto& c : cases)
     {
@@ -176,9 +179,9 @@ TEST (KlaxtorAudioProcessorPrograms, SwitchingFromTheOtherEngineStartsTheModelCl
 
         f.processor->setCurrentProgram (2);
         EXPECT_EQ (voice.engine.load(), 1);
-        EXPECT_EQ (voice.se1.active.load(), ! c.holdsCleared);
-        EXPECT_EQ (voice.se1.wailFastHold.load(), ! c.holdsCleared);
-        EXPECT_EQ (voice.se1.wailSlowHold.load(), ! c.holdsCleared);
+        EXPECT_EQ (voice.se1.active.load(), !c.holdsCleared);
+        EXPECT_EQ (voice.se1.wailFastHold.load(), !c.holdsCleared);
+        EXPECT_EQ (voice.se1.wailSlowHold.load(), !c.holdsCleared);
         EXPECT_TRUE (voice.se1.riseHold.load()); // left to the next block's controls
         EXPECT_EQ (voice.se1.shPitch.load(), 255.0f);
     }
@@ -187,7 +190,7 @@ TEST (KlaxtorAudioProcessorPrograms, SwitchingFromTheOtherEngineStartsTheModelCl
 // Heard from outside: a steady factory tone sounds at its row's frequency.
 TEST (KlaxtorAudioProcessorPrograms, SteadyProgramsSoundAtTheirFrequency)
 {
-    for (const int program : { 9, 11 }) // "DOT HI", "DOT LOW": no sweep
+    for (const int program : {9, 11}) // "DOT HI", "DOT LOW": no sweep
     {
         const auto& row = fq1FactoryPresets[(size_t) program - 1];
         SCOPED_TRACE (row.name);

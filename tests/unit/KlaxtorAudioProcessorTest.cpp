@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-using testing_support::peakOf;
 using testing_support::allFinite;
+using testing_support::peakOf;
 using testing_support::ProcessorFixture;
 
 namespace
@@ -31,8 +31,12 @@ struct FixedTempoPlayHead : juce::AudioPlayHead
 //==============================================================================
 TEST (KlaxtorAudioProcessor, LatencyIsTheLimiterLookaheadAndTheFirstSoundArrivesThere)
 {
-    const struct { double rate; int latency; } cases[] = {
-        { 22050.0, 67 }, { 44100.0, 133 }, { 48000.0, 144 }, { 96000.0, 288 }, { 192000.0, 576 },
+    const struct
+    {
+        double rate;
+        int latency;
+    } cases[] = {
+        {22050.0, 67}, {44100.0, 133}, {48000.0, 144}, {96000.0, 288}, {192000.0, 576},
     };
 
     for (const auto& c : cases)
@@ -53,7 +57,7 @@ TEST (KlaxtorAudioProcessor, OutputIsBitIdenticalWhateverTheHostBlockSize)
 {
     std::vector<float> reference;
 
-    for (int block : { 512, 1, 7, 16, 4096 })
+    for (int block : {512, 1, 7, 16, 4096})
     {
         ProcessorFixture f;
         f.processor->prepareToPlay (48000.0, 512);
@@ -75,7 +79,7 @@ TEST (KlaxtorAudioProcessor, OutputIsBitIdenticalWhateverTheHostBlockSize)
 
 TEST (KlaxtorAudioProcessor, ProcessBlockNeverAllocates)
 {
-    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
     {
         ProcessorFixture f;
         f.processor->prepareToPlay (rate, 256);
@@ -97,7 +101,7 @@ TEST (KlaxtorAudioProcessor, ProcessBlockNeverAllocates)
 
 TEST (KlaxtorAudioProcessor, NeverExceedsTheCeilingAtFullVolumeWithEveryHold)
 {
-    for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    for (double rate : {22050.0, 44100.0, 96000.0, 192000.0})
     {
         ProcessorFixture f;
         f.processor->prepareToPlay (rate, 512);
@@ -105,7 +109,7 @@ TEST (KlaxtorAudioProcessor, NeverExceedsTheCeilingAtFullVolumeWithEveryHold)
         f.set ("echoFb", 1.15f);
         f.set ("spMix", 1.0f);
         f.set ("spDecay", 1.0f);
-        for (auto* id : { "gate", "wailFast", "wailSlow", "riseHold", "diveHold", "crash" })
+        for (auto* id : {"gate", "wailFast", "wailSlow", "riseHold", "diveHold", "crash"})
             f.set (id, 1.0f);
 
         std::vector<float> l, r;
@@ -177,15 +181,23 @@ TEST (KlaxtorAudioProcessor, DryMuteFadesTheDrySirenButKeepsTheSends)
 
     // The 12 ms fade (529 samples) plus the limiter's look-ahead, then nothing dry remains.
     const int fadeEnd = 529 + 133 + 512;
-    EXPECT_GT (peakOf ({ out.begin(), out.begin() + 200 }), 0.05f);
-    EXPECT_LT (peakOf ({ out.begin() + fadeEnd, out.end() }), 1.0e-6f);
+    EXPECT_GT (peakOf ({out.begin(), out.begin() + 200}), 0.05f);
+    EXPECT_LT (peakOf ({out.begin() + fadeEnd, out.end()}), 1.0e-6f);
 }
 
 //==============================================================================
 TEST (KlaxtorAudioProcessor, HostTempoIsClampedIgnoredOutsideItsRangeAndWrittenOnce)
 {
-    const struct { double hostBpm; double expected; bool changed; } cases[] = {
-        { 120.0, 120.0, true }, { 500.0, 300.0, true }, { 10.0, 0.0, false }, { 999.0, 0.0, false },
+    const struct
+    {
+        double hostBpm;
+        double expected;
+        bool changed;
+    } cases[] = {
+        {120.0, 120.0, true},
+        {500.0, 300.0, true},
+        {10.0, 0.0, false},
+        {999.0, 0.0, false},
     };
 
     for (const auto& c : cases)

@@ -58,12 +58,14 @@ TEST_F (KnobComponentTest, ReadOutFormats)
         const char* expected;
     };
 
+    // clang-format off
     const Case cases[] = {
         { 1500.0, "", "1.5k" },    { -2500.0, "", "-2.5k" }, { 1000.0, "", "1.0k" },    { 12.7, "", "12" },
         { -12.7, "", "-12" },      { 999.9, "", "999" },     { 10.0, "", "10" },        { 3.14159, "", "3.14" },
         { 9.999, "", "10.00" },    { 0.0, "", "0.00" },      { -0.5, "", "-0.50" },     { 440.0, "Hz", "440 Hz" },
         { 2500.0, "Hz", "2.5k Hz" }, { 0.25, "s", "0.25 s" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -76,7 +78,8 @@ TEST_F (KnobComponentTest, ReadOutFormats)
 TEST_F (KnobComponentTest, CustomFormattingReplacesNumberAndSuffix)
 {
     KnobComponent knob ("SYNC", 0.0, 8.0, 2.0, "ms");
-    knob.setTextFromValueFunction ([] (double v) { return "1/" + juce::String (juce::roundToInt (std::pow (2.0, v))); });
+    knob.setTextFromValueFunction ([] (double v)
+                                   { return "1/" + juce::String (juce::roundToInt (std::pow (2.0, v))); });
     EXPECT_EQ (knob.valueLabel.getText(), "1/4");
 
     knob.slider.setValue (3.0, juce::sendNotificationSync);
@@ -106,20 +109,15 @@ TEST_F (KnobComponentTest, TypedEntries)
     };
 
     const Case cases[] = {
-        { "7.5", -10.0, 10.0, 5.0, 7.5 },
-        { "0", -10.0, 10.0, 5.0, 0.0 },
-        { "0.0", -10.0, 10.0, 5.0, 0.0 },
-        { "", -10.0, 10.0, 5.0, 0.0 },     // an emptied field reads as zero
-        { "0", 1.0, 10.0, 5.0, 1.0 },      // zero clamped into the range
-        { "1e6", -10.0, 10.0, 5.0, 10.0 }, // out of range: nearest bound
-        { "-1e6", -10.0, 10.0, 5.0, -10.0 },
-        { "abc", -10.0, 10.0, 5.0, 5.0 }, // unreadable: unchanged
-        { "-0", -10.0, 10.0, 5.0, 5.0 },  // zero only from zeros and points
-        { "nan", -10.0, 10.0, 5.0, 5.0 }, // not a number: unchanged
-        { "NaN", -10.0, 10.0, 5.0, 5.0 },
-        { "inf", -10.0, 10.0, 5.0, 5.0 },
-        { "-inf", -10.0, 10.0, 5.0, 5.0 },
-        { "1e999", -10.0, 10.0, 5.0, 5.0 }, // overflows to infinity
+        {"7.5", -10.0, 10.0, 5.0, 7.5},    {"0", -10.0, 10.0, 5.0, 0.0},
+        {"0.0", -10.0, 10.0, 5.0, 0.0},    {"", -10.0, 10.0, 5.0, 0.0},    // an emptied field reads as zero
+        {"0", 1.0, 10.0, 5.0, 1.0},                                        // zero clamped into the range
+        {"1e6", -10.0, 10.0, 5.0, 10.0},                                   // out of range: nearest bound
+        {"-1e6", -10.0, 10.0, 5.0, -10.0}, {"abc", -10.0, 10.0, 5.0, 5.0}, // unreadable: unchanged
+        {"-0", -10.0, 10.0, 5.0, 5.0},                                     // zero only from zeros and points
+        {"nan", -10.0, 10.0, 5.0, 5.0},                                    // not a number: unchanged
+        {"NaN", -10.0, 10.0, 5.0, 5.0},    {"inf", -10.0, 10.0, 5.0, 5.0},
+        {"-inf", -10.0, 10.0, 5.0, 5.0},   {"1e999", -10.0, 10.0, 5.0, 5.0}, // overflows to infinity
     };
 
     for (const auto& c : cases)
@@ -178,7 +176,8 @@ TEST_F (KnobComponentTest, AbandonedEntryLeavesValueAlone)
     }
     {
         KnobComponent knob ("SYNC", 0.0, 8.0, 2.0);
-        knob.setTextFromValueFunction ([] (double v) { return "1/" + juce::String (juce::roundToInt (std::pow (2.0, v))); });
+        knob.setTextFromValueFunction ([] (double v)
+                                       { return "1/" + juce::String (juce::roundToInt (std::pow (2.0, v))); });
         knob.setBounds (0, 0, 80, 100);
         type (knob, "5", false);
         EXPECT_DOUBLE_EQ (knob.slider.getValue(), 2.0);
@@ -231,7 +230,7 @@ TEST_F (KnobComponentTest, KnobSideStaysWithin8And72)
         int w, h, side;
     };
 
-    const Case cases[] = { { 300, 300, 72 }, { 72, 200, 72 }, { 40, 200, 40 }, { 8, 8, 8 }, { 9, 60, 9 }, { 20, 12, 8 } };
+    const Case cases[] = {{300, 300, 72}, {72, 200, 72}, {40, 200, 40}, {8, 8, 8}, {9, 60, 9}, {20, 12, 8}};
 
     for (const auto& c : cases)
     {
@@ -245,7 +244,7 @@ TEST_F (KnobComponentTest, KnobSideStaysWithin8And72)
 
 TEST_F (KnobComponentTest, TooSmallComponentLaysOutNothing)
 {
-    for (const auto& size : { juce::Point<int> (7, 60), juce::Point<int> (60, 7) })
+    for (const auto& size : {juce::Point<int> (7, 60), juce::Point<int> (60, 7)})
     {
         KnobComponent knob ("RATE", 0.0, 1.0, 0.5);
         knob.setBounds (0, 0, size.x, size.y);
@@ -293,7 +292,7 @@ TEST_F (KnobComponentTest, DotsStyleTakesRingColourAndCreamCaptions)
 // known pixels.
 TEST_F (KnobComponentTest, PaintsRingWellAndCaptions)
 {
-    for (const bool atMaximum : { false, true })
+    for (const bool atMaximum : {false, true})
     {
         auto knob = makeKnob (0.0, 1.0, atMaximum ? 1.0 : 0.0);
         knob->setBounds (0, 0, 100, 110);
@@ -306,7 +305,8 @@ TEST_F (KnobComponentTest, PaintsRingWellAndCaptions)
         const float ringRadius = radius + juce::jmax (0.06f * radius, 2.0f);
         const int ringX = (int) knobBounds.getCentreX();
         const int ringY = (int) std::floor (knobBounds.getCentreY() - ringRadius);
-        EXPECT_TRUE (pixelNear (image, ringX, ringY, atMaximum ? juce::Colour (0xffffb41f) : juce::Colour (0xff0a0806), 24))
+        EXPECT_TRUE (
+            pixelNear (image, ringX, ringY, atMaximum ? juce::Colour (0xffffb41f) : juce::Colour (0xff0a0806), 24))
             << (atMaximum ? "maximum" : "minimum");
 
         // Well behind the read-out, left of its text, halfway down.

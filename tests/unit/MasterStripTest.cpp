@@ -236,12 +236,14 @@ TEST (MasterStripMeterScale, DecibelsMapOntoTheColumn)
     {
         float peak, norm;
     };
+    // clang-format off
     const Case cases[] = {
         {1.0f, 48.0f / 54.0f}, {1.5f, (48.0f + 3.5218f) / 54.0f},
         {4.0f, 1.0f},          {0.0f, 0.0f},
         {0.00390625f, 0.0f},   {std::numeric_limits<float>::quiet_NaN(), 0.0f},
         {0.1f, 28.0f / 54.0f},
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_NEAR (MasterStrip::meterNormFor (c.peak), c.norm, 1.0e-4f) << c.peak;

@@ -48,20 +48,20 @@ TEST_F (MidiLearnStateTest, DimmingTruthTable)
     };
 
     const Case cases[] = {
-        { false, nullptr, Hook::none, &knob, false, "learn off: nothing pulses" },
-        { false, nullptr, Hook::mapsNothing, &group, false, "learn off, unmapped" },
-        { true, nullptr, Hook::none, &knob, true, "no hook: every control is free" },
-        { true, nullptr, Hook::none, &panel, true, "no hook: the panel too" },
-        { true, nullptr, Hook::none, &arrow, false, "inside a preset screen" },
-        { true, nullptr, Hook::none, &screen, false, "the preset screen itself" },
-        { true, nullptr, Hook::mapsKnob, &knob, false, "mapped" },
-        { true, nullptr, Hook::mapsKnob, &group, true, "a mapped child does not map its parent" },
-        { true, nullptr, Hook::mapsNothing, &knob, true, "hook says unmapped" },
-        { true, &knob, Hook::none, &knob, false, "the armed control" },
-        { true, &group, Hook::none, &knob, false, "inside the armed control" },
-        { true, &knob, Hook::none, &group, true, "the armed control's parent is not armed" },
-        { true, &knob, Hook::mapsNothing, &panel, true, "another control while one is armed" },
-        { true, nullptr, Hook::none, nullptr, true, "no control at all, learn on" },
+        {false, nullptr, Hook::none, &knob, false, "learn off: nothing pulses"},
+        {false, nullptr, Hook::mapsNothing, &group, false, "learn off, unmapped"},
+        {true, nullptr, Hook::none, &knob, true, "no hook: every control is free"},
+        {true, nullptr, Hook::none, &panel, true, "no hook: the panel too"},
+        {true, nullptr, Hook::none, &arrow, false, "inside a preset screen"},
+        {true, nullptr, Hook::none, &screen, false, "the preset screen itself"},
+        {true, nullptr, Hook::mapsKnob, &knob, false, "mapped"},
+        {true, nullptr, Hook::mapsKnob, &group, true, "a mapped child does not map its parent"},
+        {true, nullptr, Hook::mapsNothing, &knob, true, "hook says unmapped"},
+        {true, &knob, Hook::none, &knob, false, "the armed control"},
+        {true, &group, Hook::none, &knob, false, "inside the armed control"},
+        {true, &knob, Hook::none, &group, true, "the armed control's parent is not armed"},
+        {true, &knob, Hook::mapsNothing, &panel, true, "another control while one is armed"},
+        {true, nullptr, Hook::none, nullptr, true, "no control at all, learn on"},
     };
 
     for (const auto& c : cases)
@@ -71,9 +71,15 @@ TEST_F (MidiLearnStateTest, DimmingTruthTable)
 
         switch (c.hook)
         {
-            case Hook::none:        learnMappedHook = nullptr; break;
-            case Hook::mapsKnob:    learnMappedHook = [this] (const juce::Component* x) { return x == &knob; }; break;
-            case Hook::mapsNothing: learnMappedHook = [] (const juce::Component*) { return false; }; break;
+            case Hook::none:
+                learnMappedHook = nullptr;
+                break;
+            case Hook::mapsKnob:
+                learnMappedHook = [this] (const juce::Component* x) { return x == &knob; };
+                break;
+            case Hook::mapsNothing:
+                learnMappedHook = [] (const juce::Component*) { return false; };
+                break;
         }
 
         EXPECT_EQ (isDimmedForMidiLearn (c.asked, false), c.dimmed) << c.what;
@@ -84,7 +90,11 @@ TEST_F (MidiLearnStateTest, DimmingTruthTable)
 TEST_F (MidiLearnStateTest, HookIsNotAskedWhileLearnIsOffOrForPresetScreens)
 {
     int calls = 0;
-    learnMappedHook = [&calls] (const juce::Component*) { ++calls; return false; };
+    learnMappedHook = [&calls] (const juce::Component*)
+    {
+        ++calls;
+        return false;
+    };
 
     isDimmedForMidiLearn (&knob, false);
     learnModeActive = true;
@@ -101,7 +111,7 @@ TEST (MidiLearnPulse, StaysSmoothAfterDaysOfUptime)
     // and by no more than its steepest slope allows, even after eleven days.
     const double maxStep = 0.35 * 0.006 * 16.0 + 1e-9;
 
-    for (double start : { 0.0, 3.6e6, 1.0e9, 4.0e9 })
+    for (double start : {0.0, 3.6e6, 1.0e9, 4.0e9})
     {
         int stalled = 0;
         double previous = learnPulseLevelAt (start);

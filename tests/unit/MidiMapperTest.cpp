@@ -10,7 +10,10 @@
 
 namespace
 {
-constexpr int note (int n) { return n + 128; }
+constexpr int note (int n)
+{
+    return n + 128;
+}
 
 // A learnable control that remembers every value it was given.
 struct Control
@@ -20,7 +23,11 @@ struct Control
 
     std::function<void (float)> setter()
     {
-        return [this] (float x) { received.push_back (x); value = x; };
+        return [this] (float x)
+        {
+            received.push_back (x);
+            value = x;
+        };
     }
     std::function<float()> getter()
     {
@@ -47,7 +54,8 @@ protected:
 
     void load (const char* xml)
     {
-        const auto session = juce::parseXML (juce::String ("<KlaxtorSession><MidiMappings>") + xml + "</MidiMappings></KlaxtorSession>");
+        const auto session =
+            juce::parseXML (juce::String ("<KlaxtorSession><MidiMappings>") + xml + "</MidiMappings></KlaxtorSession>");
         ASSERT_NE (session, nullptr);
         mapper.readXml (*session);
     }
@@ -60,9 +68,8 @@ protected:
 TEST_F (MidiMapperTest, LearnsTheFirstEventWithAValue)
 {
     std::vector<juce::String> learned;
-    mapper.setOnLearned ([&] (const juce::String& id, int number, int channel) {
-        learned.push_back (id + "/" + juce::String (number) + "/" + juce::String (channel));
-    });
+    mapper.setOnLearned ([&] (const juce::String& id, int number, int channel)
+                         { learned.push_back (id + "/" + juce::String (number) + "/" + juce::String (channel)); });
     mapper.setLearnMode (true);
     ASSERT_TRUE (mapper.armTarget ("level"));
 
@@ -72,7 +79,7 @@ TEST_F (MidiMapperTest, LearnsTheFirstEventWithAValue)
     EXPECT_TRUE (mapper.getMappings().empty());
 
     mapper.handleEvent (74, 4, 5);
-    ASSERT_EQ (learned, std::vector<juce::String> { "level/74/4" });
+    ASSERT_EQ (learned, std::vector<juce::String>{"level/74/4"});
     EXPECT_FALSE (mapper.isArmed());
     EXPECT_FALSE (mapper.isLearnMode());
     EXPECT_TRUE (mapper.getArmedTargetId().isEmpty());
@@ -86,7 +93,7 @@ TEST_F (MidiMapperTest, LearnsTheFirstEventWithAValue)
     EXPECT_EQ (mappings[0].mode, MidiMapping::automatic);
 
     mapper.handleEvent (74, 4, 127);
-    EXPECT_EQ (level.received, std::vector<float> { 1.0f });
+    EXPECT_EQ (level.received, std::vector<float>{1.0f});
 
     EXPECT_FALSE (mapper.armTarget ("nothing")); // only registered targets can be armed
     EXPECT_FALSE (mapper.isArmed());
@@ -106,11 +113,31 @@ TEST_F (MidiMapperTest, NewLearnReplacesTheOldMappings)
     };
 
     const std::vector<Case> cases = {
-        { "target had one source", R"(<Map cc="7" ch="0" param="level" mode="-1"/>)", "level", 8, 0, { "level:8:0" } },
-        { "target had two sources", R"(<Map cc="7" ch="0" param="level"/><Map cc="188" ch="1" param="level"/>)", "level", 8, 0, { "level:8:0" } },
-        { "source drove another target", R"(<Map cc="7" ch="0" param="gate"/><Map cc="9" ch="0" param="freeze"/>)", "level", 7, 0, { "level:7:0", "freeze:9:0" } },
-        { "same number, other channel kept", R"(<Map cc="7" ch="1" param="gate"/>)", "level", 7, 0, { "level:7:0", "gate:7:1" } },
-        { "an all-channel mapping stays beside a channel one", R"(<Map cc="7" param="gate"/>)", "level", 7, 0, { "gate:7:-1", "level:7:0" } },
+        {"target had one source", R"(<Map cc="7" ch="0" param="level" mode="-1"/>)", "level", 8, 0, {"level:8:0"}},
+        {"target had two sources",
+         R"(<Map cc="7" ch="0" param="level"/><Map cc="188" ch="1" param="level"/>)",
+         "level",
+         8,
+         0,
+         {"level:8:0"}},
+        {"source drove another target",
+         R"(<Map cc="7" ch="0" param="gate"/><Map cc="9" ch="0" param="freeze"/>)",
+         "level",
+         7,
+         0,
+         {"level:7:0", "freeze:9:0"}},
+        {"same number, other channel kept",
+         R"(<Map cc="7" ch="1" param="gate"/>)",
+         "level",
+         7,
+         0,
+         {"level:7:0", "gate:7:1"}},
+        {"an all-channel mapping stays beside a channel one",
+         R"(<Map cc="7" param="gate"/>)",
+         "level",
+         7,
+         0,
+         {"gate:7:-1", "level:7:0"}},
     };
 
     for (const auto& c : cases)
@@ -142,21 +169,31 @@ TEST_F (MidiMapperTest, ModesAgainstEventSequences)
 
     const int tick = -1;
     const std::vector<Case> cases = {
-        { "continuous controller", "level", -1, 7, { 0, 64, 127 }, { 0.0f, 64.0f / 127.0f, 1.0f } },
-        { "continuous note ignores note-off", "level", -1, note (60), { 100, 0, 1 }, { 100.0f / 127.0f, 1.0f / 127.0f } },
-        { "continuous for any mode above trigger", "level", 9, 7, { 10, 20 }, { 10.0f / 127.0f, 20.0f / 127.0f } },
-        { "continuous mode on a momentary target", "gate", 2, 7, { 30, 90 }, { 30.0f / 127.0f, 90.0f / 127.0f } },
-        { "momentary crosses at 64", "gate", -1, 7, { 64, 63, 100, 127, 0 }, { 1.0f, 0.0f, 1.0f, 0.0f } },
-        { "momentary note", "gate", 1, note (36), { 90, 0, 5, 0 }, { 1.0f, 0.0f, 1.0f, 0.0f } },
-        { "momentary stays off below 64", "gate", -1, 7, { 0, 10 }, {} },
-        { "toggle flips on each press", "freeze", -1, 7, { 100, 127, 0, 70, 0, 127 }, { 1.0f, 0.0f, 1.0f } },
-        { "toggle mode on a continuous target", "level", 0, note (40), { 90, 0, 90, 0 }, { 1.0f, 0.0f } },
-        { "other negative modes are automatic", "freeze", -7, 7, { 100, 0, 100 }, { 1.0f, 0.0f } },
-        { "trigger presses then releases on the tick", "gate", 3, 7, { 100, tick, tick }, { 1.0f, 0.0f } },
-        { "trigger fires on every press", "gate", 3, 7, { 100, 0, tick, tick, 100, tick, 0, 100, tick, tick }, { 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f } },
-        { "trigger held does not repeat", "gate", 3, 7, { 100, 110, 120, tick, 127, tick }, { 1.0f, 0.0f } },
-        { "trigger pressed as it is released waits a tick", "gate", 3, note (60), { 100, 0, tick, 100, 0, tick, tick }, { 1.0f, 0.0f, 1.0f, 0.0f } },
-        { "trigger on a toggle target", "freeze", 3, 7, { 127, tick, 0, 127, tick, tick }, { 1.0f, 0.0f, 1.0f, 0.0f } },
+        {"continuous controller", "level", -1, 7, {0, 64, 127}, {0.0f, 64.0f / 127.0f, 1.0f}},
+        {"continuous note ignores note-off", "level", -1, note (60), {100, 0, 1}, {100.0f / 127.0f, 1.0f / 127.0f}},
+        {"continuous for any mode above trigger", "level", 9, 7, {10, 20}, {10.0f / 127.0f, 20.0f / 127.0f}},
+        {"continuous mode on a momentary target", "gate", 2, 7, {30, 90}, {30.0f / 127.0f, 90.0f / 127.0f}},
+        {"momentary crosses at 64", "gate", -1, 7, {64, 63, 100, 127, 0}, {1.0f, 0.0f, 1.0f, 0.0f}},
+        {"momentary note", "gate", 1, note (36), {90, 0, 5, 0}, {1.0f, 0.0f, 1.0f, 0.0f}},
+        {"momentary stays off below 64", "gate", -1, 7, {0, 10}, {}},
+        {"toggle flips on each press", "freeze", -1, 7, {100, 127, 0, 70, 0, 127}, {1.0f, 0.0f, 1.0f}},
+        {"toggle mode on a continuous target", "level", 0, note (40), {90, 0, 90, 0}, {1.0f, 0.0f}},
+        {"other negative modes are automatic", "freeze", -7, 7, {100, 0, 100}, {1.0f, 0.0f}},
+        {"trigger presses then releases on the tick", "gate", 3, 7, {100, tick, tick}, {1.0f, 0.0f}},
+        {"trigger fires on every press",
+         "gate",
+         3,
+         7,
+         {100, 0, tick, tick, 100, tick, 0, 100, tick, tick},
+         {1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f}},
+        {"trigger held does not repeat", "gate", 3, 7, {100, 110, 120, tick, 127, tick}, {1.0f, 0.0f}},
+        {"trigger pressed as it is released waits a tick",
+         "gate",
+         3,
+         note (60),
+         {100, 0, tick, 100, 0, tick, tick},
+         {1.0f, 0.0f, 1.0f, 0.0f}},
+        {"trigger on a toggle target", "freeze", 3, 7, {127, tick, 0, 127, tick, tick}, {1.0f, 0.0f, 1.0f, 0.0f}},
     };
 
     for (const auto& c : cases)
@@ -168,8 +205,9 @@ TEST_F (MidiMapperTest, ModesAgainstEventSequences)
         const bool momentary = juce::String (c.target) == "gate";
         fresh.registerTarget (c.target, c.target, control.setter(), control.getter(), toggle, momentary);
 
-        auto session = juce::parseXML ("<S><MidiMappings><Map cc=\"" + juce::String (c.number) + "\" ch=\"2\" param=\""
-                                       + c.target + "\" mode=\"" + juce::String (c.mode) + "\"/></MidiMappings></S>");
+        auto session =
+            juce::parseXML ("<S><MidiMappings><Map cc=\"" + juce::String (c.number) + "\" ch=\"2\" param=\"" +
+                            c.target + "\" mode=\"" + juce::String (c.mode) + "\"/></MidiMappings></S>");
         fresh.readXml (*session);
 
         for (const int value : c.events)
@@ -199,7 +237,7 @@ TEST_F (MidiMapperTest, TriggerPressesQueuedWithinOneTickAllFire)
     for (int i = 0; i < 8; ++i)
         mapper.handlePendingEvents();
 
-    EXPECT_EQ (gate.received, (std::vector<float> { 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f }));
+    EXPECT_EQ (gate.received, (std::vector<float>{1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f}));
 }
 
 TEST_F (MidiMapperTest, TriggerOfARemovedTargetIsForgotten)
@@ -209,7 +247,7 @@ TEST_F (MidiMapperTest, TriggerOfARemovedTargetIsForgotten)
     mapper.handleEvent (20, 0, 127);
     mapper.removeTargetsWithPrefix ("ui_");
     mapper.handlePendingEvents(); // must not call into the editor that has gone
-    EXPECT_EQ (gate.received, std::vector<float> { 1.0f });
+    EXPECT_EQ (gate.received, std::vector<float>{1.0f});
 }
 
 TEST_F (MidiMapperTest, ChannelMappingBeforeAllChannelMapping)
@@ -219,8 +257,8 @@ TEST_F (MidiMapperTest, ChannelMappingBeforeAllChannelMapping)
     mapper.handleEvent (74, 0, 127);
     mapper.handleEvent (74, 15, 0);
     mapper.handleEvent (74, 3, 127);
-    EXPECT_EQ (level.received, (std::vector<float> { 1.0f, 0.0f }));
-    EXPECT_EQ (gate.received, std::vector<float> { 1.0f });
+    EXPECT_EQ (level.received, (std::vector<float>{1.0f, 0.0f}));
+    EXPECT_EQ (gate.received, std::vector<float>{1.0f});
 
     mapper.handleEvent (75, 0, 127); // unmapped source
     EXPECT_EQ (level.received.size(), 2u);
@@ -235,11 +273,11 @@ TEST_F (MidiMapperTest, MappingsWaitForTheirTargets)
 
     Control hold;
     mapper.registerTarget ("ui_hold", "Hold", {}, {}, false, true);
-    mapper.handleEvent (5, 0, 127);                                                  // seen, on
+    mapper.handleEvent (5, 0, 127);                                                       // seen, on
     mapper.registerTarget ("ui_hold", "Hold", hold.setter(), hold.getter(), false, true); // replaced
-    mapper.handleEvent (5, 0, 127);                                                  // no new edge
+    mapper.handleEvent (5, 0, 127);                                                       // no new edge
     mapper.handleEvent (5, 0, 0);
-    EXPECT_EQ (hold.received, std::vector<float> { 0.0f });
+    EXPECT_EQ (hold.received, std::vector<float>{0.0f});
 
     EXPECT_EQ (mapper.getTargetName ("ui_hold"), "Hold");
     mapper.removeTargetsWithPrefix ("ui_");
@@ -272,9 +310,9 @@ TEST (MidiMapperKeys, KeysAreUniqueAndBounded)
         int number, channel;
         bool valid;
     };
-    const Case cases[] = { { 0, -1, true }, { 255, -1, true }, { 0, 0, true }, { 255, 15, true },
-                           { 256, -1, false }, { -1, 0, false }, { 0, 16, false }, { 0, -2, false },
-                           { 2147483647, 0, false }, { 7, -2147483647 - 1, false } };
+    const Case cases[] = {
+        {0, -1, true},  {255, -1, true}, {0, 0, true},   {255, 15, true},        {256, -1, false},
+        {-1, 0, false}, {0, 16, false},  {0, -2, false}, {2147483647, 0, false}, {7, -2147483647 - 1, false}};
 
     for (const auto& c : cases)
         EXPECT_EQ (MidiMapper::makeKey (c.number, c.channel).has_value(), c.valid) << c.number << "/" << c.channel;
@@ -300,7 +338,8 @@ TEST_F (MidiMapperTest, EventsOutsideTheKeyRangeNeitherLearnNorDrive)
 
 TEST_F (MidiMapperTest, SessionElementRoundTrip)
 {
-    load (R"(<Map cc="188" ch="9" param="gate" mode="3"/><Map cc="74" param="level"/><Map cc="7" ch="0" param="freeze" mode="0"/>)");
+    load (
+        R"(<Map cc="188" ch="9" param="gate" mode="3"/><Map cc="74" param="level"/><Map cc="7" ch="0" param="freeze" mode="0"/>)");
 
     juce::XmlElement session ("KlaxtorSession");
     mapper.writeXml (session);
@@ -334,25 +373,25 @@ TEST_F (MidiMapperTest, SessionReaderSkipsEntriesWithoutAKeyOfTheirOwn)
         int number = 0, channel = 0, mode = 0;
     };
     const Case cases[] = {
-        { R"(<Map cc="74" ch="2" param="level" mode="2"/>)", true, 74, 2, 2 },
-        { R"(<Map cc="74" param="level"/>)", true, 74, -1, -1 },
-        { R"(<Other cc="74" ch="0" param="level" mode="1"/>)", true, 74, 0, 1 },
-        { R"(<Map cc="255" ch="15" param="level" mode="abc"/>)", true, 255, 15, -1 },
-        { R"(<Map cc=" 12 " ch="0" param="level"/>)", true, 12, 0, -1 },
-        { R"(<Map ch="0" param="level"/>)", false },
-        { R"(<Map cc="74" ch="0"/>)", false },
-        { R"(<Map cc="74" ch="0" param=""/>)", false },
-        { R"(<Map cc="-1" ch="0" param="level"/>)", false },
-        { R"(<Map cc="256" ch="0" param="level"/>)", false },
-        { R"(<Map cc="266" ch="-1" param="level"/>)", false },
-        { R"(<Map cc="74" ch="16" param="level"/>)", false },
-        { R"(<Map cc="74" ch="-2" param="level"/>)", false },
-        { R"(<Map cc="4294967370" ch="0" param="level"/>)", false },
-        { R"(<Map cc="74" ch="4294967296" param="level"/>)", false },
-        { R"(<Map cc="7x" ch="0" param="level"/>)", false },
-        { R"(<Map cc="7.5" ch="0" param="level"/>)", false },
-        { R"(<Map cc="74" ch="nan" param="level"/>)", false },
-        { R"(<Map cc="" ch="0" param="level"/>)", false },
+        {R"(<Map cc="74" ch="2" param="level" mode="2"/>)", true, 74, 2, 2},
+        {R"(<Map cc="74" param="level"/>)", true, 74, -1, -1},
+        {R"(<Other cc="74" ch="0" param="level" mode="1"/>)", true, 74, 0, 1},
+        {R"(<Map cc="255" ch="15" param="level" mode="abc"/>)", true, 255, 15, -1},
+        {R"(<Map cc=" 12 " ch="0" param="level"/>)", true, 12, 0, -1},
+        {R"(<Map ch="0" param="level"/>)", false},
+        {R"(<Map cc="74" ch="0"/>)", false},
+        {R"(<Map cc="74" ch="0" param=""/>)", false},
+        {R"(<Map cc="-1" ch="0" param="level"/>)", false},
+        {R"(<Map cc="256" ch="0" param="level"/>)", false},
+        {R"(<Map cc="266" ch="-1" param="level"/>)", false},
+        {R"(<Map cc="74" ch="16" param="level"/>)", false},
+        {R"(<Map cc="74" ch="-2" param="level"/>)", false},
+        {R"(<Map cc="4294967370" ch="0" param="level"/>)", false},
+        {R"(<Map cc="74" ch="4294967296" param="level"/>)", false},
+        {R"(<Map cc="7x" ch="0" param="level"/>)", false},
+        {R"(<Map cc="7.5" ch="0" param="level"/>)", false},
+        {R"(<Map cc="74" ch="nan" param="level"/>)", false},
+        {R"(<Map cc="" ch="0" param="level"/>)", false},
     };
 
     for (const auto& c : cases)
@@ -390,7 +429,7 @@ TEST_F (MidiMapperTest, QueueKeepsTheFirst255EventsInOrder)
         testing_support::ScopedAllocationCount count;
         for (int i = 0; i < 300; ++i)
         {
-            const juce::uint8 bytes[] = { (juce::uint8) (0xb0 | (i % 16)), 1, (juce::uint8) (i % 128) };
+            const juce::uint8 bytes[] = {(juce::uint8) (0xb0 | (i % 16)), 1, (juce::uint8) (i % 128)};
             accepted += mapper.pushMidi (bytes, 3) ? 1 : 0;
         }
         EXPECT_EQ (count.take(), 0);
@@ -405,12 +444,12 @@ TEST_F (MidiMapperTest, QueueKeepsTheFirst255EventsInOrder)
     // Drained: room for a full queue again, and nothing handled twice.
     mapper.handlePendingEvents();
     EXPECT_EQ (level.received.size(), 255u);
-    const juce::uint8 bytes[] = { 0xb0, 1, 127 };
+    const juce::uint8 bytes[] = {0xb0, 1, 127};
     for (int i = 0; i < 255; ++i)
         ASSERT_TRUE (mapper.pushMidi (bytes, 3));
     EXPECT_FALSE (mapper.pushMidi (bytes, 3));
 
-    const juce::uint8 programChange[] = { 0xc0, 1, 0 };
+    const juce::uint8 programChange[] = {0xc0, 1, 0};
     EXPECT_FALSE (mapper.pushMidi (programChange, 3));
 }
 
@@ -419,48 +458,59 @@ TEST_F (MidiMapperTest, QueueKeepsTheFirst255EventsInOrder)
 TEST (MidiMapperConcurrency, SessionThreadTimerAndAudioThreadShareTheMapper)
 {
     MidiMapper mapper;
-    std::atomic<int> applied { 0 };
-    std::atomic<bool> stop { false };
-    mapper.registerTarget ("level", "Level", [&] (float) { applied.fetch_add (1); }, [] { return 0.0f; }, false, false);
-    mapper.registerTarget ("gate", "Trigger", [&] (float) { applied.fetch_add (1); }, [] { return 0.0f; }, false, true);
+    std::atomic<int> applied{0};
+    std::atomic<bool> stop{false};
+    mapper.registerTarget (
+        "level", "Level", [&] (float) { applied.fetch_add (1); }, [] { return 0.0f; }, false, false);
+    mapper.registerTarget (
+        "gate", "Trigger", [&] (float) { applied.fetch_add (1); }, [] { return 0.0f; }, false, true);
 
-    std::thread audio ([&] {
-        int i = 0;
-        while (! stop.load())
+    std::thread audio (
+        [&]
         {
-            const juce::uint8 bytes[] = { (juce::uint8) (0xb0 | (i % 2)), (juce::uint8) (i % 4), (juce::uint8) ((i * 37) % 128) };
-            mapper.pushMidi (bytes, 3);
-            ++i;
-            if (i % 64 == 0)
-                std::this_thread::yield();
-        }
-    });
-
-    std::thread session ([&] {
-        const auto doc = juce::parseXML (R"(<KlaxtorSession><MidiMappings><Map cc="0" param="level"/><Map cc="1" ch="0" param="gate" mode="3"/><Map cc="2" ch="1" param="level" mode="0"/></MidiMappings></KlaxtorSession>)");
-        for (int i = 0; i < 300; ++i)
-        {
-            mapper.readXml (*doc);
-            juce::XmlElement out ("KlaxtorSession");
-            mapper.writeXml (out);
-            mapper.registerTarget ("ui_hold", "Hold", [&] (float) { applied.fetch_add (1); }, {}, false, true);
-            mapper.getMappingLabel ("level");
-            mapper.removeTargetsWithPrefix ("ui_");
-        }
-    });
-
-    std::thread timer ([&] {
-        for (int i = 0; i < 300; ++i)
-        {
-            mapper.handlePendingEvents();
-            if (i % 10 == 0)
+            int i = 0;
+            while (!stop.load())
             {
-                mapper.armTarget ("level");
-                mapper.setLearnMode (true);
+                const juce::uint8 bytes[] = {(juce::uint8) (0xb0 | (i % 2)), (juce::uint8) (i % 4),
+                                             (juce::uint8) ((i * 37) % 128)};
+                mapper.pushMidi (bytes, 3);
+                ++i;
+                if (i % 64 == 0)
+                    std::this_thread::yield();
             }
-            std::this_thread::yield();
-        }
-    });
+        });
+
+    std::thread session (
+        [&]
+        {
+            const auto doc = juce::parseXML (
+                R"(<KlaxtorSession><MidiMappings><Map cc="0" param="level"/><Map cc="1" ch="0" param="gate" mode="3"/><Map cc="2" ch="1" param="level" mode="0"/></MidiMappings></KlaxtorSession>)");
+            for (int i = 0; i < 300; ++i)
+            {
+                mapper.readXml (*doc);
+                juce::XmlElement out ("KlaxtorSession");
+                mapper.writeXml (out);
+                mapper.registerTarget (
+                    "ui_hold", "Hold", [&] (float) { applied.fetch_add (1); }, {}, false, true);
+                mapper.getMappingLabel ("level");
+                mapper.removeTargetsWithPrefix ("ui_");
+            }
+        });
+
+    std::thread timer (
+        [&]
+        {
+            for (int i = 0; i < 300; ++i)
+            {
+                mapper.handlePendingEvents();
+                if (i % 10 == 0)
+                {
+                    mapper.armTarget ("level");
+                    mapper.setLearnMode (true);
+                }
+                std::this_thread::yield();
+            }
+        });
 
     session.join();
     timer.join();

@@ -15,17 +15,17 @@ struct Msg
 
 Msg noteOn (int note, int velocity, int channel = 0)
 {
-    return { { (juce::uint8) (0x90 | channel), (juce::uint8) note, (juce::uint8) velocity } };
+    return {{(juce::uint8) (0x90 | channel), (juce::uint8) note, (juce::uint8) velocity}};
 }
 
 Msg noteOff (int note, int channel = 0)
 {
-    return { { (juce::uint8) (0x80 | channel), (juce::uint8) note, 64 } };
+    return {{(juce::uint8) (0x80 | channel), (juce::uint8) note, 64}};
 }
 
 Msg controller (int number, int value, int channel = 0)
 {
-    return { { (juce::uint8) (0xb0 | channel), (juce::uint8) number, (juce::uint8) value } };
+    return {{(juce::uint8) (0xb0 | channel), (juce::uint8) number, (juce::uint8) value}};
 }
 
 MidiNoteMap::Action send (MidiNoteMap& map, const Msg& m)
@@ -72,9 +72,9 @@ TEST (MidiNoteMap, VelocityZeroReleasesAndOtherMessagesAreIgnored)
     send (map, noteOn (38, 90));
     EXPECT_EQ (map.getGateCount(), 1);
 
-    const juce::uint8 pitchBend[] = { 0xe0, 0x00, 0x40 };
-    const juce::uint8 aftertouch[] = { 0xa0, 60, 0 };
-    const juce::uint8 truncated[] = { 0x80, 60 };
+    const juce::uint8 pitchBend[] = {0xe0, 0x00, 0x40};
+    const juce::uint8 aftertouch[] = {0xa0, 60, 0};
+    const juce::uint8 truncated[] = {0x80, 60};
     map.handleMidi (pitchBend, 3);
     map.handleMidi (aftertouch, 3);
     map.handleMidi (truncated, 2);
@@ -95,7 +95,7 @@ TEST (MidiNoteMap, StrikeStrengthFollowsVelocityWithAFloor)
         int velocity;
         float strength;
     };
-    const Case cases[] = { { 1, 0.05f }, { 6, 0.05f }, { 7, 7.0f / 127.0f }, { 64, 64.0f / 127.0f }, { 127, 1.0f } };
+    const Case cases[] = {{1, 0.05f}, {6, 0.05f}, {7, 7.0f / 127.0f}, {64, 64.0f / 127.0f}, {127, 1.0f}};
 
     for (const auto& c : cases)
     {
@@ -122,12 +122,19 @@ TEST (MidiNoteMap, GateCounterCountsKeysNotMessages)
     };
 
     const std::vector<Case> cases = {
-        { "two keys, first released", { { noteOn (36, 100), 1 }, { noteOn (60, 100), 2 }, { noteOff (36), 1 }, { noteOff (60), 0 } } },
-        { "stray note-off", { { noteOff (60), 0 }, { noteOn (60, 1), 1 }, { noteOff (60), 0 }, { noteOff (60), 0 } } },
-        { "repeated note-on", { { noteOn (60, 100), 1 }, { noteOn (60, 80), 1 }, { noteOn (60, 70), 1 }, { noteOff (60), 0 } } },
-        { "same key on two channels", { { noteOn (60, 100, 0), 1 }, { noteOn (60, 100, 9), 2 }, { noteOff (60, 0), 1 }, { noteOff (60, 0), 1 }, { noteOff (60, 9), 0 } } },
-        { "off on another channel", { { noteOn (48, 100, 1), 1 }, { noteOff (48, 2), 1 }, { noteOff (48, 1), 0 } } },
-        { "non-gate keys do not count", { { noteOn (37, 100), 0 }, { noteOn (47, 100), 0 }, { noteOn (127, 100), 1 }, { noteOff (37), 1 } } },
+        {"two keys, first released",
+         {{noteOn (36, 100), 1}, {noteOn (60, 100), 2}, {noteOff (36), 1}, {noteOff (60), 0}}},
+        {"stray note-off", {{noteOff (60), 0}, {noteOn (60, 1), 1}, {noteOff (60), 0}, {noteOff (60), 0}}},
+        {"repeated note-on", {{noteOn (60, 100), 1}, {noteOn (60, 80), 1}, {noteOn (60, 70), 1}, {noteOff (60), 0}}},
+        {"same key on two channels",
+         {{noteOn (60, 100, 0), 1},
+          {noteOn (60, 100, 9), 2},
+          {noteOff (60, 0), 1},
+          {noteOff (60, 0), 1},
+          {noteOff (60, 9), 0}}},
+        {"off on another channel", {{noteOn (48, 100, 1), 1}, {noteOff (48, 2), 1}, {noteOff (48, 1), 0}}},
+        {"non-gate keys do not count",
+         {{noteOn (37, 100), 0}, {noteOn (47, 100), 0}, {noteOn (127, 100), 1}, {noteOff (37), 1}}},
     };
 
     for (const auto& c : cases)
@@ -157,7 +164,8 @@ TEST (MidiNoteMap, PanicControllersReleaseEverything)
         int channel;
         bool releases;
     };
-    const Case cases[] = { { 120, 0, true }, { 123, 0, true }, { 123, 15, true }, { 121, 0, false }, { 64, 0, false }, { 7, 0, false } };
+    const Case cases[] = {{120, 0, true},  {123, 0, true}, {123, 15, true},
+                          {121, 0, false}, {64, 0, false}, {7, 0, false}};
 
     for (const auto& c : cases)
     {
@@ -171,8 +179,8 @@ TEST (MidiNoteMap, PanicControllersReleaseEverything)
 
         const auto action = send (map, controller (c.controller, 0, c.channel));
         EXPECT_EQ (map.getGateCount(), c.releases ? 0 : 2);
-        EXPECT_EQ (map.isHeld (MidiNoteMap::wailFast), ! c.releases);
-        EXPECT_EQ (map.isHeld (MidiNoteMap::dive), ! c.releases);
+        EXPECT_EQ (map.isHeld (MidiNoteMap::wailFast), !c.releases);
+        EXPECT_EQ (map.isHeld (MidiNoteMap::dive), !c.releases);
         EXPECT_EQ (action.spin, c.releases ? Spin::release : Spin::none);
 
         // Keys let go after a panic must not drive the count below zero or reopen anything.
@@ -222,18 +230,21 @@ TEST (MidiNoteMap, EchoSpinRampsInAndOut)
     };
 
     const std::vector<Case> cases = {
-        { "press then release", false, 1.0f, { { true, true, 0.05f }, { false, false, 2.2f } } },
-        { "second release while not frozen", false, 1.0f, { { true, true, 0.05f }, { false, false, 2.2f }, { false, false, 2.2f } } },
-        { "release without press", false, 0.7f, { { false, false, 0.7f } } },
-        { "release of a loop frozen elsewhere", true, 0.7f, { { false, false, 2.2f } } },
-        { "press twice", false, 1.0f, { { true, true, 0.05f }, { true, true, 0.05f }, { false, false, 2.2f } } },
+        {"press then release", false, 1.0f, {{true, true, 0.05f}, {false, false, 2.2f}}},
+        {"second release while not frozen",
+         false,
+         1.0f,
+         {{true, true, 0.05f}, {false, false, 2.2f}, {false, false, 2.2f}}},
+        {"release without press", false, 0.7f, {{false, false, 0.7f}}},
+        {"release of a loop frozen elsewhere", true, 0.7f, {{false, false, 2.2f}}},
+        {"press twice", false, 1.0f, {{true, true, 0.05f}, {true, true, 0.05f}, {false, false, 2.2f}}},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        std::atomic<bool> freeze { c.startFrozen };
-        std::atomic<float> ramp { c.startRamp };
+        std::atomic<bool> freeze{c.startFrozen};
+        std::atomic<float> ramp{c.startRamp};
 
         for (const auto& step : c.steps)
         {
@@ -272,14 +283,14 @@ TEST (MidiMapEvent, ReadsControllersAndNotesOnly)
         MidiMapEvent expected;
     };
     const Case cases[] = {
-        { { 0xb0, 74, 5 }, true, { 74, 0, 5 } },
-        { { 0xbf, 1, 127 }, true, { 1, 15, 127 } },
-        { { 0x99, 36, 100 }, true, { 164, 9, 100 } },
-        { { 0x90, 127, 1 }, true, { 255, 0, 1 } },
-        { { 0x92, 60, 0 }, true, { 188, 2, 0 } },
-        { { 0x83, 60, 64 }, true, { 188, 3, 0 } },
-        { { 0xe0, 0, 64 }, false, {} },
-        { { 0xc0, 5, 0 }, false, {} },
+        {{0xb0, 74, 5}, true, {74, 0, 5}},
+        {{0xbf, 1, 127}, true, {1, 15, 127}},
+        {{0x99, 36, 100}, true, {164, 9, 100}},
+        {{0x90, 127, 1}, true, {255, 0, 1}},
+        {{0x92, 60, 0}, true, {188, 2, 0}},
+        {{0x83, 60, 64}, true, {188, 3, 0}},
+        {{0xe0, 0, 64}, false, {}},
+        {{0xc0, 5, 0}, false, {}},
     };
 
     for (const auto& c : cases)
@@ -296,6 +307,6 @@ TEST (MidiMapEvent, ReadsControllersAndNotesOnly)
     }
 
     MidiMapEvent event;
-    const juce::uint8 shortMessage[] = { 0xb0, 7 };
+    const juce::uint8 shortMessage[] = {0xb0, 7};
     EXPECT_FALSE (MidiMapEvent::fromBytes (shortMessage, 2, event));
 }

@@ -19,7 +19,7 @@ struct Report
 
 juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods)
 {
-    return testing_support::mouseEventAt (c, { c.getWidth() / 2.0f, c.getHeight() / 2.0f }, mods);
+    return testing_support::mouseEventAt (c, {c.getWidth() / 2.0f, c.getHeight() / 2.0f}, mods);
 }
 
 const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);

@@ -43,17 +43,17 @@ TEST_F (PanelDrawingTest, FrameGroundOutlineAndAccentBar)
     };
 
     const Case cases[] = {
-        { 60, false, true, ground.overlaidWith (juce::Colour (0x999a5fd8)) },
-        { 60, true, true, juce::Colour (0xffae7fdf) },
-        { 60, true, false, ground },
-        { 17, true, true, juce::Colour (0xffae7fdf) },
-        { 16, true, true, ground }, // too low for a bar
+        {60, false, true, ground.overlaidWith (juce::Colour (0x999a5fd8))},
+        {60, true, true, juce::Colour (0xffae7fdf)},
+        {60, true, false, ground},
+        {17, true, true, juce::Colour (0xffae7fdf)},
+        {16, true, true, ground}, // too low for a bar
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.height) + (c.active ? " active" : " inactive") + (c.showBar ? "" : " no bar"));
-        const auto image = paintFrame (120, c.height, { {}, true, c.active, violet, c.showBar });
+        const auto image = paintFrame (120, c.height, {{}, true, c.active, violet, c.showBar});
 
         EXPECT_TRUE (pixelNear (image, 2, 8, c.barPixel));
         EXPECT_TRUE (pixelNear (image, 60, c.height / 2, ground)) << "ground";
@@ -65,9 +65,9 @@ TEST_F (PanelDrawingTest, FrameGroundOutlineAndAccentBar)
 
 TEST_F (PanelDrawingTest, FrameOnTinyComponentDrawsNothing)
 {
-    EXPECT_TRUE (isBlank (paintFrame (3, 60, { "ECHO", true, true, juce::Colours::red, true })));
-    EXPECT_TRUE (isBlank (paintFrame (60, 3, { "ECHO", true, true, juce::Colours::red, true })));
-    EXPECT_FALSE (isBlank (paintFrame (4, 60, { "ECHO", true, true, juce::Colours::red, true })));
+    EXPECT_TRUE (isBlank (paintFrame (3, 60, {"ECHO", true, true, juce::Colours::red, true})));
+    EXPECT_TRUE (isBlank (paintFrame (60, 3, {"ECHO", true, true, juce::Colours::red, true})));
+    EXPECT_FALSE (isBlank (paintFrame (4, 60, {"ECHO", true, true, juce::Colours::red, true})));
 }
 
 TEST_F (PanelDrawingTest, FrameTitleIsCreamTextInItsBox)
@@ -81,8 +81,8 @@ TEST_F (PanelDrawingTest, FrameTitleIsCreamTextInItsBox)
         return best;
     };
 
-    const auto titled = paintFrame (200, 60, { "REVERB", true, true, juce::Colours::red, false });
-    const auto untitled = paintFrame (200, 60, { {}, true, true, juce::Colours::red, false });
+    const auto titled = paintFrame (200, 60, {"REVERB", true, true, juce::Colours::red, false});
+    const auto untitled = paintFrame (200, 60, {{}, true, true, juce::Colours::red, false});
     EXPECT_GT (brightestInTitleBox (titled), 0xc0);
     EXPECT_EQ (brightestInTitleBox (untitled), 0x0a);
 }
@@ -95,7 +95,7 @@ TEST_F (PanelDrawingTest, ExpandGlyphMovesWithState)
         panel.setSize (200, 100);
         auto image = blankImage (200, 100);
         juce::Graphics g (image);
-        drawExpandGlyph (g, panel, { "X", expanded, true, {}, true });
+        drawExpandGlyph (g, panel, {"X", expanded, true, {}, true});
 
         juce::Range<int> rows;
         for (int y = 0; y < 100; ++y)
@@ -124,7 +124,7 @@ TEST_F (PanelDrawingTest, LedSegmentShadesFromLightTopToDarkBottom)
     auto image = blankImage (20, 10);
     {
         juce::Graphics g (image);
-        drawLedSegment (g, { 0.0f, 0.0f, 20.0f, 10.0f }, green);
+        drawLedSegment (g, {0.0f, 0.0f, 20.0f, 10.0f}, green);
     }
     EXPECT_TRUE (pixelNear (image, 10, 6, shadeAt (6.5f, 10.0f), 3)) << "below the highlight";
     EXPECT_TRUE (pixelNear (image, 10, 9, shadeAt (9.5f, 10.0f), 3)) << "bottom";
@@ -135,7 +135,7 @@ TEST_F (PanelDrawingTest, LedSegmentShadesFromLightTopToDarkBottom)
     auto narrow = blankImage (4, 10);
     {
         juce::Graphics g (narrow);
-        drawLedSegment (g, { 0.0f, 0.0f, 4.0f, 10.0f }, green);
+        drawLedSegment (g, {0.0f, 0.0f, 4.0f, 10.0f}, green);
     }
     EXPECT_TRUE (pixelNear (narrow, 2, 1, shadeAt (1.5f, 10.0f), 3));
 }
@@ -145,10 +145,11 @@ TEST_F (PanelDrawingTest, RecessedWellIsDarkWithOutlineAndSkipsTinyBoxes)
     auto image = blankImage (60, 30);
     {
         juce::Graphics g (image);
-        drawRecessedWell (g, { 10.0f, 10.0f, 40.0f, 10.0f }, 4.0f, 2.0f);
+        drawRecessedWell (g, {10.0f, 10.0f, 40.0f, 10.0f}, 4.0f, 2.0f);
     }
     // Box (14, 8, 32, 14): dark ground inside, nothing outside the inset.
-    EXPECT_TRUE (pixelNear (image, 30, 15, juce::Colour (0xff0b0905).interpolatedWith (juce::Colour (0xff15110a), 7.5f / 14.0f), 3));
+    EXPECT_TRUE (pixelNear (image, 30, 15,
+                            juce::Colour (0xff0b0905).interpolatedWith (juce::Colour (0xff15110a), 7.5f / 14.0f), 3));
     EXPECT_EQ (image.getPixelAt (12, 15).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (30, 6).getAlpha(), 0);
     EXPECT_GT (image.getPixelAt (30, 8).getRed(), 0x18) << "grey outline along the top";
@@ -156,7 +157,7 @@ TEST_F (PanelDrawingTest, RecessedWellIsDarkWithOutlineAndSkipsTinyBoxes)
     auto tiny = blankImage (20, 20);
     {
         juce::Graphics g (tiny);
-        drawRecessedWell (g, { 5.0f, 5.0f, 1.5f, 10.0f }, 0.0f, 2.0f);
+        drawRecessedWell (g, {5.0f, 5.0f, 1.5f, 10.0f}, 0.0f, 2.0f);
     }
     EXPECT_TRUE (isBlank (tiny));
 }
@@ -166,7 +167,7 @@ TEST_F (PanelDrawingTest, ButtonWidthFitsTheBoldCaption)
     EXPECT_EQ (getButtonWidthForText ({}), 24);
 
     const juce::Font bold ("Helvetica Neue", "Bold", 11.0f);
-    for (const char* caption : { "SAVE", "LOAD", "MIDI LEARN", "W" })
+    for (const char* caption : {"SAVE", "LOAD", "MIDI LEARN", "W"})
         EXPECT_EQ (getButtonWidthForText (caption), (int) bold.getStringWidthFloat (caption) + 24) << caption;
 
     EXPECT_GT (getButtonWidthForText ("MIDI LEARN"), getButtonWidthForText ("SAVE"));
@@ -186,11 +187,11 @@ TEST_F (PanelDrawingTest, StepArrowsPointAndTakeTheirColours)
     };
 
     const Case cases[] = {
-        { true, "", false, { 20, 13 }, { 20, 20 }, 0xffaaaaaa, 0xbf },
-        { true, "", true, { 14, 12 }, { 14, 17 }, 0xffaaaaaa, 0xff },
-        { false, "", false, { 20, 17 }, { 20, 9 }, 0xffaaaaaa, 0xbf },
-        { false, "preset_screen", true, { 14, 17 }, { 14, 12 }, 0xff33dd77, 0xff },
-        { true, "preset_screen", false, { 20, 13 }, { 20, 20 }, 0xff33dd77, 0xbf },
+        {true, "", false, {20, 13}, {20, 20}, 0xffaaaaaa, 0xbf},
+        {true, "", true, {14, 12}, {14, 17}, 0xffaaaaaa, 0xff},
+        {false, "", false, {20, 17}, {20, 9}, 0xffaaaaaa, 0xbf},
+        {false, "preset_screen", true, {14, 17}, {14, 12}, 0xff33dd77, 0xff},
+        {true, "preset_screen", false, {20, 13}, {20, 20}, 0xff33dd77, 0xbf},
     };
 
     for (const auto& c : cases)
@@ -214,7 +215,7 @@ TEST_F (PanelDrawingTest, StepArrowsPointAndTakeTheirColours)
         const auto under = backgroundOnly.getPixelAt (c.inside.x, c.inside.y);
         EXPECT_TRUE (pixelNear (withArrow, c.inside.x, c.inside.y,
                                 under.overlaidWith (juce::Colour (c.colour).withAlpha (c.alpha)), 3));
-        EXPECT_TRUE (pixelNear (withArrow, c.outside.x, c.outside.y,
-                                backgroundOnly.getPixelAt (c.outside.x, c.outside.y), 0));
+        EXPECT_TRUE (
+            pixelNear (withArrow, c.outside.x, c.outside.y, backgroundOnly.getPixelAt (c.outside.x, c.outside.y), 0));
     }
 }

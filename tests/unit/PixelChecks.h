@@ -11,23 +11,21 @@ namespace testing_support
 // The largest difference of any channel (alpha included) between two colours.
 inline int channelDistance (juce::Colour a, juce::Colour b)
 {
-    return std::max ({ std::abs ((int) a.getAlpha() - (int) b.getAlpha()),
-                       std::abs ((int) a.getRed() - (int) b.getRed()),
-                       std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                       std::abs ((int) a.getBlue() - (int) b.getBlue()) });
+    return std::max (
+        {std::abs ((int) a.getAlpha() - (int) b.getAlpha()), std::abs ((int) a.getRed() - (int) b.getRed()),
+         std::abs ((int) a.getGreen() - (int) b.getGreen()), std::abs ((int) a.getBlue() - (int) b.getBlue())});
 }
 
 // Passes when the pixel at (x, y) matches `expected` within `tolerance` per channel.
-inline ::testing::AssertionResult pixelNear (const juce::Image& image, int x, int y,
-                                             juce::Colour expected, int tolerance = 2)
+inline ::testing::AssertionResult pixelNear (const juce::Image& image, int x, int y, juce::Colour expected,
+                                             int tolerance = 2)
 {
     const auto actual = image.getPixelAt (x, y);
     if (channelDistance (actual, expected) <= tolerance)
         return ::testing::AssertionSuccess();
 
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                         << actual.toDisplayString (true) << ", expected "
-                                         << expected.toDisplayString (true);
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString (true)
+                                         << ", expected " << expected.toDisplayString (true);
 }
 
 // True when no pixel of the image has been touched (all fully transparent).

@@ -16,7 +16,8 @@ protected:
         if (const char* home = std::getenv ("HOME"))
             savedHome = home;
 
-        tempHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fenmarq-home", "");
+        tempHome =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fenmarq-home", "");
         ASSERT_TRUE (tempHome.createDirectory());
         setHome (tempHome.getFullPathName());
     }
@@ -72,15 +73,16 @@ TEST_F (PresetFolderTest, MissingFolderIsCreatedAndListsNothing)
 
 TEST_F (PresetFolderTest, ListsOnlyItsKindDirectlyInsideSortedCaseSensitively)
 {
-    makeFiles ({ "dub echo.fqdelay", "Attic.fqdelay", "big room.fqverb", "Low Wail.fqsiren",
-                 "archive/old.fqdelay", "notes.txt", "Zed.fqdelay", "fqdelay" });
+    makeFiles ({"dub echo.fqdelay", "Attic.fqdelay", "big room.fqverb", "Low Wail.fqsiren", "archive/old.fqdelay",
+                "notes.txt", "Zed.fqdelay", "fqdelay"});
     ASSERT_TRUE (presets().getChildFile ("folder.fqdelay").createDirectory());
 
     // Capitals sort before small letters: code point order of the full path.
-    EXPECT_EQ (namesOf (listPresetFiles ("fqdelay")), juce::StringArray ({ "Attic.fqdelay", "Zed.fqdelay", "dub echo.fqdelay" }));
-    EXPECT_EQ (namesOf (listPresetFiles ("fqverb")), juce::StringArray ({ "big room.fqverb" }));
-    EXPECT_EQ (namesOf (listPresetFiles ("fqsiren")), juce::StringArray ({ "Low Wail.fqsiren" }));
-    EXPECT_EQ (namesOf (listPresetFiles (".fqsiren")), juce::StringArray ({ "Low Wail.fqsiren" }));
+    EXPECT_EQ (namesOf (listPresetFiles ("fqdelay")),
+               juce::StringArray ({"Attic.fqdelay", "Zed.fqdelay", "dub echo.fqdelay"}));
+    EXPECT_EQ (namesOf (listPresetFiles ("fqverb")), juce::StringArray ({"big room.fqverb"}));
+    EXPECT_EQ (namesOf (listPresetFiles ("fqsiren")), juce::StringArray ({"Low Wail.fqsiren"}));
+    EXPECT_EQ (namesOf (listPresetFiles (".fqsiren")), juce::StringArray ({"Low Wail.fqsiren"}));
 }
 
 TEST_F (PresetFolderTest, FolderThatCannotBeMadeListsNothing)

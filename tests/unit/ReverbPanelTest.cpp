@@ -84,7 +84,7 @@ struct ReverbPanelTest : ::testing::Test
 
     static void pressAt (juce::Component& c, int x, int y)
     {
-        c.mouseDown (testing_support::mouseEventAt (c, { (float) x, (float) y }));
+        c.mouseDown (testing_support::mouseEventAt (c, {(float) x, (float) y}));
     }
 
     // Peak of the tank's output over `numSamples` of silent input.
@@ -388,6 +388,7 @@ TEST_F (ReverbPanelTest, FilterKnobStepsThroughSeventeenDetents)
         const char* text;
     };
 
+    // clang-format off
     const Detent detents[17] = {
         {true, false, 50, "50 Hz LP"},  {true, false, 120, "120 Hz LP"}, {true, false, 330, "330 Hz LP"},
         {true, false, 1030, "1.0k LP"}, {true, false, 2200, "2.2k LP"},  {true, false, 3300, "3.3k LP"},
@@ -396,6 +397,7 @@ TEST_F (ReverbPanelTest, FilterKnobStepsThroughSeventeenDetents)
         {true, true, 1030, "1.0k HP"},  {true, true, 2200, "2.2k HP"},   {true, true, 3300, "3.3k HP"},
         {true, true, 4700, "4.7k HP"},  {true, true, 8100, "8.1k HP"},
     };
+    // clang-format on
 
     for (int k = 0; k < 17; ++k)
     {
@@ -429,6 +431,7 @@ TEST_F (ReverbPanelTest, FilterSelectionAtEdgePositions)
         float cutoff;
     };
 
+    // clang-format off
     const Case cases[] = {
         {0.02, false, false, false, false, 20000},    {-0.02, false, false, false, false, 20000},
         {0.05, false, false, false, true, 38},        {0.0625, false, false, false, true, 38}, // half to even
@@ -439,6 +442,7 @@ TEST_F (ReverbPanelTest, FilterSelectionAtEdgePositions)
         {-1.0, false, true, false, true, 38},         {1.0, false, true, true, true, 8100},
         {-0.75, false, true, true, true, 50},         {std::nan (""), false, false, false, false, 20000},
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -597,11 +601,13 @@ TEST_F (ReverbPanelTest, RefreshSnapsOtherCutoffsToTheNearestPointOrOpen)
         float engineCutoff;
         bool active;
         float cutoff;
+        // clang-format off
     } cases[] = {
         {false, 5000.0f, true, 4700.0f},      {false, 12000.0f, true, 8100.0f}, {false, 19000.0f, false, 0.0f},
         {true, 40.0f, false, 0.0f},           {true, 900.0f, true, 1030.0f},    {true, 5.0f, false, 0.0f},
         {false, std::nanf (""), false, 0.0f},
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

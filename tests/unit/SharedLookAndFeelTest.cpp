@@ -18,7 +18,7 @@ TEST (SharedLookAndFeel, InstalledWhileAnyHolderExists)
 {
     juce::ScopedJuceInitialiser_GUI gui;
 
-    for (bool firstClosesFirst : { true, false })
+    for (bool firstClosesFirst : {true, false})
     {
         SCOPED_TRACE (firstClosesFirst ? "first closes first" : "second closes first");
         ASSERT_FALSE (instrumentLookIsDefault());

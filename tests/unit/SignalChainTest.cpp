@@ -23,7 +23,7 @@ struct Chain : testing_support::ProcessorFixture
         set ("echoFb", 1.15f);
         set ("spDecay", 1.0f);
         set ("spMix", 1.0f);
-        for (auto* id : { "gate", "wailFast", "wailSlow", "riseHold", "diveHold", "crash" })
+        for (auto* id : {"gate", "wailFast", "wailSlow", "riseHold", "diveHold", "crash"})
             set (id, 1.0f);
         processor->tapeDelay.freeze.store (true);
         processor->springReverb.setRoomSize (1.0f);
@@ -65,9 +65,9 @@ BlockStats renderBlocks (KlaxtorAudioProcessor& p, int numSamples, int block)
 
 TEST (SignalChain, WorstSettingsStayFiniteUnderTheCeilingAndAllocateNothing)
 {
-    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
     {
-        for (int block : { 1, 7, 16, 512, 4096 })
+        for (int block : {1, 7, 16, 512, 4096})
         {
             Chain chain;
             chain.processor->prepareToPlay (rate, 512);
@@ -90,7 +90,7 @@ TEST (SignalChain, WorstSettingsStayFiniteUnderTheCeilingAndAllocateNothing)
 TEST (SignalChain, AMinuteOfHeldGateStaysFinite)
 {
     // Long runs reach states short ones never do (a reverb that turned to NaN after 10 s once).
-    for (const bool hard : { false, true })
+    for (const bool hard : {false, true})
     {
         Chain chain;
         chain.processor->prepareToPlay (48000.0, 128);
@@ -113,22 +113,23 @@ TEST (SignalChainConcurrency, SettersHammeredWhileAudioRenders)
     p.prepareToPlay (48000.0, 256);
     chain.set ("gate", 1.0f);
 
-    std::atomic<bool> running { true };
-    std::atomic<bool> allFinite { true };
+    std::atomic<bool> running{true};
+    std::atomic<bool> allFinite{true};
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            p.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    if (! std::isfinite (buffer.getSample (c, i)))
-                        allFinite.store (false);
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (running.load())
+            {
+                p.processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        if (!std::isfinite (buffer.getSample (c, i)))
+                            allFinite.store (false);
+            }
+        });
 
     juce::Random random (7);
     const auto until = juce::Time::getMillisecondCounterHiRes() + 1500.0;

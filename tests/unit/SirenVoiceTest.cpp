@@ -16,9 +16,9 @@
 using testing_support::centsBetween;
 using testing_support::estimatePitchHz;
 
-using testing_support::peakOf;
 using testing_support::allFinite;
 using testing_support::firstDifference;
+using testing_support::peakOf;
 
 namespace
 {
@@ -437,6 +437,7 @@ TEST (SirenVoice, BadFieldValuesKeepTheLastGoodOne)
         std::atomic<float> SirenVoice::*member;
         int engine;
     };
+    // clang-format off
     const Field fields[] = {
         {"pitch", &SirenVoice::pitch, fq2},         {"volume", &SirenVoice::volume, fq2},
         {"modRate", &SirenVoice::modRate, fq2},     {"modDepth", &SirenVoice::modDepth, fq2},
@@ -446,6 +447,7 @@ TEST (SirenVoice, BadFieldValuesKeepTheLastGoodOne)
         {"lfo2Depth", &SirenVoice::lfo2Depth, fq2}, {"volume", &SirenVoice::volume, fq1},
         {"decay", &SirenVoice::decay, fq1},
     };
+    // clang-format on
 
     auto setUp = [] (SirenVoice& v)
     {

@@ -19,7 +19,7 @@ class SliderDrawingTest : public ::testing::Test
 protected:
     juce::ScopedJuceInitialiser_GUI gui;
     juce::SharedResourcePointer<SharedLookAndFeel> look;
-    juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider slider{juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox};
 
     static constexpr float cx = 70.0f, cy = 70.0f, R = 31.5f, ringRadius = 33.5f;
 
@@ -47,7 +47,10 @@ protected:
     static float angleOf (float pos) { return startAngle + pos * (endAngle - startAngle); }
 
     // The amber value arc shows as a bright red channel over the near-black ring groove.
-    static bool arcLitAt (const juce::Image& image, float angle) { return at (image, ringRadius, angle).getRed() > 0x90; }
+    static bool arcLitAt (const juce::Image& image, float angle)
+    {
+        return at (image, ringRadius, angle).getRed() > 0x90;
+    }
 };
 } // namespace
 
@@ -76,11 +79,8 @@ TEST_F (SliderDrawingTest, FilterLooksFillFromTheValueOrToIt)
     };
 
     const Case cases[] = {
-        { "filtLP", 0.5f, false, true },
-        { "filtLP", 0.995f, false, false },
-        { "filtHP", 0.5f, true, false },
-        { "filtHP", 0.005f, false, false },
-        { "", 0.5f, true, false },
+        {"filtLP", 0.5f, false, true},    {"filtLP", 0.995f, false, false}, {"filtHP", 0.5f, true, false},
+        {"filtHP", 0.005f, false, false}, {"", 0.5f, true, false},
     };
 
     for (const auto& c : cases)
@@ -127,7 +127,7 @@ TEST_F (SliderDrawingTest, DotsRingLightsTicksUpToTheValue)
         bool firstLit, lastLit;
     };
 
-    for (const auto& c : { Case { 0.0f, true, false }, Case { 0.5f, true, false }, Case { 1.0f, true, true } })
+    for (const auto& c : {Case{0.0f, true, false}, Case{0.5f, true, false}, Case{1.0f, true, true}})
     {
         SCOPED_TRACE (c.pos);
         const auto image = paintKnob (c.pos);
@@ -159,7 +159,7 @@ TEST_F (SliderDrawingTest, DisabledKnobIsDrawnThenVeiled)
     slider.setEnabled (false);
     const auto disabled = paintKnob (0.3f);
 
-    for (auto [radius, angle] : { std::pair { 20.0f, 1.0f }, std::pair { ringRadius, angleOf (0.1f) } })
+    for (auto [radius, angle] : {std::pair{20.0f, 1.0f}, std::pair{ringRadius, angleOf (0.1f)}})
     {
         const auto expected = at (enabled, radius, angle).overlaidWith (juce::Colour (0x8c111111));
         EXPECT_LE (testing_support::channelDistance (at (disabled, radius, angle), expected), 3);
@@ -202,11 +202,9 @@ TEST_F (SliderDrawingTest, LinearSliderSizeLimitsAndFill)
     };
 
     const Case cases[] = {
-        { juce::Slider::LinearHorizontal, 100, 20, true },
-        { juce::Slider::LinearHorizontal, 7, 20, false },
-        { juce::Slider::LinearHorizontal, 100, 3, false },
-        { juce::Slider::LinearVertical, 5, 80, true },
-        { juce::Slider::LinearVertical, 2, 80, false },
+        {juce::Slider::LinearHorizontal, 100, 20, true}, {juce::Slider::LinearHorizontal, 7, 20, false},
+        {juce::Slider::LinearHorizontal, 100, 3, false}, {juce::Slider::LinearVertical, 5, 80, true},
+        {juce::Slider::LinearVertical, 2, 80, false},
     };
 
     for (const auto& c : cases)
@@ -216,7 +214,7 @@ TEST_F (SliderDrawingTest, LinearSliderSizeLimitsAndFill)
         auto image = blankImage (120, 100);
         juce::Graphics g (image);
         look->lnf.drawLinearSlider (g, 0, 0, c.w, c.h, (float) c.w * 0.5f, 0.0f, (float) c.w, c.style, linear);
-        EXPECT_EQ (! isBlank (image), c.draws);
+        EXPECT_EQ (!isBlank (image), c.draws);
     }
 
     // Horizontal: the amber fill runs from the track's start to the value, not beyond.

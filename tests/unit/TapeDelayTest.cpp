@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-using testing_support::peakOf;
 using testing_support::allFinite;
+using testing_support::peakOf;
 
 namespace
 {

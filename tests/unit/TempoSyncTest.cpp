@@ -126,12 +126,14 @@ TEST (TempoSync, SyncedTimeAndReadOutEdges)
         double expectedMs;
     };
     const double inf = std::numeric_limits<double>::infinity();
+    // clang-format off
     const Case cases[] = {
         {120.0, 1, false, 2000.0},   {120.0, 0, false, 2000.0}, // below the table: its first row
         {120.0, 25, false, 41.6667}, {120.0, 11, true, 375.0},  // above: its last row
         {0.0, 12, false, 0.0},       {-90.0, 12, false, 0.0},
         {inf, 12, false, 0.0},       {std::numeric_limits<double>::quiet_NaN(), 12, false, 0.0},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_NEAR (syncedDelayMs (c.bpm, c.id, c.dotted), c.expectedMs, 1.0e-3) << c.bpm << " " << c.id;
 

@@ -10,8 +10,7 @@ namespace testing_support
 {
 /** Fundamental frequency of a steady tone, from the normalised autocorrelation of the signal
     itself with parabolic interpolation around the first strong peak. */
-inline double estimatePitchHz (const float* x, int n, double sampleRate,
-                               double minHz = 20.0, double maxHz = 5000.0)
+inline double estimatePitchHz (const float* x, int n, double sampleRate, double minHz = 20.0, double maxHz = 5000.0)
 {
     const int minLag = std::max (2, (int) std::floor (sampleRate / maxHz));
     const int maxLag = std::min (n / 2, (int) std::ceil (sampleRate / minHz));
@@ -40,7 +39,8 @@ inline double estimatePitchHz (const float* x, int n, double sampleRate,
     // The first peak that comes close to the best one is the period (avoids octave errors).
     for (int lag = minLag; lag <= maxLag; ++lag)
     {
-        if (r[(size_t) lag] >= 0.9 * best && r[(size_t) lag] >= r[(size_t) lag - 1] && r[(size_t) lag] >= r[(size_t) lag + 1])
+        if (r[(size_t) lag] >= 0.9 * best && r[(size_t) lag] >= r[(size_t) lag - 1] &&
+            r[(size_t) lag] >= r[(size_t) lag + 1])
         {
             const double a = r[(size_t) lag - 1], b = r[(size_t) lag], c = r[(size_t) lag + 1];
             const double denom = a - 2.0 * b + c;
@@ -94,8 +94,16 @@ struct AllocationCounter
 struct ScopedAllocationCount
 {
     ScopedAllocationCount() { AllocationCounter::arm(); }
-    ~ScopedAllocationCount() { if (! taken) AllocationCounter::disarm(); }
-    long take() { taken = true; return AllocationCounter::disarm(); }
+    ~ScopedAllocationCount()
+    {
+        if (!taken)
+            AllocationCounter::disarm();
+    }
+    long take()
+    {
+        taken = true;
+        return AllocationCounter::disarm();
+    }
     bool taken = false;
 };
 } // namespace testing_support

@@ -19,37 +19,37 @@ struct SchemeCase
 
 // The scheme as the instrument's style sheet gives it, written out independently of the header.
 const SchemeCase schemeCases[] = {
-    { juce::ResizableWindow::backgroundColourId, 0xff111111, "window background" },
-    { juce::Label::textColourId, 0xffe8dcc8, "label text" },
-    { juce::Label::backgroundColourId, 0x00000000, "label background" },
-    { juce::ComboBox::backgroundColourId, 0xff121212, "combo background" },
-    { juce::ComboBox::outlineColourId, 0xff3a3028, "combo outline" },
-    { juce::ComboBox::textColourId, 0xffe8dcc8, "combo text" },
-    { juce::ComboBox::arrowColourId, 0xffffb41f, "combo arrow" },
-    { juce::PopupMenu::backgroundColourId, 0xff0a0a0a, "menu background" },
-    { juce::PopupMenu::textColourId, 0xffe8dcc8, "menu text" },
-    { juce::PopupMenu::highlightedBackgroundColourId, 0x4c8a8a8a, "menu highlight" },
-    { juce::ScrollBar::thumbColourId, 0xff3a3028, "scroll thumb" },
-    { juce::Slider::thumbColourId, 0xffffb41f, "slider thumb" },
-    { juce::Slider::trackColourId, 0x66ffb41f, "slider track" },
-    { juce::TextButton::buttonColourId, 0xff121212, "button" },
-    { juce::TextButton::buttonOnColourId, 0x40ffb41f, "button on" },
-    { juce::TextButton::textColourOffId, 0xffe8dcc8, "button text off" },
-    { juce::TextButton::textColourOnId, 0xffffb41f, "button text on" },
-    { juce::ListBox::backgroundColourId, 0xff111111, "list background" },
-    { juce::ListBox::outlineColourId, 0xff3a3028, "list outline" },
-    { juce::TableHeaderComponent::backgroundColourId, 0xff121212, "table header background" },
-    { juce::TableHeaderComponent::textColourId, 0xffe8dcc8, "table header text" },
-    { juce::TableHeaderComponent::outlineColourId, 0xff3a3028, "table header outline" },
-    { juce::ScrollBar::backgroundColourId, 0xff111111, "scroll background" },
-    { juce::AlertWindow::backgroundColourId, 0xff0a0a0a, "alert background" },
-    { juce::AlertWindow::textColourId, 0xffe8dcc8, "alert text" },
-    { juce::AlertWindow::outlineColourId, 0x8c888888, "alert outline" },
-    { juce::TextEditor::backgroundColourId, 0xff111111, "editor background" },
-    { juce::TextEditor::textColourId, 0xffffb41f, "editor text" },
-    { juce::TextEditor::highlightColourId, 0x4cffb41f, "editor highlight" },
-    { juce::TextEditor::outlineColourId, 0xff3a3028, "editor outline" },
-    { juce::TextEditor::focusedOutlineColourId, 0xb2ffb41f, "editor focused outline" },
+    {juce::ResizableWindow::backgroundColourId, 0xff111111, "window background"},
+    {juce::Label::textColourId, 0xffe8dcc8, "label text"},
+    {juce::Label::backgroundColourId, 0x00000000, "label background"},
+    {juce::ComboBox::backgroundColourId, 0xff121212, "combo background"},
+    {juce::ComboBox::outlineColourId, 0xff3a3028, "combo outline"},
+    {juce::ComboBox::textColourId, 0xffe8dcc8, "combo text"},
+    {juce::ComboBox::arrowColourId, 0xffffb41f, "combo arrow"},
+    {juce::PopupMenu::backgroundColourId, 0xff0a0a0a, "menu background"},
+    {juce::PopupMenu::textColourId, 0xffe8dcc8, "menu text"},
+    {juce::PopupMenu::highlightedBackgroundColourId, 0x4c8a8a8a, "menu highlight"},
+    {juce::ScrollBar::thumbColourId, 0xff3a3028, "scroll thumb"},
+    {juce::Slider::thumbColourId, 0xffffb41f, "slider thumb"},
+    {juce::Slider::trackColourId, 0x66ffb41f, "slider track"},
+    {juce::TextButton::buttonColourId, 0xff121212, "button"},
+    {juce::TextButton::buttonOnColourId, 0x40ffb41f, "button on"},
+    {juce::TextButton::textColourOffId, 0xffe8dcc8, "button text off"},
+    {juce::TextButton::textColourOnId, 0xffffb41f, "button text on"},
+    {juce::ListBox::backgroundColourId, 0xff111111, "list background"},
+    {juce::ListBox::outlineColourId, 0xff3a3028, "list outline"},
+    {juce::TableHeaderComponent::backgroundColourId, 0xff121212, "table header background"},
+    {juce::TableHeaderComponent::textColourId, 0xffe8dcc8, "table header text"},
+    {juce::TableHeaderComponent::outlineColourId, 0xff3a3028, "table header outline"},
+    {juce::ScrollBar::backgroundColourId, 0xff111111, "scroll background"},
+    {juce::AlertWindow::backgroundColourId, 0xff0a0a0a, "alert background"},
+    {juce::AlertWindow::textColourId, 0xffe8dcc8, "alert text"},
+    {juce::AlertWindow::outlineColourId, 0x8c888888, "alert outline"},
+    {juce::TextEditor::backgroundColourId, 0xff111111, "editor background"},
+    {juce::TextEditor::textColourId, 0xffffb41f, "editor text"},
+    {juce::TextEditor::highlightColourId, 0x4cffb41f, "editor highlight"},
+    {juce::TextEditor::outlineColourId, 0xff3a3028, "editor outline"},
+    {juce::TextEditor::focusedOutlineColourId, 0xb2ffb41f, "editor focused outline"},
 };
 } // namespace
 
@@ -92,13 +92,14 @@ TEST_F (TromvaleLookAndFeelTest, UiFontsResolveToTheEmbeddedFaces)
     };
 
     const Case cases[] = {
-        { makeUiFont(), "Nimbus Sans", "Bold" },
-        { juce::Font ("Helvetica Neue", "Bold", 14.0f), "Nimbus Sans", "Bold" },
-        { juce::Font ("Helvetica Neue", 13.5f, juce::Font::plain), "Nimbus Sans", "Regular" },
-        { shared->lnf.getAlertWindowTitleFont(), "Nimbus Sans", "Bold" },
-        { shared->lnf.getAlertWindowMessageFont(), "Nimbus Sans", "Regular" },
-        { juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::bold), "Nimbus Mono PS", "Bold" },
-        { juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain), "Nimbus Mono PS", "Regular" },
+        {makeUiFont(), "Nimbus Sans", "Bold"},
+        {juce::Font ("Helvetica Neue", "Bold", 14.0f), "Nimbus Sans", "Bold"},
+        {juce::Font ("Helvetica Neue", 13.5f, juce::Font::plain), "Nimbus Sans", "Regular"},
+        {shared->lnf.getAlertWindowTitleFont(), "Nimbus Sans", "Bold"},
+        {shared->lnf.getAlertWindowMessageFont(), "Nimbus Sans", "Regular"},
+        {juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::bold), "Nimbus Mono PS", "Bold"},
+        {juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain), "Nimbus Mono PS",
+         "Regular"},
     };
 
     for (const auto& c : cases)
@@ -165,21 +166,21 @@ TEST_F (TromvaleLookAndFeelTest, AlertWindowIsLargerWithButtonsMovedAndIdentifie
 {
     // An alert window puts itself on the desktop as it is built: it needs a display, and under
     // X the framework's error handlers, which only a JUCE application installs.
-    if (! juce::JUCEApplicationBase::isStandaloneApp()
-        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!juce::JUCEApplicationBase::isStandaloneApp() ||
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display and a JUCE application around the tests";
 
     juce::SharedResourcePointer<SharedLookAndFeel> shared;
     juce::LookAndFeel_V2 standard;
 
-    for (int numButtons : { 1, 2, 3 })
+    for (int numButtons : {1, 2, 3})
     {
-        std::unique_ptr<juce::AlertWindow> ours (shared->lnf.createAlertWindow (
-            "Delete Preset", "Delete the file?", "OK", "Cancel", "Later",
-            juce::MessageBoxIconType::QuestionIcon, numButtons, nullptr));
-        std::unique_ptr<juce::AlertWindow> plain (standard.createAlertWindow (
-            "Delete Preset", "Delete the file?", "OK", "Cancel", "Later",
-            juce::MessageBoxIconType::QuestionIcon, numButtons, nullptr));
+        std::unique_ptr<juce::AlertWindow> ours (
+            shared->lnf.createAlertWindow ("Delete Preset", "Delete the file?", "OK", "Cancel", "Later",
+                                           juce::MessageBoxIconType::QuestionIcon, numButtons, nullptr));
+        std::unique_ptr<juce::AlertWindow> plain (
+            standard.createAlertWindow ("Delete Preset", "Delete the file?", "OK", "Cancel", "Later",
+                                        juce::MessageBoxIconType::QuestionIcon, numButtons, nullptr));
 
         const auto a = ours->getBounds(), b = plain->getBounds();
         EXPECT_EQ (a.getWidth(), b.getWidth() + 50) << numButtons;

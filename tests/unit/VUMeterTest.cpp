@@ -67,21 +67,21 @@ TEST (VUMeter, LevelToPosition)
     };
 
     const Case cases[] = {
-        { 40, 1.0f, 40.0f * 48.0f / 54.0f }, // 0 dB
-        { 40, 2.0f, 40.0f },                 // +6 dB fills the column
-        { 40, 10.0f, 40.0f },                // louder stays at the top
-        { 40, fromDb (-6.0f), 40.0f * 42.0f / 54.0f },
-        { 40, fromDb (-47.0f), 40.0f / 54.0f },
-        { 40, fromDb (-48.0f), 0.0f },
-        { 40, fromDb (-70.0f), 0.0f },
-        { 40, 3.9e-5f, 0.0f }, // below the silence floor
-        { 40, 0.0f, 0.0f },
-        { 40, -1.0f, 0.0f },
-        { 24, 0.5f, 24.0f * (20.0f * std::log10 (0.5f) + 48.0f) / 54.0f },
-        { 4, 1.0f, 4.0f * 48.0f / 54.0f },
-        { 40, nan, 0.0f },
-        { 40, inf, 0.0f },
-        { 40, -inf, 0.0f },
+        {40, 1.0f, 40.0f * 48.0f / 54.0f}, // 0 dB
+        {40, 2.0f, 40.0f},                 // +6 dB fills the column
+        {40, 10.0f, 40.0f},                // louder stays at the top
+        {40, fromDb (-6.0f), 40.0f * 42.0f / 54.0f},
+        {40, fromDb (-47.0f), 40.0f / 54.0f},
+        {40, fromDb (-48.0f), 0.0f},
+        {40, fromDb (-70.0f), 0.0f},
+        {40, 3.9e-5f, 0.0f}, // below the silence floor
+        {40, 0.0f, 0.0f},
+        {40, -1.0f, 0.0f},
+        {24, 0.5f, 24.0f * (20.0f * std::log10 (0.5f) + 48.0f) / 54.0f},
+        {4, 1.0f, 4.0f * 48.0f / 54.0f},
+        {40, nan, 0.0f},
+        {40, inf, 0.0f},
+        {40, -inf, 0.0f},
     };
 
     for (const auto& c : cases)
@@ -112,8 +112,10 @@ TEST_F (VUMeterTest, RiseIsInstantFallHas130MsTimeConstant)
         float expected;
     };
 
-    const Point fall[] = { { 10.0, std::exp (-0.01f / 0.13f) }, { 130.0, std::exp (-1.0f) },
-                           { 260.0, std::exp (-2.0f) },         { 650.0, std::exp (-5.0f) } };
+    const Point fall[] = {{10.0, std::exp (-0.01f / 0.13f)},
+                          {130.0, std::exp (-1.0f)},
+                          {260.0, std::exp (-2.0f)},
+                          {650.0, std::exp (-5.0f)}};
 
     meter.setLevels (0.0f, 0.0f);
     double elapsed = 0.0;
@@ -123,7 +125,8 @@ TEST_F (VUMeterTest, RiseIsInstantFallHas130MsTimeConstant)
         meter.run (p.afterMs - elapsed);
         elapsed = p.afterMs;
         EXPECT_NEAR (meter.getDisplayedLevel (1), p.expected, p.expected * 1.0e-3f) << "after " << p.afterMs << " ms";
-        EXPECT_NEAR (meter.getDisplayedLevel (0), 0.5f * p.expected, p.expected * 1.0e-3f) << "after " << p.afterMs << " ms";
+        EXPECT_NEAR (meter.getDisplayedLevel (0), 0.5f * p.expected, p.expected * 1.0e-3f)
+            << "after " << p.afterMs << " ms";
     }
 
     // Falls toward a lower level rather than to silence.
@@ -144,8 +147,7 @@ TEST_F (VUMeterTest, TickIntervalIsClamped)
         float dtSeconds;
     };
 
-    const Case cases[] = { { 0.0, 0.001f }, { 0.4, 0.001f }, { 16.0, 0.016f }, { 50.0, 0.05f },
-                           { 100.0, 0.1f }, { 5000.0, 0.1f } };
+    const Case cases[] = {{0.0, 0.001f}, {0.4, 0.001f}, {16.0, 0.016f}, {50.0, 0.05f}, {100.0, 0.1f}, {5000.0, 0.1f}};
 
     for (const auto& c : cases)
     {
@@ -154,7 +156,8 @@ TEST_F (VUMeterTest, TickIntervalIsClamped)
         meter.tickAfter (16.0);
         meter.setLevels (0.0f, 0.0f);
         meter.tickAfter (c.gapMs);
-        EXPECT_NEAR (meter.getDisplayedLevel (0), std::exp (-c.dtSeconds / 0.13f), 1.0e-4f) << "gap " << c.gapMs << " ms";
+        EXPECT_NEAR (meter.getDisplayedLevel (0), std::exp (-c.dtSeconds / 0.13f), 1.0e-4f)
+            << "gap " << c.gapMs << " ms";
     }
 }
 
@@ -200,7 +203,7 @@ TEST_F (VUMeterTest, NewPeakRestartsTheHold)
 
 TEST_F (VUMeterTest, NonFiniteLevelsShowSilence)
 {
-    const std::pair<float, float> inputs[] = { { nan, inf }, { -inf, nan }, { inf, -inf } };
+    const std::pair<float, float> inputs[] = {{nan, inf}, {-inf, nan}, {inf, -inf}};
 
     for (const auto& [left, right] : inputs)
     {
@@ -234,7 +237,7 @@ TEST_F (VUMeterTest, NonFiniteLevelsShowSilence)
 // gaps; left column x 2..11, right column x 49..58, cells 1 px inside.
 struct MeterGeometry
 {
-    static constexpr int cellX[2] = { 3, 50 };
+    static constexpr int cellX[2] = {3, 50};
     static constexpr int cellW = 7;
     static constexpr int segments = 24;
 
@@ -247,7 +250,8 @@ juce::Colour litCellColour (juce::Colour c, float fractionDown)
 {
     const auto map = [c] (auto f)
     {
-        return juce::Colour ((juce::uint8) f (c.getRed()), (juce::uint8) f (c.getGreen()), (juce::uint8) f (c.getBlue()), c.getAlpha());
+        return juce::Colour ((juce::uint8) f (c.getRed()), (juce::uint8) f (c.getGreen()),
+                             (juce::uint8) f (c.getBlue()), c.getAlpha());
     };
     const auto top = map ([] (int v) { return (int) (255.0 - (255.0 - v) / 1.3); });
     const auto bottom = map ([] (int v) { return (int) (v / 1.2); });
@@ -273,12 +277,14 @@ TEST_F (VUMeterTest, PaintsSegmentsInTheirZoneColours)
         bool lit;
     };
 
+    // clang-format off
     const Cell cells[] = {
         { 0, 0, green, true },   { 0, 16, green, true },  { 0, 17, amber, true }, { 0, 20, amber, true },
         { 0, 22, unlit, false }, { 0, 23, unlit, false },
         { 1, 0, green, true },   { 1, 16, green, true },  { 1, 17, amber, true }, { 1, 21, orange, true },
         { 1, 22, red, true },
     };
+    // clang-format on
 
     for (const auto& cell : cells)
     {
@@ -291,14 +297,15 @@ TEST_F (VUMeterTest, PaintsSegmentsInTheirZoneColours)
     // The fresh peaks sit on the top lit cells: yellow over the left's orange cell 21, red
     // over the right's red cell 23.
     const auto marked = [] (juce::Colour cell, juce::uint32 mark)
-    {
-        return litCellColour (cell, 3.5f / 4.0f).overlaidWith (juce::Colour (mark).withAlpha ((juce::uint8) 0xd9));
-    };
-    EXPECT_TRUE (pixelNear (image, MeterGeometry::cellX[0] + 3, MeterGeometry::cellTop (21) + 3, marked (orange, 0xffeebb44), 4));
-    EXPECT_TRUE (pixelNear (image, MeterGeometry::cellX[1] + 3, MeterGeometry::cellTop (23) + 3, marked (red, 0xffcc2020), 4));
+    { return litCellColour (cell, 3.5f / 4.0f).overlaidWith (juce::Colour (mark).withAlpha ((juce::uint8) 0xd9)); };
+    EXPECT_TRUE (pixelNear (image, MeterGeometry::cellX[0] + 3, MeterGeometry::cellTop (21) + 3,
+                            marked (orange, 0xffeebb44), 4));
+    EXPECT_TRUE (
+        pixelNear (image, MeterGeometry::cellX[1] + 3, MeterGeometry::cellTop (23) + 3, marked (red, 0xffcc2020), 4));
 
     // Column ground between two cells.
-    EXPECT_TRUE (pixelNear (image, MeterGeometry::cellX[0] + 3, MeterGeometry::cellTop (5) + 4, juce::Colour (0xff020604), 1));
+    EXPECT_TRUE (
+        pixelNear (image, MeterGeometry::cellX[0] + 3, MeterGeometry::cellTop (5) + 4, juce::Colour (0xff020604), 1));
 }
 
 TEST_F (VUMeterTest, PeakMarkShowsHeldPeakAboveFallingLevel)
@@ -313,12 +320,11 @@ TEST_F (VUMeterTest, PeakMarkShowsHeldPeakAboveFallingLevel)
     const auto image = render (meter);
 
     const auto at = [] (int column, int segment)
-    {
-        return juce::Point<int> (MeterGeometry::cellX[column] + 3, MeterGeometry::cellTop (segment) + 2);
-    };
+    { return juce::Point<int> (MeterGeometry::cellX[column] + 3, MeterGeometry::cellTop (segment) + 2); };
 
     const juce::Colour unlit (0xff12100b);
-    const auto mark = [&unlit] (juce::uint32 argb) { return unlit.overlaidWith (juce::Colour (argb).withAlpha ((juce::uint8) 0xd9)); };
+    const auto mark = [&unlit] (juce::uint32 argb)
+    { return unlit.overlaidWith (juce::Colour (argb).withAlpha ((juce::uint8) 0xd9)); };
 
     // Left: 0 dB peak in segment 21 (21/23 of the column: the yellow mark), cells below unlit.
     EXPECT_TRUE (pixelNear (image, at (0, 21).x, at (0, 21).y, mark (0xffeebb44), 3));
@@ -347,7 +353,7 @@ TEST_F (VUMeterTest, TopPeakMarkIsRed)
 
 TEST_F (VUMeterTest, SilentOrNonFiniteMeterLightsNothing)
 {
-    for (const float level : { 0.0f, 3.9e-5f, nan, inf })
+    for (const float level : {0.0f, 3.9e-5f, nan, inf})
     {
         ClockedMeter meter;
         meter.segmentPitch = 5.0f;
@@ -358,7 +364,8 @@ TEST_F (VUMeterTest, SilentOrNonFiniteMeterLightsNothing)
 
         for (int column = 0; column < 2; ++column)
             for (int j = 0; j < MeterGeometry::segments; ++j)
-                ASSERT_TRUE (pixelNear (image, MeterGeometry::cellX[column] + 3, MeterGeometry::cellTop (j) + 2, juce::Colour (0xff12100b), 1))
+                ASSERT_TRUE (pixelNear (image, MeterGeometry::cellX[column] + 3, MeterGeometry::cellTop (j) + 2,
+                                        juce::Colour (0xff12100b), 1))
                     << "level " << level << ", column " << column << ", segment " << j;
     }
 }
@@ -375,7 +382,7 @@ int countCells (const juce::Image& image, int x)
         const auto c = image.getPixelAt (x, y);
         const bool cell = c.getAlpha() == 0xff && (int) c.getRed() + (int) c.getGreen() + (int) c.getBlue() > 36;
 
-        if (cell && ! inRun)
+        if (cell && !inRun)
             ++runs;
 
         inRun = cell;
@@ -393,8 +400,8 @@ TEST_F (VUMeterTest, SegmentCountFollowsPitchAndHeight)
         int segments;
     };
 
-    const Case cases[] = { { 120, 5.0f, 23 }, { 24, 5.0f, 4 }, { 124, 0.0f, 40 }, { 124, 0.5f, 40 },
-                           { 300, 2.0f, 40 }, { 124, 100.0f, 4 }, { 64, 3.0f, 20 } };
+    const Case cases[] = {{120, 5.0f, 23}, {24, 5.0f, 4},    {124, 0.0f, 40}, {124, 0.5f, 40},
+                          {300, 2.0f, 40}, {124, 100.0f, 4}, {64, 3.0f, 20}};
 
     for (const auto& c : cases)
     {
@@ -413,8 +420,8 @@ TEST_F (VUMeterTest, TooSmallMeterDrawsNothing)
         bool drawn;
     };
 
-    const Case cases[] = { { 3, 100, false }, { 4, 100, false }, { 5, 100, false }, { 6, 100, true },
-                           { 60, 19, false }, { 60, 23, false }, { 60, 24, true } };
+    const Case cases[] = {{3, 100, false}, {4, 100, false}, {5, 100, false}, {6, 100, true},
+                          {60, 19, false}, {60, 23, false}, {60, 24, true}};
 
     for (const auto& c : cases)
     {
@@ -422,7 +429,7 @@ TEST_F (VUMeterTest, TooSmallMeterDrawsNothing)
         meter.setBounds (0, 0, c.w, c.h);
         meter.setLevels (1.0f, 1.0f);
         meter.tickAfter (16.0);
-        EXPECT_EQ (! testing_support::isBlank (render (meter)), c.drawn) << c.w << " x " << c.h;
+        EXPECT_EQ (!testing_support::isBlank (render (meter)), c.drawn) << c.w << " x " << c.h;
     }
 }
 

@@ -7,16 +7,15 @@
 
 // Siren pitches in Hz, shown as E2 G2 A2 C#3 E3 G3 A3 C#4 E4 G4 A4 C5. Some are rounded
 // rather than exactly equal-tempered; they are used as they stand.
-inline constexpr double fq2PitchSteps[] = { 82.41, 98.0, 110.0, 139.0, 165.0, 196.0,
-                                            220.0, 277.0, 330.0, 392.0, 440.0, 523.25 };
+inline constexpr double fq2PitchSteps[] = {82.41, 98.0,  110.0, 139.0, 165.0, 196.0,
+                                           220.0, 277.0, 330.0, 392.0, 440.0, 523.25};
 
 // Modulation rates in Hz.
-inline constexpr double fq2RateSteps[] = { 0.33, 0.5, 0.75, 1.0, 1.5, 2.0,
-                                           3.0, 4.0, 6.0, 8.0, 12.0, 16.0 };
+inline constexpr double fq2RateSteps[] = {0.33, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0};
 
 // Modulation depths in semitones: entry i is i.
-inline constexpr double fq2DepthSteps[] = { 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24 };
+inline constexpr double fq2DepthSteps[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                           13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
 
 inline constexpr int fq2NumPitchSteps = (int) (sizeof (fq2PitchSteps) / sizeof (double));
 inline constexpr int fq2NumRateSteps = (int) (sizeof (fq2RateSteps) / sizeof (double));

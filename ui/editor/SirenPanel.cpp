@@ -240,6 +240,7 @@ struct WaveRow
     const char* componentId;
 };
 
+// clang-format off
 const WaveRow waveRows[] = {
     {0, false, 0xff74cc3e, "siren_wave_sine"}, {1, false, 0xff74cc3e, "siren_wave_tri"},
     {2, false, 0xff74cc3e, "siren_wave_saw"},  {3, false, 0xff74cc3e, "siren_wave_pulse"},
@@ -247,6 +248,7 @@ const WaveRow waveRows[] = {
     {1, true, 0xff3a9aaa, "siren_lfo_tri"},    {2, true, 0xff3a9aaa, "siren_lfo_saw"},
     {3, true, 0xff3a9aaa, "siren_lfo_pulse"},
 };
+// clang-format on
 
 const char* const quickCaptions[5] = {"DEEP", "MID", "SHARP", "GATE", "DUB"};
 const char* const quickTooltips[5] = {"DEEP - long slow wail, deep and heavy", "MID - classic siren sweep",

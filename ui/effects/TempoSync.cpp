@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+// clang-format off
 const std::array<SyncDivision, 19> syncDivisions{{
     {"1/1", 1.0f},           {"1/1 D", 3.0f / 2.0f},   {"1/1 T", 2.0f / 3.0f},   {"3/4", 3.0f / 4.0f},
     {"1/2", 1.0f / 2.0f},    {"1/2 D", 3.0f / 4.0f},   {"1/2 T", 1.0f / 3.0f},   {"1/4", 1.0f / 4.0f},
@@ -9,6 +10,7 @@ const std::array<SyncDivision, 19> syncDivisions{{
     {"1/8 T", 1.0f / 12.0f}, {"1/16", 1.0f / 16.0f},   {"1/16 D", 3.0f / 32.0f}, {"1/16 T", 1.0f / 24.0f},
     {"1/32", 1.0f / 32.0f},  {"1/32 D", 3.0f / 64.0f}, {"1/32 T", 1.0f / 48.0f},
 }};
+// clang-format on
 
 double syncedDelayMs (double bpm, int id, bool dotted) noexcept
 {

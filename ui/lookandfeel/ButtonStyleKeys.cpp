@@ -93,6 +93,7 @@ struct AccentRow
     juce::uint32 slot;
 };
 
+// clang-format off
 const AccentRow accentRows[] = {
     {"siren_trigger", 0xffff4040, 0xffcf4418}, {"siren_hold", 0xffe08040, 0xffcc3333},
     {"siren_retrig", 0xfff0f0f0, 0xffffd060},  {"siren_manual", 0xff3a9aaa, 0xff3a9aaa},
@@ -101,6 +102,7 @@ const AccentRow accentRows[] = {
     {"siren_wails", 0xffe08040, 0xffe08040},   {"siren_rise", 0xff7fc24a, 0xff7fc24a},
     {"siren_route", 0xffe8dcc8, 0xffb8aa90},   {"siren_dive", 0xff6fa8dc, 0xff6fa8dc},
 };
+// clang-format on
 
 constexpr AccentRow otherAccent{"", 0xffaaaaaa, 0xff888888};
 

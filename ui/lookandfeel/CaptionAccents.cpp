@@ -165,6 +165,7 @@ struct LedRule
 };
 
 // Membership of the LED family, by identifier or caption.
+// clang-format off
 const LedRule ledMembers[] = {
     {LedKey::idPrefix, "xover_kill_", 0}, {LedKey::idPrefix, "xover_solo_", 0}, {LedKey::idPrefix, "xover_dlg", 0},
     {LedKey::idExact, "lim_soft", 0},     {LedKey::idExact, "lim_medium", 0},   {LedKey::idExact, "lim_hard", 0},
@@ -172,6 +173,7 @@ const LedRule ledMembers[] = {
     {LedKey::caption, "DUB IT", 0},       {LedKey::caption, "DUB", 0},          {LedKey::caption, "PHASE", 0},
     {LedKey::caption, "THROW", 0},        {LedKey::caption, "SPIN", 0},
 };
+// clang-format on
 
 // Lamp colours, first matching row wins; the last row catches every other lamp.
 const LedRule ledColours[] = {

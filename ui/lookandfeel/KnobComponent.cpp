@@ -9,9 +9,9 @@
 namespace
 {
 // The read-out's own colours and measures, apart from the scheme's shared ones.
-constexpr juce::uint8 captionAlpha = 0xd9;            // captions sit a shade behind values
-constexpr juce::uint32 editorGround = 0xff020604;     // typing field: near-black with green cast
-constexpr juce::uint32 editorText = 0xffff9800;       // typed digits in orange
+constexpr juce::uint8 captionAlpha = 0xd9;        // captions sit a shade behind values
+constexpr juce::uint32 editorGround = 0xff020604; // typing field: near-black with green cast
+constexpr juce::uint32 editorText = 0xffff9800;   // typed digits in orange
 constexpr juce::uint32 editorOutline = 0xff3a2d14;
 constexpr juce::uint32 dotsDefaultGreen = TromvaleColours::ringGreen;
 
@@ -45,9 +45,9 @@ juce::String formatReadOut (double v, const juce::String& suffix)
 }
 } // namespace
 
-KnobComponent::KnobComponent (const juce::String& title, double minimum, double maximum,
-                              double defaultValue, const juce::String& suffixToUse)
-    : suffix (suffixToUse)
+KnobComponent::KnobComponent (const juce::String& title, double minimum, double maximum, double defaultValue,
+                              const juce::String& suffixToUse) :
+    suffix (suffixToUse)
 {
     addAndMakeVisible (slider);
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -59,8 +59,7 @@ KnobComponent::KnobComponent (const juce::String& title, double minimum, double 
     addAndMakeVisible (titleLabel);
     titleLabel.setText (title, juce::dontSendNotification);
     titleLabel.setJustificationType (juce::Justification::centred);
-    titleLabel.setColour (juce::Label::textColourId,
-                          juce::Colour (TromvaleColours::cream).withAlpha (captionAlpha));
+    titleLabel.setColour (juce::Label::textColourId, juce::Colour (TromvaleColours::cream).withAlpha (captionAlpha));
     titleLabel.setFont (juce::Font (getUiTypefaceName(), captionHeight, juce::Font::bold));
 
     addAndMakeVisible (valueLabel);
@@ -118,8 +117,7 @@ void KnobComponent::setTextFromValueFunction (std::function<juce::String (double
 void KnobComponent::setDotsStyle (juce::Colour colour)
 {
     slider.setComponentID ("dots");
-    slider.setColour (juce::Slider::thumbColourId,
-                      colour.getARGB() == 0 ? juce::Colour (dotsDefaultGreen) : colour);
+    slider.setColour (juce::Slider::thumbColourId, colour.getARGB() == 0 ? juce::Colour (dotsDefaultGreen) : colour);
     setLabelColours (juce::Colour (TromvaleColours::cream), juce::Colour (TromvaleColours::cream));
 }
 
@@ -152,7 +150,7 @@ void KnobComponent::commitValueEditor()
     const bool abandoned = editorOpen && text == readOutWhenEditorOpened;
     editorOpen = false;
 
-    if (! abandoned)
+    if (!abandoned)
     {
         const double typed = text.getDoubleValue();
 
@@ -170,7 +168,7 @@ void KnobComponent::commitValueEditor()
 
 void KnobComponent::paint (juce::Graphics& g)
 {
-    if (! valueLabel.isVisible() || valueLabel.getWidth() < 1)
+    if (!valueLabel.isVisible() || valueLabel.getWidth() < 1)
         return;
 
     const auto well = valueLabel.getBounds().toFloat();
@@ -202,8 +200,7 @@ void KnobComponent::resized()
     // The read-out hugs its text, so short values leave the well narrow under the knob.
     const auto text = valueLabel.getText();
     const int measured = (int) std::ceil (readOutFont().getStringWidthFloat (text));
-    const int valueW = text.isEmpty() ? juce::jmin (w, 50)
-                                      : (measured >= 2 ? juce::jmin (w, measured + 18) : 20);
+    const int valueW = text.isEmpty() ? juce::jmin (w, 50) : (measured >= 2 ? juce::jmin (w, measured + 18) : 20);
     const int valueH = juce::jmin (areaH, 15);
     valueLabel.setBounds ((w - valueW) / 2, areaTop + areaH - valueH, valueW, 15);
 

@@ -15,8 +15,8 @@ class KnobComponent : public juce::Component
 public:
     // The knob spans minimum..maximum (continuous) and starts at, and returns to on a
     // double-click or Alt-click, defaultValue. suffix is the unit shown after the number.
-    KnobComponent (const juce::String& title, double minimum, double maximum,
-                   double defaultValue, const juce::String& suffix = {});
+    KnobComponent (const juce::String& title, double minimum, double maximum, double defaultValue,
+                   const juce::String& suffix = {});
     ~KnobComponent() override;
 
     // Shows the slider's value: textFromValue's text when set, otherwise a short number

@@ -28,7 +28,7 @@ bool isDimmedForMidiLearn (const juce::Component* c, bool forKnob)
 {
     juce::ignoreUnused (forKnob);
 
-    if (! learnModeActive)
+    if (!learnModeActive)
         return false;
 
     if (isInsidePresetScreen (c))
@@ -37,7 +37,7 @@ bool isDimmedForMidiLearn (const juce::Component* c, bool forKnob)
     if (isOrIsInside (c, armedLearnComponent))
         return false;
 
-    return ! learnMappedHook || ! learnMappedHook (c);
+    return !learnMappedHook || !learnMappedHook (c);
 }
 
 double learnPulseLevelAt (double milliseconds) noexcept

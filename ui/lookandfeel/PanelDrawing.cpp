@@ -47,15 +47,14 @@ void drawExpandGlyph (juce::Graphics& g, const juce::Component& panel, const Pan
     const int w = panel.getWidth(), h = panel.getHeight();
     g.setFont (juce::Font (16.0f, juce::Font::bold));
     g.setColour (juce::Colour (TromvaleColours::greyGlyph));
-    g.drawText (style.expanded ? "-" : "+",
-                juce::Rectangle<int> (w - 28, style.expanded ? 6 : (h - 20) / 2, 20, 20),
+    g.drawText (style.expanded ? "-" : "+", juce::Rectangle<int> (w - 28, style.expanded ? 6 : (h - 20) / 2, 20, 20),
                 juce::Justification::centred, true);
 }
 
 juce::Rectangle<int> getExpandBoxArea (const juce::Component& panel, bool expanded, int expandedTop)
 {
     const int top = expanded ? expandedTop : (panel.getHeight() - 26) / 2;
-    return { panel.getWidth() - 30, top, 24, 26 };
+    return {panel.getWidth() - 30, top, 24, 26};
 }
 
 void drawRecessedWell (juce::Graphics& g, juce::Rectangle<float> r, float inset, float growth)
@@ -69,8 +68,8 @@ void drawRecessedWell (juce::Graphics& g, juce::Rectangle<float> r, float inset,
     const float k = 0.35f * H;
     const float cx = x + width * 0.5f;
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0b0905), cx, y,
-                                             juce::Colour (0xff15110a), cx, y + H, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xff0b0905), cx, y, juce::Colour (0xff15110a), cx, y + H, false));
     g.fillRoundedRectangle (x, y, width, H, k);
 
     g.setColour (juce::Colour (0x33000000));
@@ -84,7 +83,8 @@ void drawLedSegment (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c
 {
     const auto top = mapChannels (colour, [] (double v) { return 255.0 - (255.0 - v) / 1.3; });
     const auto bottom = mapChannels (colour, [] (double v) { return v / 1.2; });
-    g.setGradientFill (juce::ColourGradient (top, r.getCentreX(), r.getY(), bottom, r.getCentreX(), r.getBottom(), false));
+    g.setGradientFill (
+        juce::ColourGradient (top, r.getCentreX(), r.getY(), bottom, r.getCentreX(), r.getBottom(), false));
     g.fillRect (r);
 
     if (r.getWidth() >= 5.0f && r.getHeight() >= 2.5f)

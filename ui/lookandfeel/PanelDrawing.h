@@ -31,10 +31,10 @@ juce::Rectangle<int> getExpandBoxArea (const juce::Component& panel, bool expand
 template <typename Panel>
 bool toggleOnExpandBoxClick (Panel& panel, juce::Point<int> click, int expandedTop)
 {
-    if (! getExpandBoxArea (panel, panel.expanded, expandedTop).contains (click))
+    if (!getExpandBoxArea (panel, panel.expanded, expandedTop).contains (click))
         return false;
 
-    panel.expanded = ! panel.expanded;
+    panel.expanded = !panel.expanded;
 
     if (panel.onExpandedChanged)
         panel.onExpandedChanged();

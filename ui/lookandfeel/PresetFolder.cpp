@@ -13,14 +13,15 @@ juce::Array<juce::File> listPresetFiles (const juce::String& extension)
 {
     const auto folder = getPresetFolder();
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory(); // a folder we cannot create simply lists nothing
 
     // Callers name the extension without its dot; one given with it still matches.
     const auto pattern = "*." + (extension.startsWithChar ('.') ? extension.substring (1) : extension);
     auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
 
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compare (b.getFullPathName()) < 0; });
     return files;
 }

@@ -16,35 +16,32 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 // Point at radius r and angle a (clockwise from twelve o'clock) about (cx, cy).
 juce::Point<float> polar (float cx, float cy, float r, float a)
 {
-    return { cx + r * std::sin (a), cy - r * std::cos (a) };
+    return {cx + r * std::sin (a), cy - r * std::cos (a)};
 }
 
-void strokeRadial (juce::Graphics& g, float cx, float cy, float a, float r0, float r1,
-                   float thickness, Colour colour)
+void strokeRadial (juce::Graphics& g, float cx, float cy, float a, float r0, float r1, float thickness, Colour colour)
 {
     g.setColour (colour);
-    g.drawLine ({ polar (cx, cy, r0, a), polar (cx, cy, r1, a) }, thickness);
+    g.drawLine ({polar (cx, cy, r0, a), polar (cx, cy, r1, a)}, thickness);
 }
 
-void strokeRoundedRadial (juce::Graphics& g, float cx, float cy, float a, float r0, float r1,
-                          float thickness, Colour colour)
+void strokeRoundedRadial (juce::Graphics& g, float cx, float cy, float a, float r0, float r1, float thickness,
+                          Colour colour)
 {
     juce::Path p;
     p.startNewSubPath (polar (cx, cy, r0, a));
     p.lineTo (polar (cx, cy, r1, a));
     g.setColour (colour);
-    g.strokePath (p, juce::PathStrokeType (thickness, juce::PathStrokeType::curved,
-                                           juce::PathStrokeType::rounded));
+    g.strokePath (p, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float from, float to,
-                float thickness, Colour colour)
+void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float from, float to, float thickness,
+                Colour colour)
 {
     juce::Path arc;
     arc.addCentredArc (cx, cy, radius, radius, 0.0f, from, to, true);
     g.setColour (colour);
-    g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved,
-                                             juce::PathStrokeType::rounded));
+    g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void outlineCircle (juce::Graphics& g, float cx, float cy, float r, float thickness, Colour colour)
@@ -130,8 +127,8 @@ void drawKnobBody (juce::Graphics& g, const Knob& k)
     g.fillPath (face);
 }
 
-void drawValueRing (juce::Graphics& g, const Knob& k, const juce::String& id, float sliderPos,
-                    float startAngle, float endAngle, float a, Colour ring, const juce::Slider& slider)
+void drawValueRing (juce::Graphics& g, const Knob& k, const juce::String& id, float sliderPos, float startAngle,
+                    float endAngle, float a, Colour ring, const juce::Slider& slider)
 {
     const float A = k.R + jmax (0.06f * k.R, 2.0f);
     strokeArc (g, k.cx, k.cy, A, startAngle, endAngle, 4.0f, Colour (0xff0a0806));
@@ -170,8 +167,8 @@ void drawValueRing (juce::Graphics& g, const Knob& k, const juce::String& id, fl
     }
 }
 
-void drawTickRing (juce::Graphics& g, const Knob& k, float sliderPos, float startAngle,
-                   float endAngle, Colour c, bool ringDimmed, const juce::Slider& slider)
+void drawTickRing (juce::Graphics& g, const Knob& k, float sliderPos, float startAngle, float endAngle, Colour c,
+                   bool ringDimmed, const juce::Slider& slider)
 {
     const float R = k.R;
     const int count = juce::jlimit (0, 1000, (int) slider.getProperties().getWithDefault ("numTicks", 33));
@@ -243,7 +240,7 @@ void drawPointer (juce::Graphics& g, const Knob& k, float a)
 // The pulsing outline round a learnable slider, in the slider's own coordinates.
 void drawLinearLearnPulse (juce::Graphics& g, const juce::Slider& slider)
 {
-    if (! isDimmedForMidiLearn (&slider, true))
+    if (!isDimmedForMidiLearn (&slider, true))
         return;
 
     const double p = learnPulseLevel();
@@ -260,18 +257,18 @@ void fillCap (juce::Graphics& g, juce::Rectangle<float> cap, float corner, bool 
               std::optional<Colour> tint)
 {
     g.setColour (Colour (0x80000000));
-    g.fillRoundedRectangle (cap.getX() + 2.0f, cap.getY() + 4.0f, jmax (cap.getWidth() - 4.0f, 1.0f),
-                            cap.getHeight(), corner + 1.0f);
+    g.fillRoundedRectangle (cap.getX() + 2.0f, cap.getY() + 4.0f, jmax (cap.getWidth() - 4.0f, 1.0f), cap.getHeight(),
+                            corner + 1.0f);
 
-    juce::ColourGradient body (Colour (0xff2e2e2e), cap.getCentreX(), cap.getY(),
-                               Colour (0xff282828), cap.getCentreX(), cap.getBottom(), false);
+    juce::ColourGradient body (Colour (0xff2e2e2e), cap.getCentreX(), cap.getY(), Colour (0xff282828), cap.getCentreX(),
+                               cap.getBottom(), false);
     body.addColour (0.12, Colour (0xff1e1e1e));
     body.addColour (0.5, Colour (0xff181818));
     body.addColour (0.88, Colour (0xff1c1c1c));
 
     if (tint.has_value())
-        body = juce::ColourGradient (tint->brighter (0.25f), cap.getCentreX(), cap.getY(),
-                                     tint->darker (0.6f), cap.getCentreX(), cap.getBottom(), false);
+        body = juce::ColourGradient (tint->brighter (0.25f), cap.getCentreX(), cap.getY(), tint->darker (0.6f),
+                                     cap.getCentreX(), cap.getBottom(), false);
 
     g.setGradientFill (body);
     g.fillRoundedRectangle (cap, corner);
@@ -286,7 +283,7 @@ void fillCap (juce::Graphics& g, juce::Rectangle<float> cap, float corner, bool 
 
     // Grip grooves across the cap and a cream index line through its centre.
     const auto centre = cap.getCentre();
-    for (int i : { -2, -1, 1, 2 })
+    for (int i : {-2, -1, 1, 2})
     {
         const float offset = 3.0f * (float) i;
         g.setColour (Colour (0x99000000));
@@ -328,12 +325,12 @@ void drawHorizontalSlider (juce::Graphics& g, float x, float y, float w, float h
         const Colour amber (TromvaleColours::amber);
         g.setColour (amber.withAlpha ((juce::uint8) 0x22));
         g.fillRoundedRectangle (fill.expanded (1.5f), k * 0.5f + 1.5f);
-        g.setGradientFill (juce::ColourGradient (amber.darker (0.45f), fill.getX(), centre,
-                                                 amber, fill.getRight(), centre, false));
+        g.setGradientFill (
+            juce::ColourGradient (amber.darker (0.45f), fill.getX(), centre, amber, fill.getRight(), centre, false));
         g.fillRoundedRectangle (fill, k * 0.5f);
     }
 
-    for (float f : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+    for (float f : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
     {
         const bool middle = f == 0.5f;
         const float tx = left + f * L, len = middle ? 4.0f : 2.5f;
@@ -347,7 +344,7 @@ void drawHorizontalSlider (juce::Graphics& g, float x, float y, float w, float h
                                                             : juce::jlimit (10.0f, 22.0f, base);
     const float T = jmax (jmin (1.75f * N, h - 4.0f), 18.0f);
     const float thumbX = juce::jlimit (x, jmax (x, x + w - N), sliderPos - N * 0.5f);
-    fillCap (g, { thumbX, y + (h - T) * 0.5f, N, T }, jmin (0.18f * N, 4.0f), false, std::nullopt);
+    fillCap (g, {thumbX, y + (h - T) * 0.5f, N, T}, jmin (0.18f * N, 4.0f), false, std::nullopt);
 }
 
 void drawVerticalFader (juce::Graphics& g, float x, float y, float w, float h, float sliderPos,
@@ -379,17 +376,17 @@ void drawVerticalFader (juce::Graphics& g, float x, float y, float w, float h, f
     const float capW = jmin (jmax (0.8f * w, 12.0f), w);
     const float capH = juce::jlimit (10.0f, 22.0f, 0.5f * capW);
     const float capY = juce::jlimit (y, jmax (y, y + h - capH), sliderPos - capH * 0.5f);
-    fillCap (g, { centre - capW * 0.5f, capY, capW, capH }, jmin (0.18f * capH, 4.0f), true, tint);
+    fillCap (g, {centre - capW * 0.5f, capY, capW, capH}, jmin (0.18f * capH, 4.0f), true, tint);
 }
 } // namespace
 
-void drawTromvaleKnob (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                       float startAngle, float endAngle, juce::Slider& slider)
+void drawTromvaleKnob (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float startAngle,
+                       float endAngle, juce::Slider& slider)
 {
     if (width <= 2 || width > 4000 || height <= 2 || height > 4000)
         return;
 
-    if (! std::isfinite (sliderPos))
+    if (!std::isfinite (sliderPos))
         sliderPos = 0.0f;
 
     const auto id = slider.getComponentID();
@@ -400,8 +397,13 @@ void drawTromvaleKnob (juce::Graphics& g, int x, int y, int width, int height, f
         return;
 
     R *= noRing ? 0.86f : 0.63f;
-    const Knob k { (float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f, R,
-                   0.82f * R, 1.149f * R, 1.255f * R, 1.511f * R };
+    const Knob k{(float) x + (float) width * 0.5f,
+                 (float) y + (float) height * 0.5f,
+                 R,
+                 0.82f * R,
+                 1.149f * R,
+                 1.255f * R,
+                 1.511f * R};
     const float a = startAngle + sliderPos * (endAngle - startAngle);
 
     const bool ringDimmed = (bool) slider.getProperties().getWithDefault ("ringDimmed", false);
@@ -417,7 +419,7 @@ void drawTromvaleKnob (juce::Graphics& g, int x, int y, int width, int height, f
     {
         const float W = 1.06f * R;
         outlineCircle (g, k.cx, k.cy, W, 1.0f, Colour (0x1affffff));
-        for (float end : { startAngle, endAngle })
+        for (float end : {startAngle, endAngle})
             strokeRadial (g, k.cx, k.cy, end, W + 1.5f, W + jmax (0.16f * R, 3.0f), 1.2f, Colour (0x66b08830));
     }
     else if (id == "dots")
@@ -447,7 +449,7 @@ void drawTromvaleKnob (juce::Graphics& g, int x, int y, int width, int height, f
         }
     }
 
-    if (! slider.isEnabled())
+    if (!slider.isEnabled())
     {
         const float veil = k.T3 + 0.1f * R;
         g.setColour (Colour (0x8c111111));
@@ -455,16 +457,16 @@ void drawTromvaleKnob (juce::Graphics& g, int x, int y, int width, int height, f
     }
 }
 
-void drawTromvaleLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                               float sliderPos, float minSliderPos, float maxSliderPos,
-                               juce::Slider::SliderStyle style, juce::Slider& slider)
+void drawTromvaleLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                               juce::Slider& slider)
 {
     juce::ignoreUnused (minSliderPos, maxSliderPos);
 
     if (width < 3 || width > 4000 || height < 3 || height > 4000 || x < -2000 || y < -2000)
         return;
 
-    if (! std::isfinite (sliderPos))
+    if (!std::isfinite (sliderPos))
         return;
 
     if (style == juce::Slider::LinearVertical)

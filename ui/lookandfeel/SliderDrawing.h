@@ -12,11 +12,11 @@
 
 // A machined knob: shadow, knurled body, brushed face, value arc or tick ring, pointer,
 // then the learn pulse and the disabled veil. Nothing outside 2 < size <= 4000.
-void drawTromvaleKnob (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                       float startAngle, float endAngle, juce::Slider& slider);
+void drawTromvaleKnob (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float startAngle,
+                       float endAngle, juce::Slider& slider);
 
 // A horizontal slot with an amber fill and a dark thumb, or a vertical fader; both end
 // with the learn pulse.
-void drawTromvaleLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                               float sliderPos, float minSliderPos, float maxSliderPos,
-                               juce::Slider::SliderStyle style, juce::Slider& slider);
+void drawTromvaleLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                               juce::Slider& slider);

@@ -4,15 +4,11 @@
 
 namespace fqt
 {
-StepArrowButton::StepArrowButton (bool pointsDownwards)
-    : pointsDown (pointsDownwards)
-{
-}
+StepArrowButton::StepArrowButton (bool pointsDownwards) : pointsDown (pointsDownwards) {}
 
 StepArrowButton::~StepArrowButton() = default;
 
-void StepArrowButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
-                                   bool shouldDrawButtonAsDown)
+void StepArrowButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     getLookAndFeel().drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId),
                                            shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
@@ -28,8 +24,8 @@ void StepArrowButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHig
         triangle.addTriangle (x0, bottom, x1, bottom, apex, top);
 
     // Green on a preset screen, where the arrows sit on its glass; grey elsewhere.
-    const auto base = juce::Colour (getComponentID() == "preset_screen" ? TromvaleColours::screenGreen
-                                                                         : TromvaleColours::greyGlyph);
+    const auto base =
+        juce::Colour (getComponentID() == "preset_screen" ? TromvaleColours::screenGreen : TromvaleColours::greyGlyph);
     g.setColour (base.withAlpha ((juce::uint8) (shouldDrawButtonAsHighlighted ? 0xff : 0xbf)));
     g.fillPath (triangle);
 }

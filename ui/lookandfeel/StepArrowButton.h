@@ -13,8 +13,7 @@ public:
     explicit StepArrowButton (bool pointsDownwards);
     ~StepArrowButton() override;
 
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
-                      bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     bool pointsDown = false;
 

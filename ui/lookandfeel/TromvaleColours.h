@@ -7,6 +7,7 @@
 // Drawing code names these instead of repeating literals that several painters share.
 namespace TromvaleColours
 {
+// clang-format off
     // Grounds
     constexpr juce::uint32 panelGround   = 0xff0a0a0a; // panels, popup menus, alert windows
     constexpr juce::uint32 windowGround  = 0xff111111; // window, lists, scroll bars, text editors
@@ -66,4 +67,5 @@ namespace TromvaleColours
         { juce::TextEditor::outlineColourId,                  brownOutline },
         { juce::TextEditor::focusedOutlineColourId,           0xb2ffb41f },
     };
+// clang-format on
 } // namespace TromvaleColours

@@ -8,19 +8,16 @@ namespace
 // framework shuts down (fonts cached by the framework hold their own references).
 struct EmbeddedTypefaces : private juce::DeletedAtShutdown
 {
-    EmbeddedTypefaces()
-        : sansRegular (load (FenmarqBinary::NimbusSansRegular_otf, FenmarqBinary::NimbusSansRegular_otfSize)),
-          sansBold (load (FenmarqBinary::NimbusSansBold_otf, FenmarqBinary::NimbusSansBold_otfSize)),
-          monoRegular (load (FenmarqBinary::NimbusMonoPSRegular_otf, FenmarqBinary::NimbusMonoPSRegular_otfSize)),
-          monoBold (load (FenmarqBinary::NimbusMonoPSBold_otf, FenmarqBinary::NimbusMonoPSBold_otfSize)),
-          uiFaceInstalled (juce::Font::findAllTypefaceNames().contains (getUiTypefaceName()))
+    EmbeddedTypefaces() :
+        sansRegular (load (FenmarqBinary::NimbusSansRegular_otf, FenmarqBinary::NimbusSansRegular_otfSize)),
+        sansBold (load (FenmarqBinary::NimbusSansBold_otf, FenmarqBinary::NimbusSansBold_otfSize)),
+        monoRegular (load (FenmarqBinary::NimbusMonoPSRegular_otf, FenmarqBinary::NimbusMonoPSRegular_otfSize)),
+        monoBold (load (FenmarqBinary::NimbusMonoPSBold_otf, FenmarqBinary::NimbusMonoPSBold_otfSize)),
+        uiFaceInstalled (juce::Font::findAllTypefaceNames().contains (getUiTypefaceName()))
     {
     }
 
-    ~EmbeddedTypefaces() override
-    {
-        clearSingletonInstance();
-    }
+    ~EmbeddedTypefaces() override { clearSingletonInstance(); }
 
     static juce::Typeface::Ptr load (const char* data, int size)
     {
@@ -66,7 +63,7 @@ juce::Typeface::Ptr resolveEmbeddedTypeface (const juce::Font& font)
     {
         auto* faces = EmbeddedTypefaces::getInstance();
 
-        if (! faces->uiFaceInstalled)
+        if (!faces->uiFaceInstalled)
             return font.isBold() ? faces->sansBold : faces->sansRegular;
     }
 

@@ -22,7 +22,7 @@ struct Ballistics
     double longestTickSeconds; // a stalled message thread must not drop the columns at once
 };
 
-constexpr Ballistics ballistics { 0.13f, 0.5f, 0.4f, 1.0e-4f, 5.0e-4f, 1.0 / 60.0, 0.001, 0.1 };
+constexpr Ballistics ballistics{0.13f, 0.5f, 0.4f, 1.0e-4f, 5.0e-4f, 1.0 / 60.0, 0.001, 0.1};
 
 constexpr int tickIntervalMs = 16;
 
@@ -59,8 +59,8 @@ bool stepChannel (float& level, float& peak, float& hold, float target, float dt
         }
     }
 
-    return std::abs (level - oldLevel) > ballistics.visibleChange
-        || std::abs (peak - oldPeak) > ballistics.visibleChange;
+    return std::abs (level - oldLevel) > ballistics.visibleChange ||
+           std::abs (peak - oldPeak) > ballistics.visibleChange;
 }
 
 //==============================================================================
@@ -78,10 +78,10 @@ struct Zone
     juce::uint32 argb;
 };
 
-constexpr Zone segmentZones[] = { { 0.95f, 0xffdd3030 }, { 0.88f, 0xffd06028 }, { 0.72f, 0xffcc9020 } };
+constexpr Zone segmentZones[] = {{0.95f, 0xffdd3030}, {0.88f, 0xffd06028}, {0.72f, 0xffcc9020}};
 constexpr juce::uint32 segmentGreen = 0xff3cb43c;
 
-constexpr Zone peakZones[] = { { 0.95f, 0xffcc2020 }, { 0.72f, 0xffeebb44 } };
+constexpr Zone peakZones[] = {{0.95f, 0xffcc2020}, {0.72f, 0xffeebb44}};
 constexpr juce::uint32 peakGreen = 0xff33dd77;
 constexpr juce::uint8 peakAlpha = 0xd9;
 
@@ -105,8 +105,8 @@ struct ScaleMark
     const char* text;
 };
 
-constexpr ScaleMark scaleMarks[] = { { 0.0f, "0" },    { -6.0f, "-6" },   { -12.0f, "-12" }, { -18.0f, "-18" },
-                                     { -24.0f, "-24" }, { -36.0f, "-36" }, { -48.0f, "-48" } };
+constexpr ScaleMark scaleMarks[] = {{0.0f, "0"},     {-6.0f, "-6"},   {-12.0f, "-12"}, {-18.0f, "-18"},
+                                    {-24.0f, "-24"}, {-36.0f, "-36"}, {-48.0f, "-48"}};
 
 constexpr juce::uint32 scaleTickArgb = 0x8cbbbbbb;
 constexpr juce::uint32 scaleTextArgb = 0xd1aaaaaa;
@@ -138,7 +138,7 @@ void VUMeter::setLevels (float left, float right)
 
 float VUMeter::levelToPosition (int count, float level) noexcept
 {
-    if (! std::isfinite (level) || level < silenceLevel)
+    if (!std::isfinite (level) || level < silenceLevel)
         return 0.0f;
 
     const float dB = juce::jlimit (spanBottomDb, spanTopDb, juce::jmax (20.0f * std::log10 (level), -100.0f));
@@ -176,9 +176,7 @@ void VUMeter::timerCallback()
         repaint();
 }
 
-void VUMeter::resized()
-{
-}
+void VUMeter::resized() {}
 
 void VUMeter::paint (juce::Graphics& g)
 {
@@ -193,7 +191,7 @@ void VUMeter::paint (juce::Graphics& g)
 
     const float scaleW = juce::jlimit (24.0f, 30.0f, 0.38f * W);
     const float columnW = juce::jlimit (3.0f, 9.0f, (W - scaleW) * 0.5f - 1.0f);
-    const float columnX[2] = { 2.0f, W + 2.0f - columnW };
+    const float columnX[2] = {2.0f, W + 2.0f - columnW};
     const float scaleX = columnW + 3.0f;
 
     const int n = segmentPitch > 0.5f ? juce::jlimit (4, 40, (int) (H / segmentPitch)) : 40;
@@ -201,9 +199,7 @@ void VUMeter::paint (juce::Graphics& g)
     const float topSegment = (float) (n - 1);
 
     const auto segmentRect = [&] (float x, int j)
-    {
-        return juce::Rectangle<float> (x + 1.0f, H + 2.0f - (float) (j + 1) * (segH + 1.0f), columnW - 2.0f, segH);
-    };
+    { return juce::Rectangle<float> (x + 1.0f, H + 2.0f - (float) (j + 1) * (segH + 1.0f), columnW - 2.0f, segH); };
 
     for (int ch = 0; ch < 2; ++ch)
     {

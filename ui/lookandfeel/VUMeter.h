@@ -9,8 +9,7 @@
 // timer lets the columns fall back smoothly, holds each peak for half a second and then
 // lets it sink. The span shown is -48..+6 dB.
 // Message thread only.
-class VUMeter : public juce::Component,
-                public juce::Timer
+class VUMeter : public juce::Component, public juce::Timer
 {
 public:
     VUMeter();
@@ -42,10 +41,10 @@ protected:
     float getPeakLevel (int channel) const noexcept;
 
 private:
-    std::atomic<float> targetLevels[2] { { 0.0f }, { 0.0f } };
-    float levels[2] {};
-    float peaks[2] {};
-    float peakHoldSeconds[2] {};
+    std::atomic<float> targetLevels[2]{{0.0f}, {0.0f}};
+    float levels[2]{};
+    float peaks[2]{};
+    float peakHoldSeconds[2]{};
     double lastTimerMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
