@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ccache clang libclang-rt-14-dev
+    build-essential cmake pkg-config ccache clang clang-format libclang-rt-14-dev
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev

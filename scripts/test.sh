@@ -20,6 +20,10 @@ run_stage() {
     if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 }
 
+stage "Formatting"
+# Every tracked source file is as the project's .clang-format writes it (tables may opt out).
+run_stage bash -c 'cd "$1" && git ls-files "*.cpp" "*.h" | xargs clang-format --dry-run --Werror' _ "$root"
+
 stage "Release build"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build "$root/build" -j"$jobs"
