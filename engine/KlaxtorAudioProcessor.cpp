@@ -3,7 +3,6 @@
 #include "engine/HostParameters.h"
 #include "engine/midi/MidiLearnTargetTable.h"
 #include "engine/session/SessionState.h"
-#include "ui/editor/KlaxtorAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -467,11 +466,6 @@ const juce::String KlaxtorAudioProcessor::getProgramName (int index)
 }
 
 //==============================================================================
-juce::AudioProcessorEditor* KlaxtorAudioProcessor::createEditor()
-{
-    return new KlaxtorAudioProcessorEditor (*this);
-}
-
 bool KlaxtorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();

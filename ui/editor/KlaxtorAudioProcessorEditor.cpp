@@ -712,3 +712,10 @@ void enableAllMidiInputs()
     for (const auto& device : juce::MidiInput::getAvailableDevices())
         holder->deviceManager.setMidiInputDeviceEnabled (device.identifier, true);
 }
+
+//==============================================================================
+// Defined beside the editor so that the engine never reaches into the window code.
+juce::AudioProcessorEditor* KlaxtorAudioProcessor::createEditor()
+{
+    return new KlaxtorAudioProcessorEditor (*this);
+}
