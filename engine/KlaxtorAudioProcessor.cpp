@@ -449,13 +449,7 @@ void KlaxtorAudioProcessor::setCurrentProgram (int index)
 
     preset->applyTo (sirenVoice);
 
-    // Coming from the other engine, the model starts cleanly rather than mid-wail.
-    if (sirenVoice.engine.exchange ((int) SirenVoice::EngineKind::fq1) != (int) SirenVoice::EngineKind::fq1)
-    {
-        sirenVoice.se1.active.exchange (false);
-        sirenVoice.se1.wailFastHold.exchange (false);
-        sirenVoice.se1.wailSlowHold.exchange (false);
-    }
+    sirenVoice.switchEngine (SirenVoice::EngineKind::fq1);
 
     editorRefreshPending.exchange (true);
 }

@@ -165,6 +165,26 @@ bool SirenVoice::setGate (bool on) noexcept
     return wasOn;
 }
 
+bool SirenVoice::switchEngine (EngineKind newEngine) noexcept
+{
+    const int wanted = (int) newEngine;
+
+    if (engine.exchange (wanted) == wanted)
+        return false;
+
+    se1.active.exchange (false);
+    se1.wailFastHold.exchange (false);
+    se1.wailSlowHold.exchange (false);
+    return true;
+}
+
+void SirenVoice::restartSweep() noexcept
+{
+    lfoPhase.exchange (0.0);
+    riseProgress.exchange (0.0);
+    riseDone.exchange (false);
+}
+
 void SirenVoice::goToRest() noexcept
 {
     ampMod.store (1.0f, relaxed);

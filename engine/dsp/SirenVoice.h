@@ -22,10 +22,9 @@
       thread).
     - reset: the processor's releaseResources and the siren panel (message thread), also while
       audio runs.
-    - Every field another thread may write or read is atomic. The message thread may reset
-      lfoPhase, riseProgress and riseDone (mode changes) and call reset and setGate while a
-      block renders: a block publishes its render state only where nobody else wrote it
-      meanwhile, so those writes are never lost.
+    - Every field another thread may write or read is atomic. The message thread may call
+      restartSweep (mode changes), switchEngine, reset and setGate while a block renders: a block publishes its render
+   state only where nobody else wrote it meanwhile, so those writes are never lost.
     - Render is block-size invariant: any split of a run into blocks renders the same samples.
 */
 class SirenVoice
@@ -48,6 +47,15 @@ public:
     /** Sets the gate and returns its previous state; a rising edge restarts the LFOs when
         lfoRetrig is set. */
     bool setGate (bool on) noexcept;
+
+    /** Selects the engine. A change drops the SE-1 model's activity and its wail holds, so the
+        model starts cleanly instead of mid-wail (the rise and dive holds are rewritten by the
+        processor's block controls anyway). Returns whether the engine changed. Any thread. */
+    bool switchEngine (EngineKind newEngine) noexcept;
+
+    /** Starts the FQ2 sweep again from its beginning: the LFO at phase 0 and the rise-once
+        ramp at its foot. Any thread, also while a block renders. */
+    void restartSweep() noexcept;
 
     /** Audio thread: adds the voice to every channel of the block. */
     void render (juce::dsp::AudioBlock<float>& block) noexcept;

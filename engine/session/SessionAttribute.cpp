@@ -234,9 +234,7 @@ const SessionAttribute sirenAttributes[]{
      {
          // A restored mode starts its sweep from the top.
          put (p.sirenVoice.mode, v);
-         p.sirenVoice.lfoPhase.exchange (0.0);
-         p.sirenVoice.riseProgress.exchange (0.0);
-         p.sirenVoice.riseDone.exchange (false);
+         p.sirenVoice.restartSweep();
      }},
     {"dubFxOn", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.dubFxOn); },
      [] (P& p, double v) { put (p.sirenVoice.dubFxOn, v); }},

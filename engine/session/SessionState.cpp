@@ -576,19 +576,9 @@ bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlEle
     {
         const bool isSiren = i == sessionElements.size() - 1;
 
+        // A restored session always plays the SE-1 model.
         if (applyElement (sessionElements[i]) && isSiren)
-        {
-            auto& voice = processor.sirenVoice;
-
-            // A restored session always plays the SE-1 model; leaving the other engine drops
-            // the model's running state and wail holds.
-            if (voice.engine.exchange ((int) SirenVoice::EngineKind::fq1) != (int) SirenVoice::EngineKind::fq1)
-            {
-                voice.se1.active.exchange (false);
-                voice.se1.wailFastHold.exchange (false);
-                voice.se1.wailSlowHold.exchange (false);
-            }
-        }
+            processor.sirenVoice.switchEngine (SirenVoice::EngineKind::fq1);
     }
 
     if (auto* slots = document.getChildByName (slotsTag))

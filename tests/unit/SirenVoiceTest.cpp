@@ -222,6 +222,108 @@ TEST (SirenVoice, Fq1ContourRunsOnAcrossBlocksAfterOneGateEdge)
             << "at " << t << " s";
 }
 
+TEST (SirenVoice, RestartedSweepRetracesTheFirstOne)
+{
+    // Mode changes restart the sweep while the note plays on: it must run again from its
+    // start exactly as it did after the note began, not carry on from the top or the end.
+    const double rate = 48000.0;
+    const struct
+    {
+        int mode;
+        const char* name;
+    } cases[] = {{4, "dive"}, {5, "rise"}, {7, "rise once"}};
+
+    for (const auto& c : cases)
+    {
+        PlayingVoice p (rate, fq2,
+                        [&] (SirenVoice& v)
+                        {
+                            v.mode = c.mode;
+                            v.pitch = 200.0f;
+                            v.modDepth = 12.0f;
+                            v.porta = 0.0f;
+                        });
+        const auto first = render (p.voice, samples (2.5, rate));
+        render (p.voice, samples (1.7, rate)); // the sweep is over: the pitch holds still
+
+        p.voice.restartSweep();
+        EXPECT_EQ (p.voice.lfoPhase.load(), 0.0) << c.name;
+        EXPECT_EQ (p.voice.riseProgress.load(), 0.0) << c.name;
+        EXPECT_FALSE (p.voice.riseDone.load()) << c.name;
+
+        // Within the voice's slow drift of a few cents, which does not restart.
+        const auto again = render (p.voice, samples (2.5, rate));
+        for (double t : {0.5, 1.0, 1.5})
+        {
+            const double before = pitchAt (first, t, rate, 0.03);
+            EXPECT_NEAR (centsBetween (pitchAt (again, t, rate, 0.03), before), 0.0, 12.0) << c.name << " at " << t;
+            EXPECT_GT (std::abs (centsBetween (before, 200.0)), 100.0) << c.name << " sweeps at " << t;
+        }
+    }
+}
+
+TEST (SirenVoice, SwitchingEnginesStartsTheModelCleanly)
+{
+    const struct
+    {
+        int from, to;
+        bool changes;
+    } cases[] = {{fq2, fq1, true}, {fq1, fq2, true}, {fq1, fq1, false}, {fq2, fq2, false}};
+
+    for (const auto& c : cases)
+    {
+        SirenVoice voice;
+        voice.engine = c.from;
+        for (auto* flag : {&voice.se1.active, &voice.se1.wailFastHold, &voice.se1.wailSlowHold, &voice.se1.riseHold,
+                           &voice.se1.diveHold})
+            flag->store (true);
+
+        EXPECT_EQ (voice.switchEngine ((SirenVoice::EngineKind) c.to), c.changes) << c.from << " to " << c.to;
+        EXPECT_EQ (voice.engine.load(), c.to);
+        EXPECT_EQ (voice.se1.active.load(), !c.changes) << c.from << " to " << c.to;
+        EXPECT_EQ (voice.se1.wailFastHold.load(), !c.changes) << c.from << " to " << c.to;
+        EXPECT_EQ (voice.se1.wailSlowHold.load(), !c.changes) << c.from << " to " << c.to;
+        // The block controls rewrite these every block; the switch leaves them to them.
+        EXPECT_TRUE (voice.se1.riseHold.load());
+        EXPECT_TRUE (voice.se1.diveHold.load());
+    }
+}
+
+TEST (SirenVoice, AWailLeftOnDoesNotFollowTheSwitchToTheModel)
+{
+    // A wail hold left set while FQ2 played would send the model's first note up two octaves.
+    const double rate = 48000.0;
+    for (bool throughSwitch : {true, false})
+    {
+        PlayingVoice p (rate, fq2);
+        render (p.voice, samples (0.2, rate));
+        p.voice.se1.wailFastHold = true;
+
+        if (throughSwitch)
+            p.voice.switchEngine (SirenVoice::EngineKind::fq1);
+        else
+            p.voice.engine = fq1;
+
+        float highest = 0.0f;
+        for (int block = 0; block < samples (0.5, rate) / 256; ++block)
+        {
+            render (p.voice, 256);
+            highest = std::max (highest, p.voice.currentFrequency.load());
+        }
+
+        // The model's own sweep tops out at 250 Hz raised by its 17.5-semitone depth.
+        const float sweepTop = 250.0f * std::exp2 (17.5f / 12.0f);
+        if (throughSwitch)
+        {
+            EXPECT_LE (highest, sweepTop * 1.01f);
+        }
+        else
+        {
+            EXPECT_GT (highest, sweepTop * 1.5f) << "the fixture must show the fault it guards";
+        }
+    }
+}
+
 TEST (SirenVoice, AddsTheSameSignalToEveryChannel)
 {
     for (int engine : {fq1, fq2})
@@ -663,9 +765,7 @@ TEST (SirenVoice, ControlsMayChangeWhileTheVoiceRenders)
                 {
                     p.voice.pitch = 100.0f + (float) (i % 7) * 50.0f;
                     p.voice.mode = i % 8;
-                    p.voice.lfoPhase = 0.0;
-                    p.voice.riseProgress = 0.0;
-                    p.voice.riseDone = false;
+                    p.voice.restartSweep();
                     p.voice.se1.shPitch = 200.0f + (float) (i % 5) * 30.0f;
                     if (i % 50 == 0)
                     {

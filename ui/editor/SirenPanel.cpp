@@ -329,8 +329,8 @@ void SirenPanel::buildButtons()
     delaySendButton.onClick = [this] { toggleSend (delaySendButton, *delaySendKnob, savedDelaySend); };
     reverbSendButton.onClick = [this] { toggleSend (reverbSendButton, *reverbSendKnob, savedReverbSend); };
 
-    fq1EngineButton.onClick = [this] { switchEngine ((int) SirenVoice::EngineKind::fq1); };
-    fq2EngineButton.onClick = [this] { switchEngine ((int) SirenVoice::EngineKind::fq2); };
+    fq1EngineButton.onClick = [this] { switchEngine (SirenVoice::EngineKind::fq1); };
+    fq2EngineButton.onClick = [this] { switchEngine (SirenVoice::EngineKind::fq2); };
 
     modPitchButton.setRadioGroupId (66);
     modAmpButton.setRadioGroupId (66);
@@ -457,9 +457,7 @@ void SirenPanel::writeStartValues()
     voice->tone.exchange (0.35f);
     voice->volume.exchange (0.75f);
     voice->mode.exchange (2);
-    voice->lfoPhase.exchange (0.0);
-    voice->riseProgress.exchange (0.0);
-    voice->riseDone.exchange (false);
+    voice->restartSweep();
     voice->tremRate.exchange (0.0f);
     voice->tremDepth.exchange (0.0f);
 }
@@ -480,19 +478,13 @@ void SirenPanel::toggleSend (juce::TextButton& button, KnobComponent& knob, doub
     knob.updateValueLabel();
 }
 
-void SirenPanel::switchEngine (int newEngine)
+void SirenPanel::switchEngine (SirenVoice::EngineKind newEngine)
 {
     voice->gate.exchange (false);
     holdButton.setToggleState (false, juce::dontSendNotification);
     holdLatched = false;
 
-    if (voice->engine.exchange (newEngine) != newEngine)
-    {
-        voice->se1.active.exchange (false);
-        voice->se1.wailFastHold.exchange (false);
-        voice->se1.wailSlowHold.exchange (false);
-    }
-
+    voice->switchEngine (newEngine);
     updateEngineControls();
     updatePresetLabel();
 }
@@ -513,9 +505,7 @@ void SirenPanel::applyManual (bool on)
         voice->mode.exchange (modeBeforeManual < 0 ? 2 : modeBeforeManual);
     }
 
-    voice->lfoPhase.exchange (0.0);
-    voice->riseProgress.exchange (0.0);
-    voice->riseDone.exchange (false);
+    voice->restartSweep();
 }
 
 void SirenPanel::setKnob (KnobComponent* knob, double value)
@@ -574,9 +564,7 @@ void SirenPanel::updateModDestination()
     if (voice->mode.load() == 1)
     {
         voice->mode.exchange (2);
-        voice->lfoPhase.exchange (0.0);
-        voice->riseProgress.exchange (0.0);
-        voice->riseDone.exchange (false);
+        voice->restartSweep();
         manualButton.setToggleState (false, juce::dontSendNotification);
     }
 
@@ -637,13 +625,7 @@ void SirenPanel::applyFq1Preset (int row)
 
     if (voice->engine.load() != (int) SirenVoice::EngineKind::fq1)
     {
-        if (voice->engine.exchange ((int) SirenVoice::EngineKind::fq1) != (int) SirenVoice::EngineKind::fq1)
-        {
-            voice->se1.active.exchange (false);
-            voice->se1.wailFastHold.exchange (false);
-            voice->se1.wailSlowHold.exchange (false);
-        }
-
+        voice->switchEngine (SirenVoice::EngineKind::fq1);
         updateEngineControls();
     }
 
@@ -794,7 +776,7 @@ void SirenPanel::handleControl (const juce::String& id, bool on)
     else if (id == "siren_engine" || id == "siren_engine2")
     {
         if (on)
-            switchEngine (id == "siren_engine" ? (int) SirenVoice::EngineKind::fq1 : (int) SirenVoice::EngineKind::fq2);
+            switchEngine (id == "siren_engine" ? SirenVoice::EngineKind::fq1 : SirenVoice::EngineKind::fq2);
     }
     else if (id == "siren_wailf")
     {

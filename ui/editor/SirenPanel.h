@@ -167,7 +167,7 @@ private:
     void buildKnobs();
     void buildButtons();
     void writeStartValues();
-    void switchEngine (int newEngine);
+    void switchEngine (SirenVoice::EngineKind newEngine);
     void applyManual (bool on);
     void toggleSend (juce::TextButton& button, KnobComponent& knob, double& saved);
     void setKnob (KnobComponent* knob, double value);
