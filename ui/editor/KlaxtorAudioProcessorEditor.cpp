@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui/lookandfeel/MidiLearnState.h"
+#include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
 namespace
@@ -609,7 +610,7 @@ void KlaxtorAudioProcessorEditor::handlePadAction (PadBank::PadId pad, bool down
 //==============================================================================
 void KlaxtorAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff111111));
+    g.fillAll (juce::Colour (TromvaleColours::windowGround));
 
     const float scale = currentScale();
     g.addTransform (juce::AffineTransform::scale (scale));
@@ -629,10 +630,9 @@ void KlaxtorAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     // Three coloured stripes under the header band.
-    static constexpr juce::uint32 stripeColours[] = {0x6bb43c30, 0x6bcc9020, 0x6b3c8c3c};
     for (int i = 0; i < 3; ++i)
     {
-        g.setColour (juce::Colour (stripeColours[i]));
+        g.setColour (juce::Colour (TromvaleColours::headerStripes[i]));
         g.fillRect (8, 34 + i, 1508, 1);
     }
 
@@ -660,18 +660,18 @@ void KlaxtorAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawText ("BY QUELLANT", juce::Rectangle<int> (1430, 22, 82, 8), juce::Justification::centred, true);
 
     g.setFont (juce::Font (getUiTypefaceName(), 8.0f, juce::Font::bold).withExtraKerningFactor (0.1f));
-    g.setColour (juce::Colour (0xbf7a6b58));
+    g.setColour (juce::Colour (TromvaleColours::mutedText).withAlpha ((juce::uint8) 0xbf));
     g.drawText ("MIDI", juce::Rectangle<int> (1110, 7, 28, 12), juce::Justification::centredRight, false);
 
     if (midiLedLit)
     {
-        g.setColour (juce::Colour (0x5946d24a));
+        g.setColour (juce::Colour (TromvaleColours::midiLampLit).withAlpha ((juce::uint8) 0x59));
         g.fillEllipse (1139.0f, 7.0f, 13.0f, 13.0f);
     }
 
     g.setColour (juce::Colours::black);
     g.fillEllipse (1141.0f, 9.0f, 9.0f, 9.0f);
-    g.setColour (juce::Colour (midiLedLit ? 0xff46d24a : 0xff13220f));
+    g.setColour (juce::Colour (midiLedLit ? TromvaleColours::midiLampLit : TromvaleColours::midiLampDark));
     g.fillEllipse (1142.0f, 10.0f, 7.0f, 7.0f);
 }
 
@@ -679,11 +679,12 @@ void KlaxtorAudioProcessorEditor::drawScrew (juce::Graphics& g, float x, float y
 {
     const juce::Rectangle<float> head (x - r, y - r, 2.0f * r, 2.0f * r);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3e3a32), x - 0.5f * r, y - 0.6f * r,
-                                             juce::Colour (0xff15120d), x + 0.6f * r, y + 0.8f * r, true));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (TromvaleColours::screwLight), x - 0.5f * r, y - 0.6f * r,
+                                             juce::Colour (TromvaleColours::screwShade), x + 0.6f * r, y + 0.8f * r,
+                                             true));
     g.fillEllipse (head);
 
-    g.setColour (juce::Colour (0xd9000000));
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xd9));
     g.drawEllipse (head, 1.0f);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
@@ -691,7 +692,7 @@ void KlaxtorAudioProcessorEditor::drawScrew (juce::Graphics& g, float x, float y
 
     const float dx = 0.62f * r * std::cos (angle);
     const float dy = 0.62f * r * std::sin (angle);
-    g.setColour (juce::Colour (0xd9000000));
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xd9));
     g.drawLine (x - dx, y - dy, x + dx, y + dy, 1.2f);
 }
 

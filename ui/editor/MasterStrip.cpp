@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/lookandfeel/PanelDrawing.h"
+#include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
 namespace
@@ -21,10 +22,10 @@ struct SegmentColourRule
 };
 
 constexpr SegmentColourRule segmentColours[] = {
-    {0.95f, 0xffdd3030},
-    {0.88f, 0xffd06028},
-    {0.72f, 0xffcc9020},
-    {-1.0f, 0xff3cb43c},
+    {0.95f, TromvaleColours::ledRed},
+    {0.88f, TromvaleColours::ledOrange},
+    {0.72f, TromvaleColours::ledAmber},
+    {-1.0f, TromvaleColours::ledGreen},
 };
 
 juce::Colour segmentColourFor (float share)
@@ -63,8 +64,8 @@ MasterStrip::MasterStrip (MixerState* mixerToShow) : mixer (mixerToShow)
     levelKnob->resized();
     levelKnob->slider.setComponentID ("dots");
     levelKnob->setComponentID ("siren_volume");
-    levelKnob->slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xff74cc3e));
-    levelKnob->setLabelColours (juce::Colour (0xffe8dcc8), juce::Colour (0xffe8dcc8));
+    levelKnob->slider.setColour (juce::Slider::thumbColourId, juce::Colour (TromvaleColours::ringGreen));
+    levelKnob->setLabelColours (juce::Colour (TromvaleColours::cream), juce::Colour (TromvaleColours::cream));
     levelKnob->slider.onValueChange = [this]
     {
         if (setLevel)
@@ -165,9 +166,9 @@ void MasterStrip::paintPlate (juce::Graphics& g, juce::Component& c, const juce:
     const int w = c.getWidth();
     const int h = c.getHeight();
 
-    g.setColour (juce::Colour (0xff020604));
+    g.setColour (juce::Colour (TromvaleColours::slotBlack));
     g.fillRoundedRectangle (0.0f, 7.0f, (float) w, (float) juce::jmax (h - 7, 0), 4.0f);
-    g.setColour (juce::Colour (0xffe8dcc8).withAlpha ((juce::uint8) 0x47));
+    g.setColour (juce::Colour (TromvaleColours::cream).withAlpha ((juce::uint8) 0x47));
     g.drawRoundedRectangle (0.5f, 7.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 8, 0), 4.0f, 1.0f);
 
     if (title.isEmpty())
@@ -176,12 +177,12 @@ void MasterStrip::paintPlate (juce::Graphics& g, juce::Component& c, const juce:
     const auto font = boldFont (10.0f);
     const float tabWidth = (float) (int) font.getStringWidthFloat (title) + 16.0f;
     const juce::Rectangle<float> tab (12.0f, 0.0f, tabWidth, 14.0f);
-    g.setColour (juce::Colour (0xff0a0a0a));
+    g.setColour (juce::Colour (TromvaleColours::panelGround));
     g.fillRoundedRectangle (tab, 3.5f);
-    g.setColour (juce::Colour (0xffaaaaaa).withAlpha ((juce::uint8) 0xb2));
+    g.setColour (juce::Colour (TromvaleColours::greyGlyph).withAlpha ((juce::uint8) 0xb2));
     g.drawRoundedRectangle (tab, 3.5f, 0.9f);
     g.setFont (font);
-    g.setColour (juce::Colour (0xffe8dcc8));
+    g.setColour (juce::Colour (TromvaleColours::cream));
     g.drawText (title, tab, juce::Justification::centred, true);
 }
 
@@ -195,7 +196,7 @@ void MasterStrip::paint (juce::Graphics& g)
     const int columnWidth = meterArea.getWidth() / 2;
 
     g.setFont (boldFont (8.5f));
-    g.setColour (juce::Colour (0xff7a6b58));
+    g.setColour (juce::Colour (TromvaleColours::mutedText));
     for (int i = 0; i < 2; ++i)
         g.drawText (i == 0 ? "L" : "R", meterArea.getX() + i * columnWidth, meterArea.getY(), columnWidth,
                     labelRowHeight, juce::Justification::centred, true);
@@ -210,9 +211,9 @@ void MasterStrip::paint (juce::Graphics& g)
     for (const int mark : {0, -12, -24, -36})
     {
         const int y = area.getY() + h - juce::roundToInt ((float) h * (float) (mark + 48) / 54.0f);
-        g.setColour (juce::Colour (0xffe8dcc8).withAlpha ((juce::uint8) 0x30));
+        g.setColour (juce::Colour (TromvaleColours::cream).withAlpha ((juce::uint8) 0x30));
         g.fillRect (area.getX(), y, area.getWidth(), 1);
-        g.setColour (juce::Colour (0xff7a6b58).withAlpha ((juce::uint8) 0x8c));
+        g.setColour (juce::Colour (TromvaleColours::mutedText).withAlpha ((juce::uint8) 0x8c));
         g.drawText (juce::String (mark), area.getRight() - 13, y - 8, 13, 8, juce::Justification::centredRight, true);
     }
 }
@@ -237,7 +238,7 @@ void MasterStrip::paintMeterColumn (juce::Graphics& g, int column, float norm) c
         }
         else
         {
-            g.setColour (juce::Colour (0xff12100b));
+            g.setColour (juce::Colour (TromvaleColours::ledUnlit));
             g.fillRect (segment);
         }
     }

@@ -3,24 +3,25 @@
 #include <cmath>
 
 #include "ui/lookandfeel/MidiLearnState.h"
+#include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
 // clang-format off
 const PadBank::PadSpec PadBank::padTable[PadBank::numPads] = {
-    { s1, "S1", "1", 0xffe0a437, false, "Hold to play the siren stored in slot 1 (key 1). Right-click to save the current sound here.", "pad_s1" },
-    { s2, "S2", "2", 0xffe0a437, false, "Hold to play the siren stored in slot 2 (key 2). Right-click to save the current sound here.", "pad_s2" },
-    { s3, "S3", "3", 0xffe0a437, false, "Hold to play the siren stored in slot 3 (key 3). Right-click to save the current sound here.", "pad_s3" },
-    { s4, "S4", "4", 0xffe0a437, false, "Hold to play the siren stored in slot 4 (key 4). Right-click to save the current sound here.", "pad_s4" },
-    { trigger, "TRIGGER", "SPACE", 0xffcf4418, false, "Hold to play the siren (SPACE)", "pad_trigger" },
-    { hold, "HOLD", "H", 0xffcc2020, true, "Latch the siren on / off (H)", "pad_hold" },
-    { fast, "FAST", "W", 0xffe08830, false, "Hold: fast manual wail (W)", "pad_fast" },
-    { slow, "SLOW", "S", 0xffcc9020, false, "Hold: slow manual wail (S)", "pad_slow" },
-    { rise, "RISE", "R", 0xff5a9e5a, false, "Hold: ride the pitch up an octave (R)", "pad_rise" },
-    { dive, "DIVE", "D", 0xff3c7fb8, false, "Hold: dive the pitch down an octave (D)", "pad_dive" },
-    { spin, "SPIN", "E", 0xffcf6418, false, "Hold: spin the echo feedback - the dub throw (E)", "pad_spin" },
-    { inf, "INF", "I", 0xffcc2020, true, "Freeze the echo loop - infinite repeats (I)", "pad_inf" },
-    { crash, "CRASH", "C", 0xff3cb43c, false, "Kick the spring tank (C)", "pad_crash" },
-    { mute, "MUTE", "M", 0xffb43c30, true, "Kill the dry siren - the sends stay live, so only the echo/reverb is heard (M)", "pad_mute" },
+    { s1, "S1", "1", TromvaleColours::padSlot, false, "Hold to play the siren stored in slot 1 (key 1). Right-click to save the current sound here.", "pad_s1" },
+    { s2, "S2", "2", TromvaleColours::padSlot, false, "Hold to play the siren stored in slot 2 (key 2). Right-click to save the current sound here.", "pad_s2" },
+    { s3, "S3", "3", TromvaleColours::padSlot, false, "Hold to play the siren stored in slot 3 (key 3). Right-click to save the current sound here.", "pad_s3" },
+    { s4, "S4", "4", TromvaleColours::padSlot, false, "Hold to play the siren stored in slot 4 (key 4). Right-click to save the current sound here.", "pad_s4" },
+    { trigger, "TRIGGER", "SPACE", TromvaleColours::padTrigger, false, "Hold to play the siren (SPACE)", "pad_trigger" },
+    { hold, "HOLD", "H", TromvaleColours::padHold, true, "Latch the siren on / off (H)", "pad_hold" },
+    { fast, "FAST", "W", TromvaleColours::padFast, false, "Hold: fast manual wail (W)", "pad_fast" },
+    { slow, "SLOW", "S", TromvaleColours::padSlow, false, "Hold: slow manual wail (S)", "pad_slow" },
+    { rise, "RISE", "R", TromvaleColours::padRise, false, "Hold: ride the pitch up an octave (R)", "pad_rise" },
+    { dive, "DIVE", "D", TromvaleColours::padDive, false, "Hold: dive the pitch down an octave (D)", "pad_dive" },
+    { spin, "SPIN", "E", TromvaleColours::padSpin, false, "Hold: spin the echo feedback - the dub throw (E)", "pad_spin" },
+    { inf, "INF", "I", TromvaleColours::padInf, true, "Freeze the echo loop - infinite repeats (I)", "pad_inf" },
+    { crash, "CRASH", "C", TromvaleColours::padCrash, false, "Kick the spring tank (C)", "pad_crash" },
+    { mute, "MUTE", "M", TromvaleColours::padMute, true, "Kill the dry siren - the sends stay live, so only the echo/reverb is heard (M)", "pad_mute" },
 };
 
 const char* const PadBank::padComponentIds[PadBank::numPads] = {
@@ -44,9 +45,6 @@ constexpr PadGroup padGroups[] = {
     {"SWEEP", PadBank::fast, PadBank::dive},
     {"ECHO / FX", PadBank::spin, PadBank::mute},
 };
-
-constexpr juce::uint32 cream = 0xffe8dcc8;
-constexpr juce::uint32 litInk = 0xff141008;
 
 bool isSlotPad (int index)
 {
@@ -124,14 +122,12 @@ void PadBank::Pad::paint (juce::Graphics& g)
     const bool hovered = isMouseOver (false);
 
     {
-        juce::uint32 top = 0xff1c1814, bottom = 0xff120f0a;
-        if (lit)
-            top = 0xff1e1c1a, bottom = 0xff141210;
-        else if (hovered)
-            top = 0xff221e18, bottom = 0xff18140c;
+        const auto face = lit       ? TromvaleColours::faceLit
+                          : hovered ? TromvaleColours::faceRaised
+                                    : TromvaleColours::faceIdle;
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (top), 1.5f + w / 2.0f, 1.5f, juce::Colour (bottom),
-                                                 1.5f + w / 2.0f, 1.5f + h, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (face.top), 1.5f + w / 2.0f, 1.5f,
+                                                 juce::Colour (face.bottom), 1.5f + w / 2.0f, 1.5f + h, false));
         g.fillRoundedRectangle (body, corner);
     }
 
@@ -175,11 +171,13 @@ void PadBank::Pad::paint (juce::Graphics& g)
     g.drawRoundedRectangle (2.0f, 2.0f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), corner, 1.0f);
 
     g.setFont (juce::Font (getUiTypefaceName(), getHeight() >= 56 ? 13.0f : 11.5f, juce::Font::bold));
-    g.setColour (lit ? juce::Colour (litInk) : withBrightnessScaled (padColour, 1.05f).withAlpha ((juce::uint8) 0xeb));
+    g.setColour (lit ? juce::Colour (TromvaleColours::padLitInk)
+                     : withBrightnessScaled (padColour, 1.05f).withAlpha ((juce::uint8) 0xeb));
     g.drawText (label, 0, 0, getWidth(), juce::jmax (getHeight() - 12, 0), juce::Justification::centred, true);
 
     g.setFont (juce::Font (getUiTypefaceName(), 8.5f, juce::Font::plain));
-    g.setColour (lit ? juce::Colour (litInk).withAlpha ((juce::uint8) 0x99) : juce::Colour (0x8ce8dcc8));
+    g.setColour (lit ? juce::Colour (TromvaleColours::padLitInk).withAlpha ((juce::uint8) 0x99)
+                     : juce::Colour (TromvaleColours::cream).withAlpha ((juce::uint8) 0x8c));
     g.drawText (keyHint, 0, 0, getWidth(), juce::jmax (getHeight() - 3, 0), juce::Justification::centredBottom, true);
 
     // In learn mode a pad still free to learn pulses blue; the editor's timer repaints it.
@@ -187,7 +185,7 @@ void PadBank::Pad::paint (juce::Graphics& g)
     {
         const double t = juce::Time::getMillisecondCounterHiRes();
         const float alpha = (float) ((std::sin (t * 0.006) * 0.35 + 0.45) * 0.5);
-        g.setColour (juce::Colour (0xff00aaff).withAlpha (alpha));
+        g.setColour (juce::Colour (TromvaleColours::learnBlue).withAlpha (alpha));
         g.drawRoundedRectangle (body, corner, 2.0f);
     }
 }
@@ -310,7 +308,7 @@ void PadBank::resized()
 
 void PadBank::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (cream).withAlpha ((juce::uint8) 0x1a));
+    g.setColour (juce::Colour (TromvaleColours::cream).withAlpha ((juce::uint8) 0x1a));
     for (const int x : separatorX)
         if (x > 0)
             g.drawLine ((float) x, 10.0f, (float) x, (float) (getHeight() - 10), 1.0f);
@@ -331,13 +329,13 @@ void PadBank::paint (juce::Graphics& g)
         const int half = (tw + 12) / 2;
 
         // Rules either side of the caption.
-        g.setColour (juce::Colour (cream).withAlpha ((juce::uint8) 0x24));
+        g.setColour (juce::Colour (TromvaleColours::cream).withAlpha ((juce::uint8) 0x24));
         if (area.getX() + 4 < cx - half)
             g.fillRect (area.getX() + 4, cy, cx - half - (area.getX() + 4), 1);
         if (area.getRight() - 4 > cx + half)
             g.fillRect (cx + half, cy, area.getRight() - 4 - (cx + half), 1);
 
-        g.setColour (juce::Colour (0x80e8dcc8));
+        g.setColour (juce::Colour (TromvaleColours::cream).withAlpha ((juce::uint8) 0x80));
         g.drawText (caption, area, juce::Justification::centred, true);
     }
 }

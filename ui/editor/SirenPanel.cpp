@@ -7,12 +7,11 @@
 #include "engine/Fq1FactoryPresets.h"
 #include "ui/editor/Fq2StepTables.h"
 #include "ui/lookandfeel/PanelDrawing.h"
+#include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
 namespace
 {
-constexpr juce::uint32 cream = 0xffe8dcc8;
-constexpr juce::uint32 knobGreen = 0xff74cc3e;
 constexpr juce::uint32 unset = 0; // a colour id the button leaves to the look-and-feel
 
 const char* const noteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -122,13 +121,13 @@ const ButtonRow buttonRows[] = {
      "siren_trigger",
      false,
      true,
-     {0xffcf4418, unset, 0xffcf6418, unset},
+     {TromvaleColours::fireOrange, unset, TromvaleColours::emberOrange, unset},
      "Hold-to-play: siren sounds while button is pressed"},
     {&SirenPanel::holdButton,
      "siren_hold",
      true,
      true,
-     {0xffcc2020, 0xffcc2020, 0xffcc4033, 0xff000000},
+     {TromvaleColours::signalRed, TromvaleColours::signalRed, TromvaleColours::holdText, TromvaleColours::inkBlack},
      "Latch: click once to start, click again to stop"},
     {&SirenPanel::spinButton,
      "siren_spin",
@@ -140,13 +139,15 @@ const ButtonRow buttonRows[] = {
      "siren_delaysend",
      true,
      false,
-     {0xff2c2c2c, 0xfff2ecdc, 0xffe8dcc8, 0xff0a0a0a},
+     {TromvaleColours::delaySendOff, TromvaleColours::delaySendOn, TromvaleColours::cream,
+      TromvaleColours::delaySendInk},
      "Send the siren to the delay (echo)."},
     {&SirenPanel::reverbSendButton,
      "siren_reverbsend",
      true,
      false,
-     {0xff143a1e, 0xff33dd77, 0xff33dd77, 0xff0a140a},
+     {TromvaleColours::reverbSendOff, TromvaleColours::screenGreen, TromvaleColours::screenGreen,
+      TromvaleColours::greenInk},
      "Send the siren to the reverb."},
     {&SirenPanel::fq1EngineButton,
      "siren_engine",
@@ -164,61 +165,62 @@ const ButtonRow buttonRows[] = {
      "siren_mod_pitch",
      true,
      false,
-     {0xff0f1a0a, 0xff74cc3e, 0xff74cc3e, 0xff0a140a},
+     {TromvaleColours::pitchOff, TromvaleColours::ringGreen, TromvaleColours::ringGreen, TromvaleColours::greenInk},
      "LFO modulates pitch (vibrato / siren sweep)"},
     {&SirenPanel::modAmpButton,
      "siren_mod_amp",
      true,
      false,
-     {0xff0a1618, 0xff3a9aaa, 0xff3a9aaa, 0xff08120f},
+     {TromvaleColours::ampOff, TromvaleColours::lfoTeal, TromvaleColours::lfoTeal, TromvaleColours::tealInk},
      "LFO modulates amplitude (tremolo / gating)"},
     {&SirenPanel::retrigButton,
      "siren_retrig",
      true,
      false,
-     {0xff1a140a, 0xff5a4010, 0xffaaaaaa, 0xffff9800},
+     {TromvaleColours::brownButtonOn, TromvaleColours::retrigOn, TromvaleColours::greyGlyph,
+      TromvaleColours::lampOrange},
      "Restart the LFO sweep from the same point on every trigger (tight, rhythmic)"},
     {&SirenPanel::manualButton,
      "siren_manual",
      true,
      false,
-     {0xff3a9aaa, 0xff3a9aaa, 0xff3a9aaa, 0xff000000},
+     {TromvaleColours::lfoTeal, TromvaleColours::lfoTeal, TromvaleColours::lfoTeal, TromvaleColours::inkBlack},
      "Manual mode: stops the LFO; pitch knob sets a steady tone, BEND bends it up"},
     {&SirenPanel::bendButton,
      "siren_bend",
      false,
      true,
-     {0xff9a5fd8, unset, 0xff9a5fd8, unset},
+     {TromvaleColours::bendViolet, unset, TromvaleColours::bendViolet, unset},
      "Hold to bend the pitch up (manual mode)"},
     {&SirenPanel::saveButton,
      "preset_screen",
      false,
      true,
-     {0xff020604, unset, 0xff33dd77, unset},
+     {TromvaleColours::slotBlack, unset, TromvaleColours::screenGreen, unset},
      "Save current siren settings to a file"},
     {&SirenPanel::loadButton,
      "preset_screen",
      false,
      true,
-     {0xff020604, unset, 0xff33dd77, unset},
+     {TromvaleColours::slotBlack, unset, TromvaleColours::screenGreen, unset},
      "Load siren settings from a file"},
     {&SirenPanel::initButton,
      "preset_screen",
      false,
      true,
-     {0xff020604, unset, 0xff33dd77, unset},
+     {TromvaleColours::slotBlack, unset, TromvaleColours::screenGreen, unset},
      "Reset all siren parameters to defaults"},
     {&SirenPanel::presetButton,
      "preset_screen",
      false,
      true,
-     {0xff020604, 0xff020604, 0xff33dd77, unset},
+     {TromvaleColours::slotBlack, TromvaleColours::slotBlack, TromvaleColours::screenGreen, unset},
      "Save, load or reset siren presets"},
     {&SirenPanel::fq2PresetButton,
      "",
      false,
      true,
-     {0xff0f0b05, 0xff1a140a, 0xffe8dcc8, unset},
+     {TromvaleColours::brownButton, TromvaleColours::brownButtonOn, TromvaleColours::cream, unset},
      "Choose a siren preset"},
 };
 
@@ -242,11 +244,15 @@ struct WaveRow
 
 // clang-format off
 const WaveRow waveRows[] = {
-    {0, false, 0xff74cc3e, "siren_wave_sine"}, {1, false, 0xff74cc3e, "siren_wave_tri"},
-    {2, false, 0xff74cc3e, "siren_wave_saw"},  {3, false, 0xff74cc3e, "siren_wave_pulse"},
-    {4, false, 0xffcc2020, "siren_sub"},       {0, true, 0xff3a9aaa, "siren_lfo_sine"},
-    {1, true, 0xff3a9aaa, "siren_lfo_tri"},    {2, true, 0xff3a9aaa, "siren_lfo_saw"},
-    {3, true, 0xff3a9aaa, "siren_lfo_pulse"},
+    {0, false, TromvaleColours::ringGreen, "siren_wave_sine"},
+    {1, false, TromvaleColours::ringGreen, "siren_wave_tri"},
+    {2, false, TromvaleColours::ringGreen, "siren_wave_saw"},
+    {3, false, TromvaleColours::ringGreen, "siren_wave_pulse"},
+    {4, false, TromvaleColours::signalRed, "siren_sub"},
+    {0, true,  TromvaleColours::lfoTeal,   "siren_lfo_sine"},
+    {1, true,  TromvaleColours::lfoTeal,   "siren_lfo_tri"},
+    {2, true,  TromvaleColours::lfoTeal,   "siren_lfo_saw"},
+    {3, true,  TromvaleColours::lfoTeal,   "siren_lfo_pulse"},
 };
 // clang-format on
 
@@ -268,7 +274,7 @@ SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive) :
     outputLabel.setText ("OUTPUT", juce::dontSendNotification);
     outputLabel.setJustificationType (juce::Justification::centred);
     outputLabel.setFont (makeUiFont());
-    outputLabel.setColour (juce::Label::textColourId, juce::Colour (cream));
+    outputLabel.setColour (juce::Label::textColourId, juce::Colour (TromvaleColours::cream));
     outputLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (outputLabel);
 
@@ -370,13 +376,13 @@ void SirenPanel::buildButtons()
         b.setClickingTogglesState (true);
         b.setRadioGroupId (77);
         b.setComponentID ("preset_screen");
-        applyColours (b, {0xff020604, unset, 0xff33dd77, unset});
+        applyColours (b, {TromvaleColours::slotBlack, unset, TromvaleColours::screenGreen, unset});
         addAndMakeVisible (b);
     }
 
     quickButtons[0].setToggleState (true, juce::dontSendNotification);
 
-    const juce::uint32 arrowColours[4] = {0xff0f0b05, unset, 0xffe8dcc8, unset};
+    const juce::uint32 arrowColours[4] = {TromvaleColours::brownButton, unset, TromvaleColours::cream, unset};
     presetPrevButton.setComponentID ("siren_preset_prev");
     presetNextButton.setComponentID ("siren_preset_next");
     presetPrevButton.setTooltip ("Previous preset");
@@ -393,7 +399,7 @@ void SirenPanel::buildButtons()
     {
         auto& b = setSlotButtons[i];
         b.setTooltip ("Assign current siren settings to S" + juce::String (i + 1) + " deck button");
-        applyColours (b, {0xff0f0b05, 0xff1a140a, 0xffe8dcc8, unset});
+        applyColours (b, {TromvaleColours::brownButton, TromvaleColours::brownButtonOn, TromvaleColours::cream, unset});
         b.setTriggeredOnMouseDown (true);
         addAndMakeVisible (b);
     }
@@ -418,8 +424,8 @@ void SirenPanel::buildKnobs()
         knob->titleOnTop = true;
         knob->resized();
         knob->slider.setComponentID ("dots");
-        knob->slider.setColour (juce::Slider::thumbColourId, juce::Colour (knobGreen));
-        knob->setLabelColours (juce::Colour (cream), juce::Colour (cream));
+        knob->slider.setColour (juce::Slider::thumbColourId, juce::Colour (TromvaleColours::ringGreen));
+        knob->setLabelColours (juce::Colour (TromvaleColours::cream), juce::Colour (TromvaleColours::cream));
         knob->setComponentID (row.componentId);
         addAndMakeVisible (*knob);
     };
@@ -438,7 +444,7 @@ void SirenPanel::buildKnobs()
 
     // The send and output knobs sit under captions of their own.
     for (auto* knob : {delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get()})
-        knob->setLabelColours (juce::Colours::transparentBlack, juce::Colour (cream));
+        knob->setLabelColours (juce::Colours::transparentBlack, juce::Colour (TromvaleColours::cream));
 
     for (auto& knob : {&pitchKnob, &modRateKnob, &modDepthKnob})
         (*knob)->updateValueLabel();
@@ -930,7 +936,10 @@ juce::String SirenPanel::frequencyText (double hz)
 //==============================================================================
 SirenPanel::WaveButton::WaveButton (int shapeToShow, juce::Colour accent) : shape (shapeToShow), colour (accent) {}
 
-SirenPanel::WaveButton::WaveButton (int shapeToShow) : WaveButton (shapeToShow, juce::Colour (knobGreen)) {}
+SirenPanel::WaveButton::WaveButton (int shapeToShow) :
+    WaveButton (shapeToShow, juce::Colour (TromvaleColours::ringGreen))
+{
+}
 
 void SirenPanel::WaveButton::mouseDown (const juce::MouseEvent&)
 {

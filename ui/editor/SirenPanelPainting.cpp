@@ -9,12 +9,11 @@
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/lookandfeel/PanelDrawing.h"
+#include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
 namespace
 {
-constexpr juce::uint32 cream = 0xffe8dcc8;
-constexpr juce::uint32 orange = 0xffef8c20;
 constexpr int slotFlashMs = 1500;
 constexpr int toastFadeMs = 350;
 
@@ -37,7 +36,7 @@ void outlineInside (juce::Graphics& g, juce::Rectangle<float> r, float radius, f
 
 void drawBox (juce::Graphics& g, juce::Rectangle<int> box, juce::Colour outline)
 {
-    g.setColour (juce::Colour (0xff020604));
+    g.setColour (juce::Colour (TromvaleColours::slotBlack));
     g.fillRoundedRectangle (box.toFloat(), 4.0f);
     g.setColour (outline);
     outlineInside (g, box.toFloat(), 4.0f, 1.0f);
@@ -50,11 +49,11 @@ void drawCaptionTab (juce::Graphics& g, juce::Rectangle<int> box, const juce::St
     const int x = centred ? box.getX() + (box.getWidth() - tw) / 2 : box.getX() + 12;
     const juce::Rectangle<float> tab ((float) x, (float) box.getY() - 7.0f, (float) tw, 14.0f);
 
-    g.setColour (juce::Colour (0xff0a0a0a));
+    g.setColour (juce::Colour (TromvaleColours::panelGround));
     g.fillRoundedRectangle (tab, 3.5f);
-    g.setColour (juce::Colour (0xffaaaaaa).withAlpha (0.7f));
+    g.setColour (juce::Colour (TromvaleColours::greyGlyph).withAlpha (0.7f));
     g.drawRoundedRectangle (tab, 3.5f, 0.9f);
-    g.setColour (juce::Colour (cream));
+    g.setColour (juce::Colour (TromvaleColours::cream));
     g.setFont (font);
     g.drawText (caption, tab, juce::Justification::centred, false);
 }
@@ -294,8 +293,9 @@ void SirenPanel::paint (juce::Graphics& g)
     const bool gate = voice->gate.load();
     const auto bounds = getLocalBounds().toFloat();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff121212), (float) W / 2.0f, 0.0f,
-                                             juce::Colour (0xff111111), (float) W / 2.0f, (float) H, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (TromvaleColours::controlGround), (float) W / 2.0f, 0.0f,
+                                             juce::Colour (TromvaleColours::windowGround), (float) W / 2.0f, (float) H,
+                                             false));
     g.fillRoundedRectangle (bounds, 5.0f);
 
     {
@@ -307,19 +307,19 @@ void SirenPanel::paint (juce::Graphics& g)
             g.fillRect (0, y, W, 1);
     }
 
-    g.setColour (juce::Colour (0xff3a3028));
+    g.setColour (juce::Colour (TromvaleColours::brownOutline));
     outlineInside (g, bounds, 5.0f, 1.0f);
 
     if (gate)
     {
-        g.setColour (juce::Colour (0xff33dd77).withAlpha (0.25f));
+        g.setColour (juce::Colour (TromvaleColours::screenGreen).withAlpha (0.25f));
         g.drawRoundedRectangle (1.0f, 1.0f, (float) W - 2.0f, (float) H - 2.0f, 5.0f, 1.5f);
     }
 
     const float k = gate ? 0.85f : 0.3f;
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe5201c).withAlpha (k), 2.0f, 6.0f,
-                                             juce::Colour (0xff7a0e0a).withAlpha (0.4f * k), 2.0f, (float) H - 6.0f,
-                                             false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (TromvaleColours::sirenRed).withAlpha (k), 2.0f, 6.0f,
+                                             juce::Colour (TromvaleColours::sirenRedDeep).withAlpha (0.4f * k), 2.0f,
+                                             (float) H - 6.0f, false));
     g.fillRoundedRectangle (2.0f, 6.0f, 4.0f, (float) std::max (0, H - 12), 2.0f);
 
     paintBrand (g);
@@ -332,7 +332,7 @@ void SirenPanel::paint (juce::Graphics& g)
             screen = screen.getUnion (presetNextButton.getBounds());
 
         const auto grown = screen.expanded (3).toFloat();
-        g.setColour (juce::Colour (0xff060504));
+        g.setColour (juce::Colour (TromvaleColours::screenBezel));
         g.fillRoundedRectangle (grown, 4.0f);
         g.setColour (juce::Colours::black);
         outlineInside (g, grown, 4.0f, 1.0f);
@@ -349,16 +349,16 @@ void SirenPanel::paint (juce::Graphics& g)
     {
         if (!delayBox.isEmpty())
         {
-            drawBox (g, delayBox, juce::Colour (cream).withAlpha (0.28f));
+            drawBox (g, delayBox, juce::Colour (TromvaleColours::cream).withAlpha (0.28f));
             drawCaptionTab (g, delayBox, "DELAY", false);
         }
 
         if (!sendsBox.isEmpty())
-            drawBox (g, sendsBox, juce::Colour (cream).withAlpha (0.28f));
+            drawBox (g, sendsBox, juce::Colour (TromvaleColours::cream).withAlpha (0.28f));
 
         if (!outputBox.isEmpty())
         {
-            drawBox (g, outputBox, juce::Colour (cream).withAlpha (0.28f));
+            drawBox (g, outputBox, juce::Colour (TromvaleColours::cream).withAlpha (0.28f));
             drawCaptionTab (g, outputBox, "OUTPUT", true);
         }
     }
@@ -371,7 +371,7 @@ void SirenPanel::paint (juce::Graphics& g)
     PanelFrameStyle style;
     style.expanded = expanded;
     style.active = false;
-    style.accent = juce::Colour (0xffe5201c);
+    style.accent = juce::Colour (TromvaleColours::sirenRed);
     style.showAccentBar = true;
     drawExpandGlyph (g, *this, style);
 
@@ -403,9 +403,9 @@ void SirenPanel::paintBrand (juce::Graphics& g)
     const auto brandFont = uiFont (16.0f, 0.05f);
     const int w1 = ceilWidth (brandFont, "FEN"), w2 = ceilWidth (brandFont, "MARQ");
     g.setFont (brandFont);
-    g.setColour (juce::Colour (cream));
+    g.setColour (juce::Colour (TromvaleColours::cream));
     g.drawText ("FEN", tx, 7, w1 + 4, 15, juce::Justification::centredLeft, true);
-    g.setColour (juce::Colour (orange));
+    g.setColour (juce::Colour (TromvaleColours::brandOrange));
     g.drawText ("MARQ", tx + w1, 7, w2 + 4, 15, juce::Justification::centredLeft, true);
 
     const auto lineFont = uiFont (13.0f, 0.06f);
@@ -413,15 +413,15 @@ void SirenPanel::paintBrand (juce::Graphics& g)
     const int m = (w1 + w2 - wf - ws) / 2;
     const int x2 = m >= 1 ? tx + m : tx;
     g.setFont (lineFont);
-    g.setColour (juce::Colour (cream));
+    g.setColour (juce::Colour (TromvaleColours::cream));
     g.drawText ("SIREN ", x2, 23, ws + 4, 12, juce::Justification::centredLeft, false);
-    g.setColour (juce::Colour (orange));
+    g.setColour (juce::Colour (TromvaleColours::brandOrange));
     g.drawText ("FQ1", x2 + ws, 23, wf + 4, 12, juce::Justification::centredLeft, false);
 }
 
 void SirenPanel::paintFq2Boxes (juce::Graphics& g)
 {
-    const auto creamLine = juce::Colour (cream);
+    const auto creamLine = juce::Colour (TromvaleColours::cream);
     drawBox (g, oscillatorBox, creamLine.withAlpha (0.28f));
     drawCaptionTab (g, oscillatorBox, "OSCILLATOR", false);
 
@@ -434,7 +434,7 @@ void SirenPanel::paintFq2Boxes (juce::Graphics& g)
         g.fillRect (oscillatorBox.getX() + 8, s.getBottom() + 3, std::max (0, oscillatorBox.getWidth() - 16), 1);
     }
 
-    const juce::Colour teal (0xff4a9080);
+    const juce::Colour teal (TromvaleColours::lfoBoxTeal);
     drawBox (g, lfoBox, teal.withAlpha (0.6f));
     drawCaptionTab (g, lfoBox, "LFO", false);
 
@@ -457,16 +457,16 @@ void SirenPanel::paintPlayLamps (juce::Graphics& g, bool gate)
 
     if (t.getWidth() > 0 && h.getWidth() > 0)
     {
-        g.setColour (juce::Colour (0xffdd6644).withAlpha (0.05f));
+        g.setColour (juce::Colour (TromvaleColours::playLampWash).withAlpha (0.05f));
         g.fillRoundedRectangle (juce::Rectangle<int> (t.getTopLeft() - juce::Point<int> (1, 1),
                                                       h.getBottomRight() + juce::Point<int> (1, 1))
                                     .toFloat(),
                                 2.0f);
     }
 
-    auto lamp = [&g] (juce::Rectangle<int> b, bool lit, juce::Colour on, juce::Colour highlight, juce::Colour off,
-                      juce::Colour ring)
+    auto lamp = [&g] (juce::Rectangle<int> b, bool lit, const TromvaleColours::LampColours& colours)
     {
+        const juce::Colour on (colours.on), highlight (colours.highlight), off (colours.off), ring (colours.ring);
         const juce::Point<float> c ((float) b.getRight() - 10.0f, (float) b.getY() + 8.0f);
         const auto r = juce::Rectangle<float> (9.0f, 9.0f).withCentre (c);
 
@@ -487,37 +487,35 @@ void SirenPanel::paintPlayLamps (juce::Graphics& g, bool gate)
     };
 
     if (t.getWidth() > 0)
-        lamp (t, gate, juce::Colour (0xffff6644), juce::Colour (0xffffccaa), juce::Colour (0xff3a1810),
-              juce::Colour (0xffcc2020));
+        lamp (t, gate, TromvaleColours::triggerLamp);
 
     if (h.getWidth() > 0)
     {
-        g.setColour (juce::Colour (0x803a3028));
+        g.setColour (juce::Colour (TromvaleColours::brownOutline).withAlpha ((juce::uint8) 0x80));
         outlineInside (g, h.toFloat(), 4.0f, 1.0f);
-        lamp (h, holdLatched, juce::Colour (0xffff9800), juce::Colour (0xffffe0b0), juce::Colour (0xff2a2010),
-              juce::Colour (0xff3a3028));
+        lamp (h, holdLatched, TromvaleColours::holdLamp);
     }
 }
 
 void SirenPanel::paintKnobGlows (juce::Graphics& g)
 {
-    auto glow = [&g] (const KnobComponent* knob, juce::uint32 inner, juce::uint32 outer)
+    auto glow = [&g] (const KnobComponent* knob, const TromvaleColours::GlowColours& colours)
     {
         if (knob == nullptr || knob->getWidth() <= 9)
             return;
 
         const auto b = knob->getBounds().toFloat();
         const float w = b.getWidth(), h = b.getHeight(), cx = b.getCentreX();
-        g.setGradientFill (juce::ColourGradient (juce::Colour (inner), cx, b.getCentreY(), juce::Colour (outer), cx,
-                                                 b.getBottom(), true));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (colours.inner), cx, b.getCentreY(),
+                                                 juce::Colour (colours.outer), cx, b.getBottom(), true));
         g.fillEllipse (cx - 0.55f * w, b.getY(), 1.1f * w, 0.9f * h);
     };
 
     for (auto* knob : {pitchKnob.get(), modRateKnob.get(), modDepthKnob.get(), toneKnob.get()})
-        glow (knob, 0x13ff9800, 0x00ff8800);
+        glow (knob, TromvaleColours::soundKnobGlow);
 
     for (auto* knob : {delaySendKnob.get(), reverbSendKnob.get(), outputKnob.get()})
-        glow (knob, 0x15ff9800, 0x00d49a1e);
+        glow (knob, TromvaleColours::levelKnobGlow);
 }
 
 void SirenPanel::paintSlotAssignedFlash (juce::Graphics& g)
@@ -542,9 +540,9 @@ void SirenPanel::paintSlotAssignedFlash (juce::Graphics& g)
         const float p = (float) (((std::sin (now * 0.018) * 0.5 + 0.5) * 0.55 + 0.45) * d);
         const auto r =
             button.getBounds().toFloat().withSizeKeepingCentre (button.getWidth() - 1.0f, button.getHeight() - 1.0f);
-        g.setColour (juce::Colour (0xff22dd66).withAlpha (0.25f * p));
+        g.setColour (juce::Colour (TromvaleColours::assignedGreen).withAlpha (0.25f * p));
         g.fillRoundedRectangle (r, 4.0f);
-        g.setColour (juce::Colour (0xff22dd66).withAlpha (p));
+        g.setColour (juce::Colour (TromvaleColours::assignedGreen).withAlpha (p));
         g.drawRoundedRectangle (r, 4.0f, 2.5f);
     }
 
@@ -555,9 +553,9 @@ void SirenPanel::paintSlotAssignedFlash (juce::Graphics& g)
                                         28.0f);
     const float f = (float) juce::jlimit (0.0, 1.0, left / toastFadeMs);
 
-    g.setColour (juce::Colour (0xff0e1a0e).withAlpha (0.92f * f));
+    g.setColour (juce::Colour (TromvaleColours::assignedToast).withAlpha (0.92f * f));
     g.fillRoundedRectangle (toast, 7.0f);
-    g.setColour (juce::Colour (0xff22dd66).withAlpha (0.9f * f));
+    g.setColour (juce::Colour (TromvaleColours::assignedGreen).withAlpha (0.9f * f));
     g.drawRoundedRectangle (toast, 7.0f, 1.5f);
     g.setColour (juce::Colours::white.withAlpha (f));
     g.setFont (font);
@@ -572,17 +570,16 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
     const float cx = w * 0.5f + 1.5f, cy = h * 0.5f + 1.5f;
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (selected ? 0xff1e1c1a : 0xff1c1814), 0.0f, body.getY(),
-                                             juce::Colour (selected ? 0xff141210 : 0xff120f0a), 0.0f, body.getBottom(),
-                                             false));
+    const auto& ground = selected ? TromvaleColours::faceLit : TromvaleColours::faceIdle;
+    g.setGradientFill (juce::ColourGradient (juce::Colour (ground.top), 0.0f, body.getY(), juce::Colour (ground.bottom),
+                                             0.0f, body.getBottom(), false));
     g.fillRoundedRectangle (body, 2.5f);
 
     if (!selected)
     {
-        const bool hover = isMouseOver();
-        g.setGradientFill (juce::ColourGradient (juce::Colour (hover ? 0xff2a261e : 0xff221e18), 0.0f, body.getY(),
-                                                 juce::Colour (hover ? 0xff1c180e : 0xff18140c), 0.0f, body.getBottom(),
-                                                 false));
+        const auto& face = isMouseOver() ? TromvaleColours::faceHover : TromvaleColours::faceRaised;
+        g.setGradientFill (juce::ColourGradient (juce::Colour (face.top), 0.0f, body.getY(), juce::Colour (face.bottom),
+                                                 0.0f, body.getBottom(), false));
         g.fillRoundedRectangle (body, 2.5f);
         g.setColour (colour.withAlpha ((juce::uint8) 56));
         g.drawRoundedRectangle (body, 2.5f, 0.8f);
@@ -607,7 +604,7 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
                 g.fillRect (1.5f, (float) (int) (2.5f + 2.0f * (float) k), w, 1.0f);
         }
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x22ffc864), 0.0f, body.getY(),
+        g.setGradientFill (juce::ColourGradient (juce::Colour (TromvaleColours::waveSheen), 0.0f, body.getY(),
                                                  juce::Colours::transparentBlack, 0.0f, cy, false));
         g.fillRoundedRectangle (body, 2.5f);
     }
@@ -660,7 +657,7 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
     }
 
     const float stroke = selected ? 1.7f : 1.1f;
-    const auto iconColour = selected ? juce::Colours::black : juce::Colour (0xffaaaaaa);
+    const auto iconColour = selected ? juce::Colours::black : juce::Colour (TromvaleColours::greyGlyph);
 
     if (selected)
     {
@@ -682,7 +679,7 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
     if (isDimmedForMidiLearn (this, false))
     {
         const float p = (float) learnPulseLevel();
-        const juce::Colour pulse (learnModeActive ? 0xff00aaff : 0xffaa44ff);
+        const juce::Colour pulse (learnModeActive ? TromvaleColours::learnBlue : TromvaleColours::learnViolet);
         g.setColour (pulse.withAlpha (0.5f * p));
         g.drawRoundedRectangle (body, 2.5f, 2.0f);
         g.setColour (pulse.withAlpha (0.18f * p));
