@@ -4,9 +4,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "BareDisplay.h"
+
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 namespace
@@ -512,10 +516,130 @@ void testStateRoundTrip (Host& host)
     check (difference <= 1.0e-6f,
            "the restored instance sounds the same (largest difference " + juce::String (difference) + ")");
 }
+
+//==============================================================================
+/** Renders every given instance, block after block, on a thread of its own as a host's audio
+    thread does, until it is stopped. */
+class AudioThread
+{
+public:
+    explicit AudioThread (std::vector<juce::AudioPluginInstance*> instancesToRender) :
+        instances (std::move (instancesToRender))
+    {
+        thread = std::thread (
+            [this]
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                juce::MidiBuffer midi;
+                while (running)
+                {
+                    for (auto* p : instances)
+                    {
+                        buffer.clear();
+                        p->processBlock (buffer, midi);
+                        for (int c = 0; c < buffer.getNumChannels(); ++c)
+                            finite = finite && std::isfinite (buffer.getMagnitude (c, 0, buffer.getNumSamples()));
+                    }
+                    ++blocks;
+                }
+            });
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<int> blocks{0};
+    std::atomic<bool> finite{true};
+
+private:
+    std::vector<juce::AudioPluginInstance*> instances;
+    std::atomic<bool> running{true};
+    std::thread thread;
+};
+
+/** Opens the instance's editor as a plain host does: the plug-in's view in a window of the
+    host's own, on the desktop. */
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstance& p, const juce::String& what)
+{
+    // The instrument builds its editor when the host asks for its view; any desktop window it
+    // made then would end a host on a display without a window manager.
+    const int windowsBefore = countTopLevelWindows();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    checkEqual (countTopLevelWindows(), windowsBefore, what + ": desktop windows made while the editor was built");
+    check (editor != nullptr, what + " opens");
+    if (editor == nullptr)
+        return nullptr;
+
+    editor->setVisible (true);
+    editor->addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+    settle();
+    check (editor->isOnDesktop() && editor->isShowing(), what + " is on the desktop");
+    check (editor->getWidth() > 400 && editor->getHeight() > 100, what + " has the instrument's size (" +
+                                                                      juce::String (editor->getWidth()) + " x " +
+                                                                      juce::String (editor->getHeight()) + ")");
+    return editor;
+}
+
+/** Two instances' editors opened, one after the other, and closed in both orders, while both
+    instances render. Runs on a display with no window manager, as a host on a bare X server. */
+void testEditorsOpenAndCloseWhileAudioRenders (Host& host)
+{
+    if (!isDisplayAvailable())
+        return check (false, "a display for the editor checks (run the host test under xvfb-run)");
+
+    juce::Desktop::getInstance(); // the host's own connection to the display, and its hidden window
+
+    auto a = host.create(), b = host.create();
+    if (a == nullptr || b == nullptr)
+        return check (false, "instances for the editor checks");
+
+    for (auto* p : {a.get(), b.get()})
+    {
+        p->prepareToPlay (48000.0, 256);
+        findParameter (*p, "Trigger")->setValueNotifyingHost (1.0f);
+    }
+
+    AudioThread audio ({a.get(), b.get()});
+
+    for (const bool firstOpenedClosesFirst : {true, false})
+    {
+        const juce::String order =
+            firstOpenedClosesFirst ? " (first opened closes first)" : " (last opened closes first)";
+        const int blocksBefore = audio.blocks.load();
+
+        auto editorA = openEditor (*a, "editor A" + order);
+        auto editorB = openEditor (*b, "editor B" + order);
+
+        if (firstOpenedClosesFirst)
+            editorA.reset();
+        else
+            editorB.reset();
+        settle();
+        editorA.reset();
+        editorB.reset();
+        settle();
+
+        check (a->getActiveEditor() == nullptr && b->getActiveEditor() == nullptr, "both editors closed" + order);
+        check (audio.blocks.load() > blocksBefore, "audio rendered while the editors opened and closed" + order);
+    }
+
+    audio.stop();
+    check (audio.finite.load(), "output finite while the editors opened and closed");
+
+    for (auto* p : {a.get(), b.get()})
+        p->releaseResources();
+}
 } // namespace
 
 int main()
 {
+    nameWindowManagerProtocols();
     juce::ScopedJuceInitialiser_GUI juce;
     Host host;
 
@@ -534,6 +658,7 @@ int main()
     testEchoTimeAutomation (host);
     testMidiNotePlays (host);
     testStateRoundTrip (host);
+    testEditorsOpenAndCloseWhileAudioRenders (host);
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;

@@ -68,7 +68,8 @@ struct ReverbPanelTest : ::testing::Test
     juce::TextButton& quickSlot (int i) { return panel->quickSlots[i]; }
     int presetIndex() const { return panel->presetIndex; }
     juce::String summary() const { return panel->collapsedSummaryText(); }
-    ReverbDetailWindow& detailWindow() { return *panel->detailWindow; }
+    ReverbDetailWindow* builtDetailWindow() const { return panel->detailWindow.get(); }
+    ReverbDetailWindow& showDetailWindow() { return panel->showDetailWindow(); }
     juce::Rectangle<int> meterBounds() const { return panel->vuMeter.getBounds(); }
     juce::Rectangle<int> meterCaption() const { return panel->meterCaptionArea; }
     juce::Rectangle<int> divider() const { return panel->dividerArea; }
@@ -800,11 +801,32 @@ TEST_F (ReverbPanelTest, TimerFollowsTheSendsAndPaintsExpanded)
 }
 
 //==============================================================================
-TEST_F (ReverbPanelTest, DetailWindowStartsHiddenAndItsKnobsWriteTheTank)
+// A desktop window built while the editor opens can end a host on a display without a window
+// manager: the settings window waits until it is first shown.
+TEST_F (ReverbPanelTest, DetailWindowIsBuiltWhenFirstShown)
 {
-    auto& window = detailWindow();
-    EXPECT_FALSE (window.isVisible());
+    auto& desktop = juce::Desktop::getInstance();
+    const int desktopWindowsBefore = desktop.getNumComponents();
+    ReverbPanel another (&reverb);
+    EXPECT_EQ (desktop.getNumComponents(), desktopWindowsBefore);
+    EXPECT_EQ (builtDetailWindow(), nullptr);
+
+    auto& window = showDetailWindow();
+    EXPECT_EQ (builtDetailWindow(), &window);
+    EXPECT_TRUE (window.isVisible());
     EXPECT_EQ (window.getName(), "Reverb Settings");
+    EXPECT_EQ (window.getWidth(), 320);
+
+    window.closeButtonPressed(); // only hides it: the next showing finds the same window
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (&showDetailWindow(), &window);
+    window.closeButtonPressed();
+}
+
+TEST_F (ReverbPanelTest, DetailWindowKnobsWriteTheTank)
+{
+    auto& window = showDetailWindow();
+    window.closeButtonPressed();
 
     auto* content = dynamic_cast<ReverbDetailWindow::Content*> (window.getContentComponent());
     ASSERT_NE (content, nullptr);
@@ -832,10 +854,6 @@ TEST_F (ReverbPanelTest, DetailWindowStartsHiddenAndItsKnobsWriteTheTank)
     // DAMP is the damping itself: TONE reads its inverse after a refresh.
     panel->refreshFromEngine();
     EXPECT_NEAR (knob (tone).slider.getValue(), 0.8, 1e-6);
-
-    window.setVisible (true);
-    window.closeButtonPressed();
-    EXPECT_FALSE (window.isVisible());
 }
 
 TEST_F (ReverbPanelTest, DetailWindowContentLayout)

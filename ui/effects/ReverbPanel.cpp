@@ -67,7 +67,6 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : reverb (reverbToDrive)
     presetIndex = -1;
     morphMode = stepMode = true;
 
-    detailWindow = std::make_unique<ReverbDetailWindow> (reverb);
     addAndMakeVisible (vuMeter);
     saveButton.setTriggeredOnMouseDown (true);
     addAndMakeVisible (saveButton);
@@ -482,6 +481,15 @@ void ReverbPanel::refreshFromEngine()
 
     refreshOutputFilterFromEngine();
     repaint();
+}
+
+ReverbDetailWindow& ReverbPanel::showDetailWindow()
+{
+    if (detailWindow == nullptr)
+        detailWindow = std::make_unique<ReverbDetailWindow> (reverb);
+
+    detailWindow->setVisible (true);
+    return *detailWindow;
 }
 
 void ReverbPanel::setEnabledLook (bool on)

@@ -47,6 +47,12 @@ private:
     void buildOutputFilterBlock();
     void layOutOutputFilterBlock (int cx, int S, int y0, int rowH, int knobY, int V);
 
+    // The settings window is a desktop window of its own: it is built the first time it is
+    // shown, never while the editor opens, since a host on a display without a window
+    // manager can be ended by the first request a new top-level window makes. Nothing in the
+    // instrument shows it yet.
+    ReverbDetailWindow& showDetailWindow();
+
     void setEnabledLook (bool on);
     juce::String collapsedSummaryText() const;
 
@@ -84,7 +90,7 @@ private:
     juce::TextButton morphToggle{"MORPH"}, lowPassToggle{"LP"}, highPassToggle{"HP"}, stepToggle{"STEP"};
     juce::Label filterValueLabel, filterCaptionLabel, qCaptionLabel, qValueLabel;
     bool morphMode = true, stepMode = true;
-    std::unique_ptr<ReverbDetailWindow> detailWindow;
+    std::unique_ptr<ReverbDetailWindow> detailWindow; // built when first shown
     VUMeter vuMeter;
     juce::Rectangle<int> meterCaptionArea;
     std::unique_ptr<juce::FileChooser> chooser;
