@@ -9,12 +9,12 @@
 
 namespace
 {
-constexpr juce::uint32 delayOnColour = 0xffff9800;     // the DELAY switch lit
-constexpr juce::uint32 tapeCharacterGrey = 0xffaaaaaa; // TAPE CHARACTER button face
-constexpr juce::uint32 echoAccent = 0xffefa403;        // the panel's accent bar
-constexpr juce::uint32 presetScreenGround = 0xff020604;
-constexpr juce::uint32 presetScreenText = 0xff33dd77;
-constexpr juce::uint32 arrowGround = 0xff0f0b05;
+constexpr juce::uint32 delayOnColour = TromvaleColours::lampOrange;    // the DELAY switch lit
+constexpr juce::uint32 tapeCharacterGrey = TromvaleColours::greyGlyph; // TAPE CHARACTER button face
+constexpr juce::uint32 echoAccent = 0xffefa403;                        // the panel's accent bar
+constexpr juce::uint32 presetScreenGround = TromvaleColours::slotBlack;
+constexpr juce::uint32 presetScreenText = TromvaleColours::screenGreen;
+constexpr juce::uint32 arrowGround = TromvaleColours::brownButton;
 
 constexpr int timerIntervalMs = 66;
 constexpr float dimmedAlpha = 0.4f; // the whole panel while the echo is off
@@ -37,9 +37,9 @@ juce::Font monoFont (float height, int style)
 juce::Colour stripSegmentColour (int i)
 {
     if (i <= 8)
-        return juce::Colour (0xff3cb43c);
+        return juce::Colour (TromvaleColours::ledGreen);
 
-    return juce::Colour (i <= 10 ? 0xffcc9020u : 0xffd06028u);
+    return juce::Colour (i <= 10 ? TromvaleColours::ledAmber : TromvaleColours::ledOrange);
 }
 } // namespace
 

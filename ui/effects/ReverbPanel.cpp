@@ -18,20 +18,20 @@ constexpr float defaultResonance = 0.707f;
 constexpr int startingFactoryRow = 1;
 
 // Colours the panel names for itself.
-constexpr juce::uint32 crashColour = 0xffcf4418;
-constexpr juce::uint32 crashTextColour = 0xffcf6418;
-constexpr juce::uint32 screenGround = 0xff020604;
-constexpr juce::uint32 arrowGround = 0xff0f0b05;
+constexpr juce::uint32 crashColour = TromvaleColours::fireOrange;
+constexpr juce::uint32 crashTextColour = TromvaleColours::emberOrange;
+constexpr juce::uint32 screenGround = TromvaleColours::slotBlack;
+constexpr juce::uint32 arrowGround = TromvaleColours::brownButton;
 constexpr juce::uint32 stepTextOff = 0xff6ed080;
-constexpr juce::uint32 stepTextOn = 0xff0a140a;
+constexpr juce::uint32 stepTextOn = TromvaleColours::greenInk;
 constexpr juce::uint32 captionCream = 0xd9e8dcc8;
 constexpr juce::uint32 meterCaptionGrey = 0xcc999999;
 constexpr juce::uint32 inputCaptionGrey = 0xbfaaaaaa;
 constexpr juce::uint32 dividerColour = 0x00f0e6d0;
 constexpr juce::uint32 stripGround = 0xff030403;
-constexpr juce::uint32 stripGreen = 0xff3cb43c;
-constexpr juce::uint32 stripAmber = 0xffcc9020;
-constexpr juce::uint32 stripOrange = 0xffd06028;
+constexpr juce::uint32 stripGreen = TromvaleColours::ledGreen;
+constexpr juce::uint32 stripAmber = TromvaleColours::ledAmber;
+constexpr juce::uint32 stripOrange = TromvaleColours::ledOrange;
 
 juce::Font monoFont (float height, int style)
 {

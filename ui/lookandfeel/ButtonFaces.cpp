@@ -342,11 +342,11 @@ void drawToggleButtonFace (juce::Graphics& g, juce::ToggleButton& button)
         return;
 
     const bool on = button.getToggleState();
-    g.setColour (Colour (on ? 0xff33dd77 : 0xff7a6b58));
+    g.setColour (Colour (on ? TromvaleColours::screenGreen : TromvaleColours::mutedText));
     g.fillEllipse (4.0f, ((float) h - 8.0f) / 2.0f, 8.0f, 8.0f);
 
     g.setFont (juce::Font (12.0f, juce::Font::plain));
-    g.setColour (Colour (on ? TromvaleColours::cream : 0xff7a6b58));
+    g.setColour (Colour (on ? TromvaleColours::cream : TromvaleColours::mutedText));
     g.drawText (button.getButtonText(), juce::Rectangle<float> (16.0f, 0.0f, (float) jmax (w - 18, 1), (float) h),
                 juce::Justification::centredLeft, true);
 }
@@ -376,7 +376,7 @@ void drawTickBoxFace (juce::Graphics& g, float x, float y, float w, float h, boo
     tick.startNewSubPath (at (0.24f, 0.53f));
     tick.lineTo (at (0.43f, 0.72f));
     tick.lineTo (at (0.78f, 0.28f));
-    g.setColour (Colour (enabled ? TromvaleColours::amber : 0xff7a6b58));
+    g.setColour (Colour (enabled ? TromvaleColours::amber : TromvaleColours::mutedText));
     g.strokePath (tick, juce::PathStrokeType (jmax (0.12f * box.getWidth(), 1.7f), juce::PathStrokeType::curved,
                                               juce::PathStrokeType::rounded));
 }

@@ -197,7 +197,7 @@ void drawLearnPulse (juce::Graphics& g, const juce::Component& button, LearnPuls
     // The learn clock stays in double precision: a float of the boot-relative millisecond
     // count would step the pulse in visible stairs after a few days of uptime.
     const double a = learnPulseLevel();
-    const juce::Colour c (learnModeActive ? TromvaleColours::learnBlue : 0xffaa44ffu);
+    const juce::Colour c (learnModeActive ? TromvaleColours::learnBlue : TromvaleColours::learnViolet);
     const float w = (float) button.getWidth(), h = (float) button.getHeight();
 
     for (const auto& shape : pulseShapes)

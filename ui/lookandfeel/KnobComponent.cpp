@@ -9,9 +9,9 @@
 namespace
 {
 // The read-out's own colours and measures, apart from the scheme's shared ones.
-constexpr juce::uint8 captionAlpha = 0xd9;        // captions sit a shade behind values
-constexpr juce::uint32 editorGround = 0xff020604; // typing field: near-black with green cast
-constexpr juce::uint32 editorText = 0xffff9800;   // typed digits in orange
+constexpr juce::uint8 captionAlpha = 0xd9;                        // captions sit a shade behind values
+constexpr juce::uint32 editorGround = TromvaleColours::slotBlack; // typing field: near-black with green cast
+constexpr juce::uint32 editorText = TromvaleColours::lampOrange;  // typed digits in orange
 constexpr juce::uint32 editorOutline = 0xff3a2d14;
 constexpr juce::uint32 dotsDefaultGreen = TromvaleColours::ringGreen;
 

@@ -11,7 +11,7 @@ using juce::jmax;
 using juce::jmin;
 
 constexpr juce::uint32 dimText = 0x997a6b58;
-constexpr juce::uint32 shortcutText = 0xff7a6b58;
+constexpr juce::uint32 shortcutText = TromvaleColours::mutedText;
 
 void strokeOpenPath (juce::Graphics& g, const juce::Path& p, Colour colour, float thickness,
                      juce::PathStrokeType::JointStyle joint, juce::PathStrokeType::EndCapStyle cap)

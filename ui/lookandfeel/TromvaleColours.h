@@ -23,14 +23,16 @@ namespace TromvaleColours
     constexpr juce::uint32 greyGlyph     = 0xffaaaaaa; // expand glyph, idle step arrows and wave icons, caption-tab rims,
                                                        // TAPE CHARACTER face, RE-TRIGGER caption
     constexpr juce::uint32 mutedText     = 0xff7a6b58; // meter letters and scale, header MIDI caption, menu shortcuts,
-                                                       // unlit LED captions, the close glyph of a window
+                                                       // unlit LED captions, off toggles, disabled ticks,
+                                                       // the close glyph of a window
     constexpr juce::uint32 inkBlack      = 0xff000000; // captions on the lit HOLD and MAN buttons
 
     // Accents
     constexpr juce::uint32 amber         = 0xffffb41f; // the one accent of the scheme
     constexpr juce::uint32 ringGreen     = 0xff74cc3e; // knob rings; the oscillator's wave buttons and PITCH toggle
     constexpr juce::uint32 ringDimmed    = 0xff1a2a10; // knob ring drawn dim
-    constexpr juce::uint32 screenGreen   = 0xff33dd77; // text and arrows on preset screens, REVERB send, the playing rim
+    constexpr juce::uint32 screenGreen   = 0xff33dd77; // text and arrows on preset screens, REVERB send, the playing
+                                                       // rim, lit toggle dots
     constexpr juce::uint32 learnBlue     = 0xff00aaff; // the MIDI-learn pulse
     constexpr juce::uint32 learnViolet   = 0xffaa44ff; // the same pulse while learn mode is off
     constexpr juce::uint32 lampOrange    = 0xffff9800; // lit HOLD lamp and RE-TRIGGER caption, lit DELAY switch, typed digits

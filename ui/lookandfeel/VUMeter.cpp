@@ -78,8 +78,9 @@ struct Zone
     juce::uint32 argb;
 };
 
-constexpr Zone segmentZones[] = {{0.95f, 0xffdd3030}, {0.88f, 0xffd06028}, {0.72f, 0xffcc9020}};
-constexpr juce::uint32 segmentGreen = 0xff3cb43c;
+constexpr Zone segmentZones[] = {
+    {0.95f, TromvaleColours::ledRed}, {0.88f, TromvaleColours::ledOrange}, {0.72f, TromvaleColours::ledAmber}};
+constexpr juce::uint32 segmentGreen = TromvaleColours::ledGreen;
 
 constexpr Zone peakZones[] = {{0.95f, 0xffcc2020}, {0.72f, 0xffeebb44}};
 constexpr juce::uint32 peakGreen = 0xff33dd77;
@@ -96,7 +97,7 @@ juce::Colour zoneColour (const Zone (&zones)[N], juce::uint32 fallback, float he
 }
 
 constexpr juce::uint32 columnGround = TromvaleColours::slotBlack;
-constexpr juce::uint32 unlitSegment = 0xff12100b;
+constexpr juce::uint32 unlitSegment = TromvaleColours::ledUnlit;
 
 //==============================================================================
 struct ScaleMark

@@ -55,7 +55,7 @@ void drawTooltipFace (juce::Graphics& g, const juce::String& text, int width, in
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 5.0f);
     g.setColour (Colour (0x80888888));
     g.drawRoundedRectangle (0.75f, 0.75f, jmax (w - 1.5f, 0.0f), jmax (h - 1.5f, 0.0f), 5.0f, 1.0f);
-    g.setColour (Colour (0xffef8c20));
+    g.setColour (Colour (TromvaleColours::brandOrange));
     g.fillRoundedRectangle (2.5f, 3.5f, 2.5f, jmax (h - 7.0f, 0.0f), 1.0f);
 
     const float textW = jmax (w - 22.0f, 0.0f);
@@ -107,8 +107,8 @@ juce::Button* makeTitleBarButton (int buttonType)
         shape.addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
     }
 
-    auto* button =
-        new juce::ShapeButton ({}, Colour (0xff7a6b58), Colour (TromvaleColours::amber), Colour (0xffffc552));
+    auto* button = new juce::ShapeButton ({}, Colour (TromvaleColours::mutedText), Colour (TromvaleColours::amber),
+                                          Colour (0xffffc552));
     button->setShape (shape, false, true, false);
     return button;
 }
