@@ -287,6 +287,35 @@ void testParameters (Host& host)
     check (program, "the wrapper's program parameter follows");
 }
 
+/** Counts the parameter changes the instrument reports to its host. */
+struct ReportedChanges : juce::AudioProcessorListener
+{
+    std::atomic<int> count{0};
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+// A host may mark the project changed, write automation or assert when a plug-in that nobody
+// touched reports a parameter change.
+void testLoadingReportsNoChange (Host& host)
+{
+    auto p = host.create();
+    if (p == nullptr)
+        return check (false, "instance for the loading check");
+
+    ReportedChanges reported;
+    p->addListener (&reported);
+    settle();
+    p->prepareToPlay (48000.0, 512);
+    render (*p, 48000, 512);
+    for (int i = 0; i < 5; ++i)
+        settle(); // twenty and more of the instrument's timer ticks
+
+    checkEqual (reported.count.load(), 0, "parameter changes reported after loading");
+    p->releaseResources();
+    p->removeListener (&reported);
+}
+
 void testPrograms (Host& host)
 {
     auto p = host.create();
@@ -372,9 +401,6 @@ void testEchoTimeAutomation (Host& host)
     constexpr double rate = 48000.0;
     constexpr int block = 256;
     p->prepareToPlay (rate, block);
-    // The instrument's own timer pushes its engine values to the host once after loading (the
-    // spring's wet level among them); let that land first, or it can race these settings.
-    settle();
     setPlain (*p, "Siren Reverb Send", 0.0f);
     setPlain (*p, "Spring Mix", 0.0f);
     setPlain (*p, "Echo Feedback", 0.0f);
@@ -415,7 +441,6 @@ void testMidiNotePlays (Host& host)
     constexpr double rate = 48000.0;
     constexpr int block = 256;
     p->prepareToPlay (rate, block);
-    settle(); // the instrument's first push to the host lands before these settings
     setPlain (*p, "Echo Wet", 0.0f);
     setPlain (*p, "Spring Mix", 0.0f);
     settle();
@@ -654,6 +679,7 @@ int main()
     testBusesAndLatency (host);
     testTriggerPlays (host);
     testParameters (host);
+    testLoadingReportsNoChange (host);
     testPrograms (host);
     testEchoTimeAutomation (host);
     testMidiNotePlays (host);

@@ -407,12 +407,14 @@ TEST (KlaxtorAudioProcessorConcurrency, HostThreadTimerAndAudioShareTheMidiRegis
             }
         });
 
+    const auto doc = juce::parseXML (
+        R"(<KlaxtorSession><MidiMappings><Map cc="1" ch="0" param="se1Tone"/><Map cc="2" ch="0" param="crash" mode="3"/><Map cc="3" param="inf"/></MidiMappings></KlaxtorSession>)");
+    constexpr int numHostRounds = 200;
+
     std::thread host (
         [&]
         {
-            const auto doc = juce::parseXML (
-                R"(<KlaxtorSession><MidiMappings><Map cc="1" ch="0" param="se1Tone"/><Map cc="2" ch="0" param="crash" mode="3"/><Map cc="3" param="inf"/></MidiMappings></KlaxtorSession>)");
-            for (int i = 0; i < 200; ++i)
+            for (int i = 0; i < numHostRounds; ++i)
             {
                 p.midiMapper.readXml (*doc);
                 juce::XmlElement out ("KlaxtorSession");
@@ -434,5 +436,14 @@ TEST (KlaxtorAudioProcessorConcurrency, HostThreadTimerAndAudioShareTheMidiRegis
     stop.store (true);
     audio.join();
     p.timerCallback();
-    SUCCEED();
+
+    // Whatever the threads left half-done, the registry is whole: the host thread's last program
+    // is current, and once learning is called off a controller reaches its mapped target.
+    EXPECT_EQ (p.getCurrentProgram(), 1 + (numHostRounds - 1) % 27);
+    p.midiMapper.clearArmedTarget();
+    p.midiMapper.setLearnMode (false);
+    p.midiMapper.readXml (*doc);
+    f.block ({cc (1, 64)});
+    p.timerCallback();
+    EXPECT_FLOAT_EQ (p.sirenVoice.se1.shTone.load(), 500.0f * std::pow (16.0f, 64.0f / 127.0f));
 }

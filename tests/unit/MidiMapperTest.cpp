@@ -458,12 +458,14 @@ TEST_F (MidiMapperTest, QueueKeepsTheFirst255EventsInOrder)
 TEST (MidiMapperConcurrency, SessionThreadTimerAndAudioThreadShareTheMapper)
 {
     MidiMapper mapper;
-    std::atomic<int> applied{0};
     std::atomic<bool> stop{false};
     mapper.registerTarget (
-        "level", "Level", [&] (float) { applied.fetch_add (1); }, [] { return 0.0f; }, false, false);
+        "level", "Level", [] (float) {}, [] { return 0.0f; }, false, false);
     mapper.registerTarget (
-        "gate", "Trigger", [&] (float) { applied.fetch_add (1); }, [] { return 0.0f; }, false, true);
+        "gate", "Trigger", [] (float) {}, [] { return 0.0f; }, false, true);
+    std::vector<float> probed; // the message thread's alone, once the others have ended
+    mapper.registerTarget (
+        "probe", "Probe", [&] (float v) { probed.push_back (v); }, [] { return 0.0f; }, false, false);
 
     std::thread audio (
         [&]
@@ -491,7 +493,7 @@ TEST (MidiMapperConcurrency, SessionThreadTimerAndAudioThreadShareTheMapper)
                 juce::XmlElement out ("KlaxtorSession");
                 mapper.writeXml (out);
                 mapper.registerTarget (
-                    "ui_hold", "Hold", [&] (float) { applied.fetch_add (1); }, {}, false, true);
+                    "ui_hold", "Hold", [] (float) {}, {}, false, true);
                 mapper.getMappingLabel ("level");
                 mapper.removeTargetsWithPrefix ("ui_");
             }
@@ -518,5 +520,22 @@ TEST (MidiMapperConcurrency, SessionThreadTimerAndAudioThreadShareTheMapper)
     audio.join();
     mapper.handlePendingEvents();
 
-    EXPECT_GT (applied.load(), 0);
+    // How much each thread got done depends on the machine; what must hold is that the mapper
+    // comes out whole: with learning called off, a full queue of controller moves reaches its
+    // target, every one, in order.
+    mapper.clearArmedTarget();
+    mapper.setLearnMode (false);
+    mapper.readXml (*juce::parseXML (
+        R"(<KlaxtorSession><MidiMappings><Map cc="9" ch="0" param="probe"/></MidiMappings></KlaxtorSession>)"));
+    const int capacity = MidiMapper::queueSize - 1;
+    for (int i = 0; i < capacity; ++i)
+    {
+        const juce::uint8 bytes[] = {0xb0, 9, (juce::uint8) (i % 128)};
+        ASSERT_TRUE (mapper.pushMidi (bytes, 3)) << i;
+    }
+    mapper.handlePendingEvents();
+
+    ASSERT_EQ (probed.size(), (size_t) capacity);
+    for (int i = 0; i < capacity; ++i)
+        ASSERT_FLOAT_EQ (probed[(size_t) i], (float) (i % 128) / 127.0f) << i;
 }

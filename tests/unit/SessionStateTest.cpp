@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -486,54 +487,68 @@ TEST (SessionState, RestoreKeepsTheEngineValuesExactlyThroughTheHostPush)
     source->tapeDelay.updateDelaySamples();
     source->tapeDelay.updateBandRouting(); // as the echo panel leaves it
 
-    // The host has already been told (the push rounds to its ranges), as in a real project.
+    // Saved at once, before the host push has told the host (it runs only every 50 ms), the
+    // session is the same as one saved after it: its parameters never lag the engine.
+    const auto savedAtOnce = blockOf (*source);
     source->timerCallback();
-    const auto block = blockOf (*source);
+    const auto savedAfterThePush = blockOf (*source);
+    EXPECT_TRUE (sameBytes (savedAtOnce, savedAfterThePush));
 
-    auto target = sessions.make();
-    restore (*target, block);
+    for (const auto* block : {&savedAtOnce, &savedAfterThePush})
+    {
+        SCOPED_TRACE (block == &savedAtOnce ? "saved at once" : "saved after the push");
+        auto target = sessions.make();
+        restore (*target, *block);
 
-    for (const auto& f : fields)
-        EXPECT_EQ (f.field (*target).load(), f.value) << f.name << " after restoring";
+        for (const auto& f : fields)
+            EXPECT_EQ (f.field (*target).load(), f.value) << f.name << " after restoring";
 
-    for (int tick = 0; tick < 3; ++tick)
-        target->timerCallback();
+        for (int tick = 0; tick < 3; ++tick)
+            target->timerCallback();
 
-    for (const auto& f : fields)
-        EXPECT_EQ (f.field (*target).load(), f.value) << f.name << " after the host push";
+        for (const auto& f : fields)
+            EXPECT_EQ (f.field (*target).load(), f.value) << f.name << " after the host push";
 
-    // The host side shows the nearest it can hold: 30 Hz sits at the bottom of 40..2200.
-    EXPECT_EQ (target->apvts.getParameter ("se1Pitch")->getValue(), 0.0f);
-    EXPECT_NEAR (target->apvts.getParameter ("dlySend")->getValue(), 0.1234567f, 0.004f);
-    EXPECT_TRUE (sameBytes (blockOf (*target), blockOf (*source)));
+        // The host side shows the nearest it can hold: 30 Hz sits at the bottom of 40..2200.
+        EXPECT_EQ (target->apvts.getParameter ("se1Pitch")->getValue(), 0.0f);
+        EXPECT_NEAR (target->apvts.getParameter ("dlySend")->getValue(), 0.1234567f, 0.004f);
+        EXPECT_TRUE (sameBytes (blockOf (*target), savedAfterThePush));
+    }
 }
 
-TEST (SessionState, StoredParameterValuesAreCheckedAndNeverReachTheEngine)
+// A session from elsewhere may hold parameter values that its engine elements do not: the
+// engine takes the stored parameter value wherever the two disagree by more than the host push
+// would let pass, and keeps the element's exact value otherwise.
+TEST (SessionState, StoredParameterValuesReachTheEngineWhereTheElementsDisagree)
 {
     Sessions sessions;
     auto source = sessions.make();
     auto document = documentOf (*source);
     document->getChildByName ("Delay")->setAttribute ("delayMs", 640.0);
     document->getChildByName ("Reverb")->setAttribute ("wetLevel", 0.45);
+    document->getChildByName ("Siren")->setAttribute ("shPitch", 30.0);
+    document->getChildByName ("Siren")->setAttribute ("volume", 0.5012);
 
     auto* tree = document->getChildByName ("Klaxtor");
     ASSERT_NE (tree, nullptr);
+    const std::map<juce::String, const char*> storedValues{
+        {"echoTime", "1e6"}, // beyond the range: 2000, far from the element's 640
+        {"echoWet", "nan"},  // no value: the parameter keeps its own, the engine the element's
+        {"spMix", "0.25"},   // far from the element's 0.45
+        {"se1Pitch", "40"},  // what the host can hold of the element's 30 Hz
+        {"sirenVol", "0.5"}, // within the push tolerance of the element's 0.5012
+    };
     for (auto* param : tree->getChildIterator())
     {
-        const auto id = param->getStringAttribute ("id");
-        if (id == "echoTime")
-            param->setAttribute ("value", "1e6"); // beyond the range
-        if (id == "echoWet")
-            param->setAttribute ("value", "nan");
-        if (id == "spMix")
-            param->setAttribute ("value", "0.25");
+        const auto stored = storedValues.find (param->getStringAttribute ("id"));
+        if (stored != storedValues.end())
+            param->setAttribute ("value", stored->second);
     }
     tree->createNewChildElement ("PARAM")->setAttribute ("id", "noSuchParameter");
     tree->createNewChildElement ("Junk");
 
     auto target = sessions.make();
     target->apvts.getParameter ("echoWet")->setValueNotifyingHost (0.6f);
-    target->tapeDelay.mix.store (0.6f);
     restore (*target, *document);
 
     auto value = [&] (const char* id)
@@ -542,12 +557,14 @@ TEST (SessionState, StoredParameterValuesAreCheckedAndNeverReachTheEngine)
         return param->convertFrom0to1 (param->getValue());
     };
     EXPECT_FLOAT_EQ (value ("echoTime"), 2000.0f);
-    EXPECT_FLOAT_EQ (value ("echoWet"), 0.6f); // not a number: the parameter keeps its value
+    EXPECT_FLOAT_EQ (value ("echoWet"), 0.6f);
     EXPECT_FLOAT_EQ (value ("spMix"), 0.25f);
 
-    // The engine holds the session's own values, not the parameters'.
-    EXPECT_EQ (target->tapeDelay.delayMs.load(), 640.0f);
-    EXPECT_EQ (target->springReverb.wetLevel.load(), 0.45f);
+    EXPECT_EQ (target->tapeDelay.delayMs.load(), 2000.0f);
+    EXPECT_EQ (target->springReverb.wetLevel.load(), 0.25f);
+    EXPECT_EQ (target->tapeDelay.mix.load(), 1.0f);
+    EXPECT_EQ (target->sirenVoice.se1.shPitch.load(), 30.0f);
+    EXPECT_EQ (target->sirenVoice.volume.load(), 0.5012f);
 
     // Nothing foreign is kept for the next save.
     juce::StringArray ids;
@@ -556,6 +573,53 @@ TEST (SessionState, StoredParameterValuesAreCheckedAndNeverReachTheEngine)
         ids.add (param->getStringAttribute ("id"));
     EXPECT_EQ (ids.size(), 17);
     EXPECT_FALSE (ids.contains ("noSuchParameter"));
+}
+
+TEST (SessionState, ASessionHoldingOnlyTheParametersRestoresThemIntoTheEngine)
+{
+    struct Row
+    {
+        const char* id;
+        float value;
+        float (*engine) (KlaxtorAudioProcessor&);
+    };
+    // clang-format off
+    const Row rows[]{
+        {"dlySend",  0.2f,    [] (KlaxtorAudioProcessor& p) { return p.mixer.delaySend.load(); }},
+        {"rvbSend",  0.4f,    [] (KlaxtorAudioProcessor& p) { return p.mixer.reverbSend.load(); }},
+        {"sirenVol", 0.5f,    [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.volume.load(); }},
+        {"se1Pitch", 900.0f,  [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.se1.shPitch.load(); }},
+        {"se1Speed", 4.5f,    [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.se1.shRate.load(); }},
+        {"se1Depth", 30.0f,   [] (KlaxtorAudioProcessor& p) { return p.sirenVoice.se1.shDepth.load(); }},
+        {"echoTime", 1200.0f, [] (KlaxtorAudioProcessor& p) { return p.tapeDelay.delayMs.load(); }},
+        {"echoFb",   0.9f,    [] (KlaxtorAudioProcessor& p) { return p.tapeDelay.feedback.load(); }},
+        {"echoWet",  0.35f,   [] (KlaxtorAudioProcessor& p) { return p.tapeDelay.mix.load(); }},
+        {"spDecay",  0.7f,    [] (KlaxtorAudioProcessor& p) { return p.springReverb.roomSize.load(); }},
+        {"spMix",    0.6f,    [] (KlaxtorAudioProcessor& p) { return p.springReverb.wetLevel.load(); }},
+    };
+    // clang-format on
+
+    juce::XmlElement document ("KlaxtorSession");
+    auto* tree = document.createNewChildElement ("Klaxtor");
+    for (const auto& row : rows)
+    {
+        auto* param = tree->createNewChildElement ("PARAM");
+        param->setAttribute ("id", row.id);
+        param->setAttribute ("value", row.value);
+    }
+
+    Sessions sessions;
+    auto p = sessions.make();
+    p->prepareToPlay (48000.0, 256);
+    const auto delaySamplesBefore = p->tapeDelay.delaySamples.load();
+    restore (*p, document);
+
+    for (int tick = 0; tick < 3; ++tick)
+        p->timerCallback();
+
+    for (const auto& row : rows)
+        EXPECT_FLOAT_EQ (row.engine (*p), row.value) << row.id;
+    EXPECT_GT (p->tapeDelay.delaySamples.load(), delaySamplesBefore); // the echo's length follows
 }
 
 //==============================================================================
