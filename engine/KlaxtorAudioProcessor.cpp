@@ -5,6 +5,7 @@
 #include "engine/session/SessionState.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -15,6 +16,12 @@ bool isOn (const std::atomic<float>* raw) noexcept
 
 constexpr float sirenSilenceThreshold = 1.0e-5f;
 constexpr float reverbSendThreshold = 0.01f;
+
+// The parameter changes the current thread makes on the engine's behalf (a host push, a session
+// restore): the processor and the binding (null: every binding) whose echo the listener ignores.
+// Kept per thread, because a host moves parameters on its own threads at the same moment.
+thread_local const KlaxtorAudioProcessor* ownChangesOwner = nullptr;
+thread_local const ParameterBinding* ownChangesBinding = nullptr;
 } // namespace
 
 KlaxtorAudioProcessor::KlaxtorAudioProcessor() :
@@ -33,10 +40,15 @@ KlaxtorAudioProcessor::KlaxtorAudioProcessor() :
     diveHoldParam = apvts.getRawParameterValue ("diveHold");
     crashParam = apvts.getRawParameterValue ("crash");
 
-    mixer.delaySend.exchange (1.0f);
-    mixer.reverbSend.exchange (0.75f);
-
     bindParameters();
+
+    // The engine starts where the host parameters start (the spring's own construction values
+    // differ), so a freshly loaded instance has no change to report to its host.
+    for (const auto& spec : hostParameterSpecs)
+        for (const auto& binding : bindings)
+            if (std::strcmp (binding.id, spec.id) == 0)
+                binding.set (spec.defaultValue);
+
     for (const auto& binding : bindings)
         apvts.addParameterListener (binding.id, this);
 
@@ -55,8 +67,10 @@ KlaxtorAudioProcessor::~KlaxtorAudioProcessor()
 void KlaxtorAudioProcessor::bindParameters()
 {
     // Each row's getter reads the engine value in the parameter's units; each setter writes one.
-    const auto bind = [this] (const char* id, std::function<float()> get, std::function<void (float)> set) {
-        bindings.push_back ({id, std::move (get), std::move (set), apvts.getParameter (id)});
+    const auto bind = [this] (const char* id, std::function<float()> get, std::function<void (float)> set)
+    {
+        auto* param = apvts.getParameter (id);
+        bindings.push_back ({id, std::move (get), std::move (set), param, param != nullptr ? param->getValue() : 0.0f});
     };
 
     // clang-format off
@@ -89,23 +103,40 @@ void KlaxtorAudioProcessor::bindParameters()
     // clang-format on
 }
 
+KlaxtorAudioProcessor::ScopedOwnParameterChanges::ScopedOwnParameterChanges (const KlaxtorAudioProcessor& owner,
+                                                                             const ParameterBinding* binding) noexcept :
+    previousOwner (ownChangesOwner),
+    previousBinding (ownChangesBinding)
+{
+    ownChangesOwner = &owner;
+    ownChangesBinding = binding;
+}
+
+KlaxtorAudioProcessor::ScopedOwnParameterChanges::~ScopedOwnParameterChanges()
+{
+    ownChangesOwner = previousOwner;
+    ownChangesBinding = previousBinding;
+}
+
+bool KlaxtorAudioProcessor::isOwnParameterChange (const ParameterBinding& binding) const noexcept
+{
+    return ownChangesOwner == this && (ownChangesBinding == nullptr || ownChangesBinding == &binding);
+}
+
 void KlaxtorAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (pushingToHost.load())
-        return; // our own push coming back
-
-    // A host may send anything; the engine keeps its last good value.
-    if (!std::isfinite (newValue))
-        return;
-
     for (auto& binding : bindings)
     {
-        if (parameterID == binding.id)
-        {
-            binding.set (newValue);
-            knobRefreshPending.exchange (true);
+        if (parameterID != binding.id)
+            continue;
+
+        // The engine's own value coming back, or garbage from a host: the engine keeps its value.
+        if (isOwnParameterChange (binding) || !std::isfinite (newValue))
             return;
-        }
+
+        binding.set (newValue);
+        knobRefreshPending.exchange (true);
+        return;
     }
 }
 
@@ -116,18 +147,23 @@ void KlaxtorAudioProcessor::pushEngineValuesToHost()
         if (binding.param == nullptr)
             continue;
 
-        const float plain = binding.get();
-        if (!std::isfinite (plain))
+        // A parameter moved since the last push was moved by the host (or for it: MIDI learn, a
+        // session): its value is reaching the engine through the listener, perhaps on another
+        // thread right now, so pushing the engine's value would overwrite it.
+        const float current = binding.param->getValue();
+        const bool movedSinceLastPush = current != binding.valueAtLastPush;
+        binding.valueAtLastPush = current;
+
+        if (movedSinceLastPush)
             continue;
 
-        const auto& range = binding.param->getNormalisableRange();
-        const float norm = range.convertTo0to1 (range.snapToLegalValue (plain));
+        const float norm = binding.engineValueNormalised();
 
-        if (std::abs (norm - binding.param->getValue()) > 0.004f)
+        if (std::isfinite (norm) && std::abs (norm - current) > ParameterBinding::pushTolerance)
         {
-            pushingToHost.exchange (true);
+            const ScopedOwnParameterChanges own (*this, &binding);
             binding.param->setValueNotifyingHost (norm);
-            pushingToHost.exchange (false);
+            binding.valueAtLastPush = norm;
         }
     }
 }

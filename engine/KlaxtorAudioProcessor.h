@@ -87,7 +87,26 @@ public:
     MidiMapper midiMapper;
 
 private:
-    friend class SessionState; // restores the parameters behind the listener's echo guard
+    friend class SessionState; // restores the parameters, and saves them as the engine stands
+
+    /** While one lives, the listener does not write back into the engine the changes that this
+        thread makes to the parameter of `binding` (to every bound parameter when it is null):
+        they carry the engine's own values. A host moving the same parameter on another thread
+        at that moment still reaches the engine. */
+    class ScopedOwnParameterChanges
+    {
+    public:
+        ScopedOwnParameterChanges (const KlaxtorAudioProcessor& owner, const ParameterBinding* binding) noexcept;
+        ~ScopedOwnParameterChanges();
+
+    private:
+        const KlaxtorAudioProcessor* const previousOwner;
+        const ParameterBinding* const previousBinding;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedOwnParameterChanges)
+    };
+
+    bool isOwnParameterChange (const ParameterBinding& binding) const noexcept;
 
     void bindParameters();
     void registerMidiTargets();
@@ -120,7 +139,6 @@ private:
 
     std::atomic<int> currentProgram{0};
     std::vector<ParameterBinding> bindings;
-    std::atomic<bool> pushingToHost{false};
     std::atomic<double> playHeadBpm{0.0};
     double lastPlayHeadBpm = 0.0; // timer only
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -425,11 +427,31 @@ void restoreSlots (KlaxtorAudioProcessor& processor, const juce::XmlElement& slo
 }
 
 //==============================================================================
+// The document element that carries the engine value behind each bound parameter.
+// clang-format off
+const std::array<std::pair<const char*, const char*>, 11> boundParameterElements{{
+    {"dlySend",  "Siren"}, {"rvbSend",  "Siren"}, {"sirenVol", "Siren"},
+    {"se1Pitch", "Siren"}, {"se1Speed", "Siren"}, {"se1Depth", "Siren"},
+    {"echoTime", "Delay"}, {"echoFb",   "Delay"}, {"echoWet",  "Delay"},
+    {"spDecay",  "Reverb"}, {"spMix",   "Reverb"},
+}};
+// clang-format on
+
+bool holdsElementFor (const juce::XmlElement& document, const char* parameterId)
+{
+    for (const auto& [id, element] : boundParameterElements)
+        if (std::strcmp (id, parameterId) == 0)
+            return document.getChildByName (element) != nullptr;
+
+    return false;
+}
+
 /** The stored parameter values in their stored order, each kept within its parameter's range;
     a value that is not a number leaves its parameter as it is, and anything that is not one of
     the instrument's parameters is left out. A parameter stored twice takes the later value, as
-    the framework's own restore would. */
-juce::ValueTree sanitisedParameterTree (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored)
+    the framework's own restore would. `storedValues` receives the values that were numbers. */
+juce::ValueTree sanitisedParameterTree (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored,
+                                        std::map<juce::String, float>& storedValues)
 {
     juce::ValueTree tree (processor.apvts.state.getType());
 
@@ -442,8 +464,19 @@ juce::ValueTree sanitisedParameterTree (KlaxtorAudioProcessor& processor, const 
             continue;
 
         const auto& range = parameter->getNormalisableRange();
-        const double current = range.convertFrom0to1 (parameter->getValue());
-        const double value = readNumber (*child, parameterValueAttribute, current, range.start, range.end);
+        const double read = readNumber (*child, parameterValueAttribute, std::numeric_limits<double>::quiet_NaN(),
+                                        range.start, range.end);
+        double value = read;
+
+        if (std::isfinite (read))
+        {
+            storedValues[id] = (float) read;
+        }
+        else
+        {
+            value = range.convertFrom0to1 (parameter->getValue());
+            storedValues.erase (id);
+        }
 
         auto entry = tree.getChildWithProperty (parameterIdAttribute, id);
 
@@ -463,16 +496,39 @@ juce::ValueTree sanitisedParameterTree (KlaxtorAudioProcessor& processor, const 
 } // namespace
 
 //==============================================================================
-void SessionState::restoreParameters (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored)
+void SessionState::restoreParameters (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored,
+                                      const juce::XmlElement& document)
 {
-    auto tree = sanitisedParameterTree (processor, stored);
+    std::map<juce::String, float> storedValues;
+    auto tree = sanitisedParameterTree (processor, stored, storedValues);
 
-    // The engine already holds the session's exact values. Handing the stored parameter values
-    // back through the bindings would round them to the host ranges (a 30 Hz siren would come
-    // back at 40 Hz), so the listener sits this one out; the host push reconciles afterwards.
-    const bool wasPushing = processor.pushingToHost.exchange (true);
-    processor.apvts.replaceState (tree);
-    processor.pushingToHost.exchange (wasPushing);
+    // The engine elements hold the exact values, and the parameters the nearest the host can
+    // hold (a 30 Hz siren is stored at the bottom of a range that starts at 40). So a stored
+    // value stands for its element unless the two disagree by more than the host push lets pass,
+    // or the session has no such element: then the engine takes the stored value.
+    std::vector<std::pair<const ParameterBinding*, float>> engineTakes;
+
+    for (const auto& binding : processor.bindings)
+    {
+        const auto value = storedValues.find (binding.id);
+
+        if (binding.param == nullptr || value == storedValues.end())
+            continue;
+
+        const float difference =
+            std::abs (binding.param->convertTo0to1 (value->second) - binding.engineValueNormalised());
+
+        if (!holdsElementFor (document, binding.id) || !(difference <= ParameterBinding::pushTolerance))
+            engineTakes.emplace_back (&binding, value->second);
+    }
+
+    {
+        const KlaxtorAudioProcessor::ScopedOwnParameterChanges own (processor, nullptr);
+        processor.apvts.replaceState (tree);
+    }
+
+    for (const auto& [binding, value] : engineTakes)
+        binding->set (value);
 }
 
 //==============================================================================
@@ -503,8 +559,22 @@ std::unique_ptr<juce::XmlElement> SessionState::createDocument (KlaxtorAudioProc
 
     processor.midiMapper.writeXml (*root);
 
-    if (auto parameters = processor.apvts.copyState().createXml())
-        root->addChildElement (parameters.release());
+    // The host push runs only every 50 ms, so the parameters may lag an engine change made just
+    // before this save. The session holds what the push would give for the engine as it stands,
+    // so that a restore never takes a lagging parameter for a deliberate one; the host is not told.
+    auto parameters = processor.apvts.copyState();
+
+    for (const auto& binding : processor.bindings)
+    {
+        auto entry = parameters.getChildWithProperty (parameterIdAttribute, binding.id);
+        const float normalised = binding.param != nullptr ? binding.engineValueNormalised() : 0.0f;
+
+        if (entry.isValid() && std::isfinite (normalised))
+            entry.setProperty (parameterValueAttribute, binding.param->convertFrom0to1 (normalised), nullptr);
+    }
+
+    if (auto xml = parameters.createXml())
+        root->addChildElement (xml.release());
 
     return root;
 }
@@ -585,7 +655,7 @@ bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlEle
         restoreSlots (processor, *slots);
 
     if (auto* parameters = document.getChildByName (processor.apvts.state.getType()))
-        restoreParameters (processor, *parameters);
+        restoreParameters (processor, *parameters, document);
 
     processor.editorRefreshPending.exchange (true);
     return true;

@@ -10,10 +10,12 @@ class KlaxtorAudioProcessor;
     The session: the instrument's whole sound as one XML document inside the framework's binary
     block, which the host keeps with its project (the standalone keeps it in its settings).
 
-    Restoring keeps exactly what the session held: the engine takes every stored value, and the
-    host parameters take theirs without echoing them back into the engine, so a value the host
-    range cannot hold (or can only approximate) survives; the host push then brings the
-    parameters in line with the engine.
+    Restoring keeps exactly what the session held: the engine takes every stored element value,
+    and the host parameters take theirs without echoing them back into the engine, so a value the
+    host range cannot hold (or can only approximate) survives. A stored parameter value that
+    disagrees with its element beyond the host push's tolerance, or has no element, is one the
+    engine takes after the elements. Saving writes each bound parameter as the host push would
+    give it for the engine at that moment, so a saved session never disagrees with itself.
 
     A block that is not a session the instrument could have written changes nothing: empty,
     truncated or foreign blocks, text that is not UTF-8, documents nested deeper than the session
@@ -50,5 +52,6 @@ public:
     static constexpr int maximumTextBytes = 4 * 1024 * 1024;
 
 private:
-    static void restoreParameters (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored);
+    static void restoreParameters (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored,
+                                   const juce::XmlElement& document);
 };

@@ -309,6 +309,8 @@ TEST (SessionState, EveryEngineAttributeRoundTripsWithItsDefaultAndItsRange)
     Sessions sessions;
     auto source = sessions.make();
     const auto busy = busyDocument (*source);
+    // The elements alone: a stored parameter that disagrees with its element would win.
+    busy->removeChildElement (busy->getChildByName ("Klaxtor"), true);
 
     const Variant variants[]{
         {"<value>", &EngineRow::expected, nullptr},
