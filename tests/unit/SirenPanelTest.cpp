@@ -1,70 +1,14 @@
-#include "unit/MouseEvents.h"
-#include <gtest/gtest.h>
+#include "unit/SirenPanelFixture.h"
 
 #include <functional>
 #include <limits>
 
 #include "engine/Fq1FactoryPresets.h"
-#include "ui/editor/SirenPanel.h"
-#include "ui/lookandfeel/TromvaleLookAndFeel.h"
 
-namespace
-{
-// What a mouse click on a button does, without a display: a toggling button flips (a lit
-// radio button stays lit) and reports the click.
-void click (juce::Button& b)
-{
-    if (b.getClickingTogglesState())
-    {
-        const bool shouldBeOn = b.getRadioGroupId() != 0 || !b.getToggleState();
-
-        if (shouldBeOn != b.getToggleState())
-        {
-            b.setToggleState (shouldBeOn, juce::sendNotificationSync);
-            return;
-        }
-    }
-
-    if (b.onClick)
-        b.onClick();
-}
-
-void turn (KnobComponent& knob, double value)
-{
-    knob.slider.setValue (value, juce::sendNotificationSync);
-}
-
-juce::MouseEvent pressOn (juce::Component& c, juce::Point<float> at = {2.0f, 2.0f})
-{
-    return testing_support::mouseEventAt (c, at, {});
-}
-
-struct SirenPanelTest : ::testing::Test
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    TromvaleLookAndFeel lnf;
-    SirenVoice voice;
-    MixerState mixer;
-    std::unique_ptr<SirenPanel> panel;
-
-    // The panel as the editor wires it: the sends reach the mixer through the callbacks.
-    void makePanel()
-    {
-        panel = std::make_unique<SirenPanel> (voice, mixer);
-        panel->setLookAndFeel (&lnf);
-        panel->onDelaySendChanged = [this] (float v) { mixer.delaySend = v; };
-        panel->onReverbSendChanged = [this] (float v) { mixer.reverbSend = v; };
-        panel->expanded = true;
-        panel->setBounds (0, 0, 1424, 216);
-    }
-
-    void TearDown() override
-    {
-        if (panel != nullptr)
-            panel->setLookAndFeel (nullptr);
-    }
-};
-} // namespace
+using testing_support::click;
+using testing_support::pressOn;
+using testing_support::turn;
+using SirenPanelTest = testing_support::SirenPanelFixture;
 
 TEST_F (SirenPanelTest, ConstructionWritesTheStartValuesAndTheFirstSe1FactorySound)
 {
@@ -89,11 +33,19 @@ TEST_F (SirenPanelTest, ConstructionWritesTheStartValuesAndTheFirstSe1FactorySou
 
     panel = std::make_unique<SirenPanel> (voice, mixer);
 
-    EXPECT_FLOAT_EQ (voice.pitch, 150.0f);
+    // The FQ2 side starts on the DEEP sound (150 Hz snapped to D3), which its lit quick
+    // button and its chooser caption name.
+    EXPECT_NEAR (voice.pitch, 146.83f, 0.01f);
     EXPECT_FLOAT_EQ (voice.modRate, 0.35f);
     EXPECT_FLOAT_EQ (voice.modDepth, 24.0f);
-    EXPECT_FLOAT_EQ (voice.tone, 0.35f);
+    EXPECT_FLOAT_EQ (voice.tone, 0.3f);
+    EXPECT_FLOAT_EQ (voice.porta, 0.25f);
+    EXPECT_EQ (voice.waveform.load(), 3);
     EXPECT_EQ (voice.mode.load(), 2);
+    EXPECT_EQ (panel->fq2PresetIndex, 7);
+    EXPECT_EQ (panel->quickButtons[0].getButtonText(), "DEEP");
+    EXPECT_TRUE (panel->quickButtons[0].getToggleState());
+    EXPECT_EQ (panel->fq2PresetButton.getButtonText(), "PRESET: DEEP  v");
     EXPECT_FLOAT_EQ (voice.tremRate, 0.0f);
     EXPECT_FLOAT_EQ (voice.tremDepth, 0.0f);
     EXPECT_EQ (voice.lfoWave.load(), 0);

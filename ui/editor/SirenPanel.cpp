@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/Fq1FactoryPresets.h"
+#include "ui/editor/Fq2FactoryPresets.h"
 #include "ui/editor/Fq2StepTables.h"
 #include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/TromvaleColours.h"
@@ -256,7 +257,7 @@ const WaveRow waveRows[] = {
 };
 // clang-format on
 
-const char* const quickCaptions[5] = {"DEEP", "MID", "SHARP", "GATE", "DUB"};
+// Each quick button carries its factory row's name as its caption.
 const char* const quickTooltips[5] = {"DEEP - long slow wail, deep and heavy", "MID - classic siren sweep",
                                       "SHARP - fast, cutting, aggressive", "GATE - gated rhythm, staccato",
                                       "DUB - deep dub siren with tremolo"};
@@ -371,7 +372,7 @@ void SirenPanel::buildButtons()
     for (int i = 0; i < 5; ++i)
     {
         auto& b = quickButtons[i];
-        b.setButtonText (quickCaptions[i]);
+        b.setButtonText (fq2FactoryPresets[(size_t) fq2QuickRows[i]].name);
         b.setTooltip (quickTooltips[i]);
         b.setClickingTogglesState (true);
         b.setRadioGroupId (77);
@@ -381,6 +382,7 @@ void SirenPanel::buildButtons()
     }
 
     quickButtons[0].setToggleState (true, juce::dontSendNotification);
+    wirePresetScreen();
 
     const juce::uint32 arrowColours[4] = {TromvaleColours::brownButton, unset, TromvaleColours::cream, unset};
     presetPrevButton.setComponentID ("siren_preset_prev");
@@ -456,16 +458,11 @@ void SirenPanel::buildKnobs()
 
 void SirenPanel::writeStartValues()
 {
+    // The FQ2 side starts on the sound its lit DEEP button and chooser caption name.
     voice->lfoWave.exchange (0);
-    voice->pitch.exchange (150.0f);
-    voice->modRate.exchange (0.35f);
-    voice->modDepth.exchange (24.0f);
-    voice->tone.exchange (0.35f);
+    writeFq2Row (fq2QuickRows[0]);
+    fq2PresetIndex = fq2QuickRows[0];
     voice->volume.exchange (0.75f);
-    voice->mode.exchange (2);
-    voice->restartSweep();
-    voice->tremRate.exchange (0.0f);
-    voice->tremDepth.exchange (0.0f);
 }
 
 //==============================================================================
@@ -620,38 +617,6 @@ void SirenPanel::updateEngineControls()
 
     resized();
     repaint();
-}
-
-void SirenPanel::applyFq1Preset (int row)
-{
-    if (row < 0 || row >= (int) fq1FactoryPresets.size())
-        return;
-
-    fq1PresetIndex = row;
-
-    if (voice->engine.load() != (int) SirenVoice::EngineKind::fq1)
-    {
-        voice->switchEngine (SirenVoice::EngineKind::fq1);
-        updateEngineControls();
-    }
-
-    const auto& preset = fq1FactoryPresets[(size_t) row];
-
-    if (dromaPanel != nullptr)
-        preset.applyTo (*voice);
-
-    presetLabelText = preset.name;
-    presetButton.setButtonText (presetLabelText);
-}
-
-void SirenPanel::updatePresetLabel()
-{
-    if (voice->engine.load() == (int) SirenVoice::EngineKind::fq1)
-    {
-        presetLabelText = fq1FactoryPresets[(size_t) juce::jlimit (0, 26, fq1PresetIndex)].name;
-        presetButton.setButtonText (presetLabelText);
-    }
-    // The FQ2 factory names join here with their table; until then the label stays.
 }
 
 void SirenPanel::refreshFromEngine()

@@ -82,6 +82,15 @@ public:
     /** Applies SE-1 factory sound `row` (0..26) and switches to FQ1; other rows do nothing. */
     void applyFq1Preset (int row);
 
+    /** Applies FQ2 factory sound `row` (0..62) and switches to FQ2; other rows do nothing.
+        The caller decides whether the row becomes fq2PresetIndex. */
+    void applyFq2Preset (int row);
+
+    /** The FQ2 factory menu, shown asynchronously under its chooser button. */
+    void showFq2PresetMenu();
+    juce::PopupMenu createFq2PresetMenu() const; // one item per row, id row + 1, the current row ticked
+    void handleFq2PresetMenuResult (int result); // 0 (dismissed) and unknown ids change nothing
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -168,6 +177,9 @@ private:
     void buildButtons();
     void writeStartValues();
     void switchEngine (SirenVoice::EngineKind newEngine);
+    void writeFq2Row (int row);
+    void wirePresetScreen();
+    void stepPreset (int delta);
     void applyManual (bool on);
     void toggleSend (juce::TextButton& button, KnobComponent& knob, double& saved);
     void setKnob (KnobComponent* knob, double value);
