@@ -279,7 +279,7 @@ SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive) :
     outputLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (outputLabel);
 
-    dromaPanel = std::make_unique<juce::Component>();
+    dromaPanel = std::make_unique<DromaPanel> (voice);
     addChildComponent (*dromaPanel);
 
     buildButtons();
@@ -613,7 +613,12 @@ void SirenPanel::updateEngineControls()
             c->setVisible (!isFq1);
 
     if (dromaPanel != nullptr)
+    {
         dromaPanel->setVisible (isFq1);
+
+        if (isFq1)
+            dromaPanel->refreshFromEngine();
+    }
 
     resized();
     repaint();
@@ -899,27 +904,13 @@ juce::String SirenPanel::frequencyText (double hz)
 }
 
 //==============================================================================
-SirenPanel::WaveButton::WaveButton (int shapeToShow, juce::Colour accent) : shape (shapeToShow), colour (accent) {}
+SirenPanel::WaveButton::WaveButton (int shapeToShow, juce::Colour accent) : SelectorCell (accent), shape (shapeToShow)
+{
+}
 
 SirenPanel::WaveButton::WaveButton (int shapeToShow) :
     WaveButton (shapeToShow, juce::Colour (TromvaleColours::ringGreen))
 {
-}
-
-void SirenPanel::WaveButton::mouseDown (const juce::MouseEvent&)
-{
-    if (onClick)
-        onClick();
-}
-
-void SirenPanel::WaveButton::mouseEnter (const juce::MouseEvent&)
-{
-    repaint();
-}
-
-void SirenPanel::WaveButton::mouseExit (const juce::MouseEvent&)
-{
-    repaint();
 }
 
 const char* const SirenPanel::LogoHotspot::makerAddress = "https://fenmarq.example/siren";

@@ -8,6 +8,8 @@
 #include "engine/MixerState.h"
 #include "engine/session/SirenSlot.h"
 #include "engine/dsp/SirenVoice.h"
+#include "ui/editor/DromaPanel.h"
+#include "ui/editor/SelectorCell.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/StepArrowButton.h"
 #include "ui/lookandfeel/VUMeter.h"
@@ -27,21 +29,15 @@ class SirenPanel : public juce::Component, public juce::Timer
 {
 public:
     /** The wave-shape icon button of the oscillator and LFO rows; fires on mouse down. */
-    class WaveButton : public juce::Component
+    class WaveButton : public SelectorCell
     {
     public:
         WaveButton (int shapeToShow, juce::Colour accent);
         explicit WaveButton (int shapeToShow); // an oscillator button in the oscillator green
 
         void paint (juce::Graphics& g) override;
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseEnter (const juce::MouseEvent& e) override;
-        void mouseExit (const juce::MouseEvent& e) override;
 
         int shape = 0; // 0 sine, 1 triangle, 2 saw, 3 pulse, 4 sub
-        bool selected = false;
-        std::function<void()> onClick;
-        juce::Colour colour;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveButton)
@@ -94,6 +90,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
 
@@ -157,8 +154,7 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::TextButton fq1EngineButton{"FQ1"};
     juce::TextButton fq2EngineButton{"FQ2"};
-    // Stands in the place of the SE-1 engine's own panel: shown while FQ1 is selected.
-    std::unique_ptr<juce::Component> dromaPanel;
+    std::unique_ptr<DromaPanel> dromaPanel; // the FQ1 engine's controls, shown while FQ1 is selected
     int fq2PresetIndex = 0;
     int fq1PresetIndex = 0;
     float displayPhase = 0.0f;

@@ -382,8 +382,13 @@ void SirenPanel::paint (juce::Graphics& g)
 
     if (gate)
         paintKnobGlows (g);
+}
 
-    paintSlotAssignedFlash (g);
+void SirenPanel::paintOverChildren (juce::Graphics& g)
+{
+    // The store's toast sits over the controls, or the FQ1 panel's plate would hide it.
+    if (expanded && getWidth() >= 8 && getHeight() >= 8)
+        paintSlotAssignedFlash (g);
 }
 
 void SirenPanel::paintBrand (juce::Graphics& g)
@@ -570,10 +575,7 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
     const float cx = w * 0.5f + 1.5f, cy = h * 0.5f + 1.5f;
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    const auto& ground = selected ? TromvaleColours::faceLit : TromvaleColours::faceIdle;
-    g.setGradientFill (juce::ColourGradient (juce::Colour (ground.top), 0.0f, body.getY(), juce::Colour (ground.bottom),
-                                             0.0f, body.getBottom(), false));
-    g.fillRoundedRectangle (body, 2.5f);
+    fillGround (g, body, selected);
 
     if (!selected)
     {
@@ -586,31 +588,13 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
     }
     else
     {
-        auto lighten = [] (juce::uint8 c) { return (juce::uint8) (255 - (255 - c) * 0.4761905f); };
-        const juce::Colour bright (lighten (colour.getRed()), lighten (colour.getGreen()), lighten (colour.getBlue()));
-        juce::ColourGradient glow (bright, cx, cy, colour.withMultipliedBrightness (0.28f), cx + 0.65f * w, cy, true);
-        glow.addColour (0.55, colour.withBrightness (std::min (1.0f, colour.getBrightness() * 0.8f)));
-        g.setGradientFill (glow);
-        g.fillRoundedRectangle (body, 2.5f);
-
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            juce::Path clip;
-            clip.addRoundedRectangle (body, 2.5f);
-            g.reduceClipRegion (clip);
-            g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 24));
-
-            for (int k = 0; 2.5f + 2.0f * (float) k < 1.5f + h; ++k)
-                g.fillRect (1.5f, (float) (int) (2.5f + 2.0f * (float) k), w, 1.0f);
-        }
-
+        fillLitGlow (g, body);
         g.setGradientFill (juce::ColourGradient (juce::Colour (TromvaleColours::waveSheen), 0.0f, body.getY(),
                                                  juce::Colours::transparentBlack, 0.0f, cy, false));
         g.fillRoundedRectangle (body, 2.5f);
     }
 
-    g.setColour (juce::Colours::black);
-    g.drawRoundedRectangle (2.0f, 2.0f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 2.5f, 1.0f);
+    outlineEdge (g, body);
 
     const float a = w * 0.32f, b = h * 0.28f;
     juce::Path icon;

@@ -151,6 +151,7 @@ void SirenPanel::applyFq1Preset (int row)
 
     const auto& preset = fq1FactoryPresets[(size_t) row];
     preset.applyTo (*voice);
+    dromaPanel->refreshFromEngine();
 
     fq1PresetIndex = row;
     presetLabelText = preset.name;

@@ -42,7 +42,7 @@ namespace TromvaleColours
     constexpr juce::uint32 sirenRed      = 0xffe5201c; // the siren section's accent bar and glyph
     constexpr juce::uint32 sirenRedDeep  = 0xff7a0e0a; // foot of the siren's accent bar
     constexpr juce::uint32 fireOrange    = 0xffcf4418; // TRIGGER pad, siren trigger and reverb CRASH buttons
-    constexpr juce::uint32 emberOrange   = 0xffcf6418; // SPIN pad, captions of the trigger and CRASH buttons
+    constexpr juce::uint32 emberOrange   = 0xffcf6418; // SPIN pad, captions of the trigger and CRASH buttons, FQ1 VOICE group
     constexpr juce::uint32 signalRed     = 0xffcc2020; // HOLD and INF pads, HOLD button, sub-octave wave, trigger lamp rim
     constexpr juce::uint32 holdText      = 0xffcc4033; // HOLD button caption
     constexpr juce::uint32 lfoTeal       = 0xff3a9aaa; // LFO wave buttons, AMP and MAN toggles
@@ -88,12 +88,12 @@ namespace TromvaleColours
     {
         juce::uint32 top, bottom;
     };
-    constexpr FaceShade faceIdle         { 0xff1c1814, 0xff120f0a }; // idle pad, under every wave button
-    constexpr FaceShade faceLit          { 0xff1e1c1a, 0xff141210 }; // lit pad, selected wave button
+    constexpr FaceShade faceIdle         { 0xff1c1814, 0xff120f0a }; // idle pad, under every wave button and route cell
+    constexpr FaceShade faceLit          { 0xff1e1c1a, 0xff141210 }; // lit pad, selected wave button and route cell
     constexpr FaceShade faceRaised       { 0xff221e18, 0xff18140c }; // hovered pad, idle wave button
     constexpr FaceShade faceHover        { 0xff2a261e, 0xff1c180e }; // hovered wave button
     constexpr juce::uint32 waveSheen     = 0x22ffc864; // top sheen of a selected wave button
-    constexpr juce::uint32 padLitInk     = 0xff141008; // caption and key hint of a lit pad
+    constexpr juce::uint32 padLitInk     = 0xff141008; // caption and key hint of a lit pad, mark of a lit route cell
 
     // Pad colours
     constexpr juce::uint32 padSlot       = 0xffe0a437; // S1 to S4
@@ -121,6 +121,11 @@ namespace TromvaleColours
     constexpr juce::uint32 midiLampDark  = 0xff13220f;
     constexpr juce::uint32 screwLight    = 0xff3e3a32; // a screw head, lit side to shaded side
     constexpr juce::uint32 screwShade    = 0xff15120d;
+
+    // The siren section's FQ1 panel
+    constexpr juce::uint32 contourAmber  = 0xffcc9020; // CONTOUR group: charge, fall, shape
+    constexpr juce::uint32 triangleLit   = 0xff5a3608; // triangle half of the BOTH route icon, lit
+    constexpr juce::uint32 triangleIdle  = 0xffe0a437; // the same, idle
 
     // One entry of the colour scheme the look-and-feel installs over the framework's dark scheme.
     struct SchemeEntry
