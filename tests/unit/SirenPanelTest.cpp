@@ -614,17 +614,6 @@ TEST_F (SirenPanelTest, ControlsThatAreBuiltButNeverShownHaveNoSpaceInEitherHeig
     }
 }
 
-TEST_F (SirenPanelTest, FrequencyTextSwitchesToKilohertzAtOneThousand)
-{
-    const std::pair<double, const char*> cases[] = {
-        {999.4, "999 Hz"}, {999.6, "1000 Hz"}, {1000.0, "1.0 kHz"}, {2360.0, "2.4 kHz"},
-        {440.0, "440 Hz"}, {82.5, "82 Hz"},    {83.5, "84 Hz"},
-    };
-
-    for (const auto& [hz, text] : cases)
-        EXPECT_EQ (SirenPanel::frequencyText (hz), juce::String (text)) << hz;
-}
-
 TEST_F (SirenPanelTest, PaintShowsTheGateRingAndTheStoreToast)
 {
     makePanel();

@@ -15,8 +15,6 @@ namespace
 {
 constexpr juce::uint32 unset = 0; // a colour id the button leaves to the look-and-feel
 
-const char* const noteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
 float clampF (double v, double lo, double hi)
 {
     return (float) juce::jlimit (lo, hi, v);
@@ -790,6 +788,7 @@ void SirenPanel::timerCallback()
     const bool gate = voice->gate.load();
     const float level = gate ? (float) outputKnob->slider.getValue() * 0.8f : 0.0f;
     vuMeter.setLevels (level, level);
+    display.captureDisplayHistory (*voice);
 
     // A latch ends once anything else has taken the gate away.
     if (!gate && holdLatched)
@@ -838,21 +837,31 @@ void SirenPanel::mouseUp (const juce::MouseEvent& e)
     }
 }
 
-void SirenPanel::showDisplayMenu()
+namespace
 {
-    struct Item
-    {
-        int id;
-        const char* text;
-        int mode;
-    };
+// The display-mode menu: item id, caption and the mode it chooses; a null caption is a separator.
+struct DisplayMenuItem
+{
+    int id;
+    const char* text;
+    int mode;
+};
 
-    static const Item items[] = {
-        {1, "Pitch over time", 0}, {2, "Scrolling waveform", 1}, {3, "Split: wave + pitch", 2}, {5, "Note ladder", 5},
-        {0, nullptr, -1},          {4, "Classic (original)", 4}};
+const DisplayMenuItem displayMenuItems[] = {
+    {1, "Pitch over time", SirenDisplay::pitchOverTime},
+    {2, "Scrolling waveform", SirenDisplay::scrollingWaveform},
+    {3, "Split: wave + pitch", SirenDisplay::split},
+    {5, "Note ladder", SirenDisplay::noteLadder},
+    {0, nullptr, -1},
+    {4, "Classic (original)", SirenDisplay::classic},
+};
+} // namespace
+
+juce::PopupMenu SirenPanel::createDisplayMenu() const
+{
     juce::PopupMenu menu;
 
-    for (const auto& item : items)
+    for (const auto& item : displayMenuItems)
     {
         if (item.text == nullptr)
             menu.addSeparator();
@@ -860,28 +869,40 @@ void SirenPanel::showDisplayMenu()
             menu.addItem (item.id, item.text, true, displayMode == item.mode);
     }
 
-    juce::Component::SafePointer<SirenPanel> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
-                            localAreaToGlobal (displayMenuButtonArea)),
-                        [safe] (int result)
-                        {
-                            if (safe == nullptr)
-                                return;
+    return menu;
+}
 
-                            for (const auto& item : items)
-                                if (item.text != nullptr && item.id == result)
-                                {
-                                    safe->displayMode = item.mode;
-                                    safe->repaint();
-                                }
-                        });
+void SirenPanel::displayModeChosen (int menuResult)
+{
+    for (const auto& item : displayMenuItems)
+    {
+        if (item.text != nullptr && item.id == menuResult)
+        {
+            displayMode = item.mode;
+            repaint();
+        }
+    }
+}
+
+void SirenPanel::showDisplayMenu()
+{
+    // A panel closed while its menu is open is not told the result.
+    juce::Component::SafePointer<SirenPanel> safe (this);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
+        localAreaToGlobal (displayMenuButtonArea));
+
+    createDisplayMenu().showMenuAsync (options,
+                                       [safe] (int result)
+                                       {
+                                           if (safe != nullptr)
+                                               safe->displayModeChosen (result);
+                                       });
 }
 
 juce::String SirenPanel::pitchStepText (double v)
 {
     const double f = fq2PitchSteps[stepIndex (v, fq2NumPitchSteps)];
-    const int n = juce::jlimit (0, 127, (int) std::lround (12.0 * std::log2 (std::max (f, 1.0) / 440.0) + 69.0));
-    return juce::String (noteNames[n % 12]) + juce::String (n / 12 - 1);
+    return SirenDisplay::noteText (12.0 * std::log2 (std::max (f, 1.0) / 440.0) + 69.0);
 }
 
 juce::String SirenPanel::rateStepText (double v)
@@ -893,14 +914,6 @@ juce::String SirenPanel::depthStepText (double v)
 {
     const int c = (int) fq2DepthSteps[stepIndex (v, fq2NumDepthSteps)];
     return c == 0 ? juce::String ("OFF") : juce::String (c) + " st";
-}
-
-juce::String SirenPanel::frequencyText (double hz)
-{
-    if (std::abs (hz) >= 1000.0)
-        return juce::String (hz / 1000.0, 1) + " kHz";
-
-    return juce::String ((long long) std::nearbyint (hz)) + " Hz";
 }
 
 //==============================================================================

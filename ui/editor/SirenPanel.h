@@ -10,6 +10,7 @@
 #include "engine/dsp/SirenVoice.h"
 #include "ui/editor/DromaPanel.h"
 #include "ui/editor/SelectorCell.h"
+#include "ui/editor/SirenDisplay.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/StepArrowButton.h"
 #include "ui/lookandfeel/VUMeter.h"
@@ -87,15 +88,17 @@ public:
     juce::PopupMenu createFq2PresetMenu() const; // one item per row, id row + 1, the current row ticked
     void handleFq2PresetMenuResult (int result); // 0 (dismissed) and unknown ids change nothing
 
+    /** The display-mode menu that the screen's badge opens, the current mode ticked. */
+    juce::PopupMenu createDisplayMenu() const;
+    /** Applies a display-mode menu result; 0 (dismissed) and unknown ids change nothing. */
+    void displayModeChosen (int menuResult);
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
-
-    /** The display's frequency read-out: "440 Hz", "1.2 kHz". */
-    static juce::String frequencyText (double hz);
 
     /** Step knob value texts. */
     static juce::String pitchStepText (double v);
@@ -157,13 +160,9 @@ public:
     std::unique_ptr<DromaPanel> dromaPanel; // the FQ1 engine's controls, shown while FQ1 is selected
     int fq2PresetIndex = 0;
     int fq1PresetIndex = 0;
-    float displayPhase = 0.0f;
-    float pitchHistory[256]{};
-    float levelHistory[256]{};
-    int historyCount = 0;
-    bool lastGate = false;
+    SirenDisplay display; // the screens' history and painters
     bool holdLatched = false;
-    int displayMode = 2;
+    int displayMode = SirenDisplay::split;
 
     juce::Rectangle<int> displayArea, displayMenuButtonArea, miniDisplayArea, oscillatorBox, lfoBox, sendsBox,
         outputBox, delayBox, spareBoxA, spareBoxB;

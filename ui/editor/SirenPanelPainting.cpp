@@ -363,9 +363,12 @@ void SirenPanel::paint (juce::Graphics& g)
         }
     }
 
-    // The screen inside the display belongs to the display painter; its mode badge is only
-    // clickable once that painter has recorded it.
-    if (!expanded || displayArea.isEmpty())
+    // The display reads the voice once per paint.
+    const auto snapshot = display.readVoice (*voice);
+
+    if (expanded && !displayArea.isEmpty())
+        SirenDisplay::paintPlate (g, displayArea);
+    else
         displayMenuButtonArea = {};
 
     PanelFrameStyle style;
@@ -376,7 +379,13 @@ void SirenPanel::paint (juce::Graphics& g)
     drawExpandGlyph (g, *this, style);
 
     if (!expanded)
+    {
+        display.paintMiniDisplay (g, miniDisplayArea, snapshot, displayMode);
         return;
+    }
+
+    if (!displayArea.isEmpty())
+        displayMenuButtonArea = display.paintDisplay (g, displayArea, snapshot, displayMode);
 
     paintPlayLamps (g, gate);
 
@@ -506,7 +515,8 @@ void SirenPanel::paintKnobGlows (juce::Graphics& g)
 {
     auto glow = [&g] (const KnobComponent* knob, const TromvaleColours::GlowColours& colours)
     {
-        if (knob == nullptr || knob->getWidth() <= 9)
+        // A knob of the other engine is hidden, and nothing glows where nothing is shown.
+        if (knob == nullptr || !knob->isVisible() || knob->getWidth() <= 9)
             return;
 
         const auto b = knob->getBounds().toFloat();
