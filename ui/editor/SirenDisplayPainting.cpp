@@ -122,6 +122,42 @@ void paintTraceEdges (juce::Graphics& g, juce::Rectangle<float> r)
     g.fillRect (r.getX(), (float) (int) r.getY(), r.getWidth(), 1.0f);
 }
 
+// How the pitch-over-time traces are drawn: on the screen, or smaller in the collapsed bar.
+struct TraceLook
+{
+    juce::uint8 levelFillAlpha, levelLineAlpha;
+    float levelLineWidth;
+    float markerInset, markerHalo, markerCore;
+};
+
+const TraceLook screenTraces{46, 230, 1.3f, 0.0f, 10.0f, 6.0f};
+const TraceLook miniTraces{31, 217, 1.1f, 1.0f, 8.0f, 5.0f};
+
+// The level history as a filled area when the level moves, the pitch history when the pitch
+// does, and the newest sample's dot at the right edge.
+void paintHistoryTraces (juce::Graphics& g, const SirenDisplay::Snapshot& s,
+                         const float (&pitch)[SirenDisplay::historyLength],
+                         const float (&level)[SirenDisplay::historyLength], juce::Rectangle<float> r,
+                         const TraceLook& look)
+{
+    const float bottom = r.getBottom(), h = r.getHeight();
+    const auto rowOf = [bottom, h] (float v) { return bottom - v * h; };
+
+    if (s.amplitudeModulated)
+    {
+        g.setColour (green.withAlpha (look.levelFillAlpha));
+        g.fillPath (levelArea (level, r));
+        stroke (g, historyPath (level, r, rowOf), green.withAlpha (look.levelLineAlpha), look.levelLineWidth);
+    }
+
+    if (s.pitchModulated)
+        strokeGlowing (g, historyPath (pitch, r, rowOf), green, 3.0f, 38, 1.5f, 242);
+
+    const float now =
+        s.pitchModulated ? pitch[SirenDisplay::historyLength - 1] : level[SirenDisplay::historyLength - 1];
+    paintNowMarker (g, r.getRight() - look.markerInset, rowOf (unit (now)), r, look.markerHalo, look.markerCore);
+}
+
 // The LFO across n columns, `cycles` half-cycle pairs from phase `start`: x -> 0..1.
 float lfoAt (const SirenDisplay::Snapshot& s, double start, double cycles, int i, int n)
 {
@@ -353,26 +389,13 @@ void SirenDisplay::paintPitchTrace (juce::Graphics& g, const Snapshot& s, juce::
     if (r.getWidth() < 1.0f)
         return;
 
-    const float bottom = r.getBottom(), h = r.getHeight();
-    const auto rowOf = [bottom, h] (float v) { return bottom - v * h; };
     paintTraceEdges (g, r);
 
     if (legend)
         stroke (g, stillLfo (s, r, (int) r.getWidth(), stillLfoScale (s, 0.25f)),
                 juce::Colour (displayGhost).withAlpha ((juce::uint8) 140), 1.4f);
 
-    if (s.amplitudeModulated)
-    {
-        g.setColour (green.withAlpha ((juce::uint8) 46));
-        g.fillPath (levelArea (levelHistory, r));
-        stroke (g, historyPath (levelHistory, r, rowOf), green.withAlpha ((juce::uint8) 230), 1.3f);
-    }
-
-    if (s.pitchModulated)
-        strokeGlowing (g, historyPath (pitchHistory, r, rowOf), green, 3.0f, 38, 1.5f, 242);
-
-    const float now = s.pitchModulated ? pitchHistory[historyLength - 1] : levelHistory[historyLength - 1];
-    paintNowMarker (g, r.getRight(), rowOf (unit (now)), r, 10.0f, 6.0f);
+    paintHistoryTraces (g, s, pitchHistory, levelHistory, r, screenTraces);
 
     if (legend)
     {
@@ -382,7 +405,7 @@ void SirenDisplay::paintPitchTrace (juce::Graphics& g, const Snapshot& s, juce::
         g.drawText (pitchWise ? "HIGH" : "LOUD", (int) r.getX() + 2, (int) r.getY() - 1, 44, 10,
                     juce::Justification::centredLeft, false);
         g.setColour (green.withAlpha ((juce::uint8) 89));
-        g.drawText (pitchWise ? "LOW" : "QUIET", (int) r.getX() + 2, (int) bottom - 9, 44, 10,
+        g.drawText (pitchWise ? "LOW" : "QUIET", (int) r.getX() + 2, (int) r.getBottom() - 9, 44, 10,
                     juce::Justification::centredLeft, false);
     }
 }
@@ -587,20 +610,6 @@ void SirenDisplay::paintMiniTrace (juce::Graphics& g, const Snapshot& s, juce::R
     if (r.getWidth() < 1.0f)
         return;
 
-    const float bottom = r.getBottom(), h = r.getHeight();
-    const auto rowOf = [bottom, h] (float v) { return bottom - v * h; };
     paintTraceEdges (g, r);
-
-    if (s.amplitudeModulated)
-    {
-        g.setColour (green.withAlpha ((juce::uint8) 31));
-        g.fillPath (levelArea (levelHistory, r));
-        stroke (g, historyPath (levelHistory, r, rowOf), green.withAlpha ((juce::uint8) 217), 1.1f);
-    }
-
-    if (s.pitchModulated)
-        strokeGlowing (g, historyPath (pitchHistory, r, rowOf), green, 3.0f, 38, 1.5f, 242);
-
-    const float now = s.pitchModulated ? pitchHistory[historyLength - 1] : levelHistory[historyLength - 1];
-    paintNowMarker (g, r.getRight() - 1.0f, rowOf (unit (now)), r, 8.0f, 5.0f);
+    paintHistoryTraces (g, s, pitchHistory, levelHistory, r, miniTraces);
 }
