@@ -14,7 +14,7 @@ namespace
 {
 using namespace TromvaleColours;
 
-const juce::Colour green (screenGreen), teal (displayTeal), sea (displaySea), pale (displayPale), grid (displayGrid);
+const juce::Colour green (screenGreen), teal (displayTeal), sea (lfoBoxTeal), pale (displayPale), grid (displayGrid);
 
 juce::Font uiFont (float height, int style = juce::Font::bold)
 {
@@ -434,7 +434,7 @@ void SirenDisplay::paintWaveSnapshot (juce::Graphics& g, const Snapshot& s, juce
         return;
 
     strokeGlowing (g, scrolledWave (s, r, s.phase, s.waveDepth), green, 3.0f, 36, 1.2f, 224);
-    strokeGlowing (g, centredLfo (s, r, 2.0, s.depth), juce::Colour (displayLfo), 3.0f, 41, 1.5f, 242);
+    strokeGlowing (g, centredLfo (s, r, 2.0, s.depth), juce::Colour (lfoTeal), 3.0f, 41, 1.5f, 242);
 }
 
 void SirenDisplay::paintClassicDisplay (juce::Graphics& g, const Snapshot& s, juce::Rectangle<float> r) const
@@ -601,7 +601,7 @@ void SirenDisplay::paintMiniWaveform (juce::Graphics& g, const Snapshot& s, juce
         return;
 
     const double f = juce::jlimit (1.0, 4.0, s.rate * 0.4 + 0.5);
-    stroke (g, centredLfo (s, r, f, s.depth), juce::Colour (displayLfo).withAlpha ((juce::uint8) 242), 1.2f);
+    stroke (g, centredLfo (s, r, f, s.depth), juce::Colour (lfoTeal).withAlpha ((juce::uint8) 242), 1.2f);
     strokeGlowing (g, scrolledWave (s, r, s.phase, s.depth), green, 2.5f, 36, 1.2f, 230);
 }
 

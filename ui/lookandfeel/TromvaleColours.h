@@ -45,8 +45,8 @@ namespace TromvaleColours
     constexpr juce::uint32 emberOrange   = 0xffcf6418; // SPIN pad, captions of the trigger and CRASH buttons, FQ1 VOICE group
     constexpr juce::uint32 signalRed     = 0xffcc2020; // HOLD and INF pads, HOLD button, sub-octave wave, trigger lamp rim
     constexpr juce::uint32 holdText      = 0xffcc4033; // HOLD button caption
-    constexpr juce::uint32 lfoTeal       = 0xff3a9aaa; // LFO wave buttons, AMP and MAN toggles
-    constexpr juce::uint32 lfoBoxTeal    = 0xff4a9080; // rim, captions and rule of the LFO box
+    constexpr juce::uint32 lfoTeal       = 0xff3a9aaa; // LFO wave buttons, AMP and MAN toggles, LFO on the screens
+    constexpr juce::uint32 lfoBoxTeal    = 0xff4a9080; // rim, captions and rule of the LFO box; the screens' rims
     constexpr juce::uint32 bendViolet    = 0xff9a5fd8; // BEND button
 
     // Siren toggles: grounds off and on, and the caption ink on a lit face
@@ -127,16 +127,15 @@ namespace TromvaleColours
     constexpr juce::uint32 triangleLit   = 0xff5a3608; // triangle half of the BOTH route icon, lit
     constexpr juce::uint32 triangleIdle  = 0xffe0a437; // the same, idle
 
-    // The siren section's screens (their traces use screenGreen, their plates slotBlack)
+    // The siren section's screens: traces in screenGreen on slotBlack plates, rims and ladder rows
+    // in lfoBoxTeal, the LFO of the split and mini displays in lfoTeal
     constexpr juce::uint32 displayTeal   = 0xff6fc7b0; // LFO curves, halo of the now marker
-    constexpr juce::uint32 displaySea    = 0xff4a9080; // plate rims, ladder rows, separators
     constexpr juce::uint32 displayPale   = 0xffbff0e0; // core of the now marker
     constexpr juce::uint32 displayGrid   = 0xff00aa44; // grid lines of the screen
     constexpr juce::uint32 displayGlass  = 0xff050805; // the screen itself
     constexpr juce::uint32 displayRim    = 0xff1a1208; // the screen's edge
     constexpr juce::uint32 displayTint   = 0xff001a00; // the green cast inside the edge
     constexpr juce::uint32 displayGhost  = 0xff8fe0c8; // the still LFO behind the pitch trace
-    constexpr juce::uint32 displayLfo    = 0xff3a9aaa; // LFO of the split and mini displays
 
     // One entry of the colour scheme the look-and-feel installs over the framework's dark scheme.
     struct SchemeEntry
