@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -101,6 +102,58 @@ TEST (SignalChain, AMinuteOfHeldGateStaysFinite)
         const auto stats = renderBlocks (*chain.processor, 48000 * 60, 128);
         EXPECT_TRUE (stats.finite) << (hard ? "worst settings" : "defaults");
         EXPECT_LE (stats.peak, limiterCeiling);
+    }
+}
+
+// One fixed performance through the whole chain, pinned to the bit: the sends, the echo, the
+// spring, the ramps and the limiter may be reorganised, but what leaves the instrument may not
+// change by a single bit. Sends at, below and just above the point where the reverb stops
+// listening; a host block that the processor cuts into chunks; stereo and mono outputs.
+TEST (SignalChain, AFixedPerformanceRendersBitForBitAsPinned)
+{
+    const struct
+    {
+        int channels;
+        juce::uint64 fingerprint;
+    } cases[] = {{2, 0xbf8cc961b5f234a0ull}, {1, 0x31e2899b7c9a13fdull}};
+
+    for (const auto& c : cases)
+    {
+        Chain chain;
+        auto& p = *chain.processor;
+        p.prepareToPlay (48000.0, 256);
+        p.mixer.delaySend = 0.6f;
+        chain.set ("gate", 1.0f);
+
+        std::vector<float> left, right;
+        const auto play = [&] (float reverbSend, double seconds)
+        {
+            p.mixer.reverbSend = reverbSend;
+            chain.render ((int) (48000.0 * seconds), 300, left, right, c.channels);
+        };
+
+        play (0.75f, 0.5);
+        play (0.01f, 0.25);
+        play (0.02f, 0.25);
+        chain.set ("gate", 0.0f);
+        play (0.75f, 1.0);
+
+        // FNV-1a over the samples' bit patterns.
+        juce::uint64 fingerprint = 0xcbf29ce484222325ull;
+        float peak = 0.0f;
+        for (const auto* side : {&left, &right})
+            for (float x : *side)
+            {
+                juce::uint32 bits;
+                std::memcpy (&bits, &x, sizeof bits);
+                for (int b = 0; b < 4; ++b)
+                    fingerprint = (fingerprint ^ ((bits >> (8 * b)) & 0xffu)) * 0x100000001b3ull;
+                peak = std::max (peak, std::abs (x));
+            }
+
+        EXPECT_GT (peak, 0.1f) << c.channels << " channels";
+        EXPECT_EQ (fingerprint, c.fingerprint)
+            << c.channels << " channels: 0x" << juce::String::toHexString ((juce::int64) fingerprint);
     }
 }
 
