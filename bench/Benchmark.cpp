@@ -148,9 +148,8 @@ int main()
         timeRender ([&] { p.springReverb.prepare (spec); },
                     [&] (int n)
                     {
-                        p.springReverb.sendBuffer.copyFrom (0, 0, siren, 0, 0, n);
-                        p.springReverb.sendBuffer.copyFrom (1, 0, siren, 1, 0, n);
-                        p.springReverb.sendPending.store (true);
+                        p.springReverb.writeInput (
+                            juce::dsp::AudioBlock<const float> (siren.getArrayOfReadPointers(), 2, (size_t) n), 1.0f);
                         juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) n);
                         p.springReverb.process (block);
                     });

@@ -15,7 +15,6 @@ bool isOn (const std::atomic<float>* raw) noexcept
 }
 
 constexpr float sirenSilenceThreshold = 1.0e-5f;
-constexpr float reverbSendThreshold = 0.01f;
 
 // The parameter changes the current thread makes on the engine's behalf (a host push, a session
 // restore): the processor and the binding (null: every binding) whose echo the listener ignores.
@@ -261,51 +260,55 @@ void KlaxtorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void KlaxtorAudioProcessor::renderChunk (const juce::dsp::AudioBlock<float>& out)
 {
-    const int len = (int) out.getNumSamples();
-    const int outChannels = (int) out.getNumChannels();
-
-    if (sirenVoice.gate.load() || sirenVoice.envelope > sirenSilenceThreshold)
+    // A silent siren is neither rendered nor sent; the echo and the spring still ring out.
+    if (sirenSounds())
     {
-        sirenBuffer.clear (0, len);
-        juce::dsp::AudioBlock<float> siren (sirenBuffer.getArrayOfWritePointers(), 2, (size_t) len);
-        sirenVoice.render (siren);
-
-        const float rs = mixer.reverbSend.load();
-        if (rs > reverbSendThreshold && len <= springReverb.sendBuffer.getNumSamples())
-        {
-            const int channels = juce::jmin (sirenBuffer.getNumChannels(), springReverb.sendBuffer.getNumChannels());
-            for (int c = 0; c < channels; ++c)
-                springReverb.sendBuffer.addFrom (c, 0, sirenBuffer, c, 0, len, rs);
-            springReverb.sendPending.exchange (true);
-        }
-
-        const int dryChannels = juce::jmin (2, outChannels);
-        for (int i = 0; i < len; ++i)
-        {
-            const float g = dryGainRamp.getNextValue();
-            for (int c = 0; c < dryChannels; ++c)
-                out.getChannelPointer ((size_t) c)[i] += g * sirenBuffer.getSample (c, i);
-        }
-
-        if (tapeDelay.enabled.load())
-            tapeDelay.writeInput (
-                juce::dsp::AudioBlock<const float> (sirenBuffer.getArrayOfReadPointers(), 2, (size_t) len),
-                mixer.delaySend.load());
+        const auto siren = renderSiren (out.getNumSamples());
+        addDrySiren (siren, out);
+        springReverb.writeInput (siren, mixer.reverbSend.load());
+        tapeDelay.writeInput (siren, mixer.delaySend.load());
     }
 
-    if (tapeDelay.enabled.load())
-        tapeDelay.process (out);
-
+    tapeDelay.process (out);
     springReverb.process (out);
+    applyMasterGain (out);
+    limiter.process (out.getChannelPointer (0), out.getNumChannels() > 1 ? out.getChannelPointer (1) : nullptr,
+                     (int) out.getNumSamples());
+}
 
-    for (int i = 0; i < len; ++i)
+bool KlaxtorAudioProcessor::sirenSounds() const noexcept
+{
+    return sirenVoice.gate.load() || sirenVoice.envelope > sirenSilenceThreshold;
+}
+
+juce::dsp::AudioBlock<const float> KlaxtorAudioProcessor::renderSiren (size_t numSamples) noexcept
+{
+    sirenBuffer.clear (0, (int) numSamples);
+    juce::dsp::AudioBlock<float> siren (sirenBuffer.getArrayOfWritePointers(), 2, numSamples);
+    sirenVoice.render (siren);
+    return juce::dsp::AudioBlock<const float> (sirenBuffer.getArrayOfReadPointers(), 2, numSamples);
+}
+
+void KlaxtorAudioProcessor::addDrySiren (const juce::dsp::AudioBlock<const float>& siren,
+                                         const juce::dsp::AudioBlock<float>& out) noexcept
+{
+    const auto dryChannels = juce::jmin ((size_t) 2, out.getNumChannels());
+    for (size_t i = 0; i < out.getNumSamples(); ++i)
+    {
+        const float g = dryGainRamp.getNextValue();
+        for (size_t c = 0; c < dryChannels; ++c)
+            out.getChannelPointer (c)[i] += g * siren.getChannelPointer (c)[i];
+    }
+}
+
+void KlaxtorAudioProcessor::applyMasterGain (const juce::dsp::AudioBlock<float>& out) noexcept
+{
+    for (size_t i = 0; i < out.getNumSamples(); ++i)
     {
         const float g = masterGainRamp.getNextValue();
-        for (int c = 0; c < outChannels; ++c)
-            out.getChannelPointer ((size_t) c)[i] *= g;
+        for (size_t c = 0; c < out.getNumChannels(); ++c)
+            out.getChannelPointer (c)[i] *= g;
     }
-
-    limiter.process (out.getChannelPointer (0), outChannels > 1 ? out.getChannelPointer (1) : nullptr, len);
 }
 
 void KlaxtorAudioProcessor::handleMidiInput (const juce::MidiBuffer& midi)

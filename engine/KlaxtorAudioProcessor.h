@@ -113,6 +113,11 @@ private:
     void handleMidiInput (const juce::MidiBuffer& midi);
     void updateBlockControls();
     void renderChunk (const juce::dsp::AudioBlock<float>& out);
+    bool sirenSounds() const noexcept;
+    juce::dsp::AudioBlock<const float> renderSiren (size_t numSamples) noexcept;
+    void addDrySiren (const juce::dsp::AudioBlock<const float>& siren,
+                      const juce::dsp::AudioBlock<float>& out) noexcept;
+    void applyMasterGain (const juce::dsp::AudioBlock<float>& out) noexcept;
     void readPlayHeadTempo();
     void pushEngineValuesToHost();
 

@@ -257,6 +257,20 @@ void SpringReverb::readBlockSettings() noexcept
     readFinite (strikeGain, good.strikeGain);
 }
 
+void SpringReverb::writeInput (const juce::dsp::AudioBlock<const float>& block, float gain) noexcept
+{
+    const int numSamples = (int) block.getNumSamples();
+
+    if (!(gain > minimumSendGain) || numSamples > sendBuffer.getNumSamples())
+        return;
+
+    const int channels = std::min ((int) block.getNumChannels(), sendBuffer.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+        sendBuffer.addFrom (c, 0, block.getChannelPointer ((size_t) c), numSamples, gain);
+
+    sendPending.exchange (true);
+}
+
 void SpringReverb::discardSend() noexcept
 {
     if (sendPending.exchange (false))

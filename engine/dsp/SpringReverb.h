@@ -22,8 +22,7 @@
     - prepare, prepareTanks, reset: message thread while audio is stopped (prepare allocates).
     - process: audio thread; no allocation, no lock, no wait. It reads the settings once per
       block and ignores values that are not finite (the last good value stays).
-    - sendBuffer, sendPending: the processor stages its send on the audio thread just before
-      process, which consumes and clears it.
+    - writeInput: audio thread, just before process, which consumes and clears the send.
     - setRoomSize, setDamping, setWidth, setDispersion, setWetLevel, setFreeze, strike: any
       thread, the audio thread included (host automation, block controls); lock-free.
     - updateBandRouting: message thread (never the audio thread): the routing is handed over
@@ -39,7 +38,14 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void prepareTanks (double rate);
     void reset() noexcept;
+
+    /** Adds the siren's send, times gain, to what the next process feeds the springs. A gain
+        at or below minimumSendGain, or a block longer than the prepared block, sends nothing. */
+    void writeInput (const juce::dsp::AudioBlock<const float>& block, float gain) noexcept;
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // Below this a send is not worth waking the springs for.
+    static constexpr float minimumSendGain = 0.01f;
 
     void setRoomSize (float x) noexcept;
     void setDamping (float x) noexcept;

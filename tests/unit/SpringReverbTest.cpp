@@ -57,18 +57,17 @@ Stereo render (SpringReverb& reverb, int numSamples, int blockSize, const BlockH
     return out;
 }
 
-/** Stages a send the way the processor does: into the send buffer from sample 0, then the flag. */
+/** Stages a send the way the processor does, from the given position of a stereo signal that
+    is silent past its end. */
 void stageSend (SpringReverb& reverb, const std::vector<float>& left, const std::vector<float>& right, int position,
-                int length)
+                int length, float gain = 1.0f)
 {
-    for (int i = 0; i < length; ++i)
-    {
-        const auto n = (size_t) (position + i);
-        reverb.sendBuffer.addSample (0, i, n < left.size() ? left[n] : 0.0f);
-        reverb.sendBuffer.addSample (1, i, n < right.size() ? right[n] : 0.0f);
-    }
+    const auto available = std::min (left.size(), right.size());
+    const auto start = std::min ((size_t) position, available);
+    const float* channels[] = {left.data() + start, right.data() + start};
+    const auto count = std::min ((size_t) length, available - start);
 
-    reverb.sendPending.exchange (true);
+    reverb.writeInput (juce::dsp::AudioBlock<const float> (channels, 2, count), gain);
 }
 
 std::vector<float> noise (int numSamples, unsigned seed, float level)
@@ -558,6 +557,13 @@ TEST (SpringReverb, DisabledLeavesTheBlockAloneAndDropsTheSend)
     for (int i = 0; i < 64; ++i)
         buffer.setSample (0, i, 0.25f), buffer.setSample (1, i, -0.25f);
 
+    // A twin that never had the send: once both are on again they must sound alike.
+    SpringReverb twin;
+    prepareReverb (twin, 44100.0, 64);
+    twin.strike (1.0f);
+    render (twin, 4410, 64);
+    twin.enabled = false;
+
     const auto send = noise (64, 9, 0.5f);
     stageSend (reverb, send, send, 0, 64);
     juce::dsp::AudioBlock<float> block (buffer);
@@ -568,9 +574,51 @@ TEST (SpringReverb, DisabledLeavesTheBlockAloneAndDropsTheSend)
         EXPECT_EQ (buffer.getSample (0, i), 0.25f);
         EXPECT_EQ (buffer.getSample (1, i), -0.25f);
     }
-    EXPECT_FALSE (reverb.sendPending.load());
-    EXPECT_EQ (reverb.sendBuffer.getMagnitude (0, 64), 0.0f);
     EXPECT_EQ (reverb.outputLevel.load(), level);
+
+    reverb.enabled = true;
+    twin.enabled = true;
+    const auto after = render (reverb, 4410, 64), twinAfter = render (twin, 4410, 64);
+    EXPECT_TRUE (identical (after, twinAfter)) << "the send staged while off was dropped, not kept for later";
+}
+
+TEST (SpringReverb, TheSendIsScaledAndIgnoredAtOrBelowItsFloor)
+{
+    // The siren's reverb send level reaches the springs as a gain on the staged send; at or
+    // below one percent (or not a number) the springs hear nothing of it.
+    const auto send = noise (4800, 10, 0.5f);
+    const auto halved = [&]
+    {
+        auto v = send;
+        for (auto& x : v)
+            x *= 0.5f;
+        return v;
+    }();
+
+    const auto withSend = [&] (const std::vector<float>& signal, float gain)
+    {
+        SpringReverb reverb;
+        prepareReverb (reverb, 48000.0, 256);
+        return render (reverb, 9600, 256,
+                       [&] (SpringReverb& r, int pos, int len) { stageSend (r, signal, signal, pos, len, gain); });
+    };
+
+    const auto full = withSend (send, 1.0f);
+    ASSERT_GT (peakOf (full), 0.01f);
+    EXPECT_TRUE (identical (withSend (send, 0.5f), withSend (halved, 1.0f)));
+    EXPECT_GT (peakOf (withSend (send, 0.02f)), 0.0f);
+
+    for (float gain : {0.01f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ (peakOf (withSend (send, gain)), 0.0f) << gain;
+}
+
+TEST (SpringReverb, ASendLongerThanThePreparedBlockIsRefused)
+{
+    SpringReverb reverb;
+    prepareReverb (reverb, 48000.0, 64);
+    const auto send = noise (128, 11, 0.5f);
+    stageSend (reverb, send, send, 0, 128);
+    EXPECT_EQ (peakOf (render (reverb, 4800, 64)), 0.0f);
 }
 
 //==============================================================================
