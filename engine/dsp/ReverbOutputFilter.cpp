@@ -103,6 +103,36 @@ void ReverbOutputFilter::updateCoefficients() noexcept
     outputScale = 1.0f / std::max (std::sqrt (appliedResonance / 2.0f), 1.0f);
 }
 
+void ReverbOutputFilter::setEnabled (bool shouldBeOn) noexcept
+{
+    if (!enabled.exchange (shouldBeOn) && shouldBeOn)
+    {
+        coeffsDirty.exchange (true);
+        resetPending.exchange (true);
+    }
+}
+
+void ReverbOutputFilter::setHighPass (bool shouldBeHighPass) noexcept
+{
+    if (highPass.exchange (shouldBeHighPass) != shouldBeHighPass)
+        resetPending.exchange (true);
+
+    coeffsDirty.exchange (true);
+}
+
+void ReverbOutputFilter::setCutoff (float hz) noexcept
+{
+    cutoff.exchange (hz);
+    pendingCutoff.exchange (hz);
+    coeffsDirty.exchange (true);
+}
+
+void ReverbOutputFilter::setResonance (float q) noexcept
+{
+    resonance.exchange (q);
+    pendingResonance.exchange (q);
+}
+
 void ReverbOutputFilter::advanceSegment (float targetCutoff, float targetResonance, bool jump) noexcept
 {
     appliedCutoff = clampCutoff (jump ? targetCutoff : appliedCutoff + 0.4f * (targetCutoff - appliedCutoff));

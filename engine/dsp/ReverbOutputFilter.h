@@ -14,9 +14,10 @@
       coefficient objects; nothing else ever replaces them).
     - process: audio thread. Coefficients are computed there into the filters' own arrays,
       in place, so nothing the audio thread reads is ever freed.
-    - The atomics are written by the panels and the session on the message thread: a new
-      cutoff is stored (cutoff, pendingCutoff) before coeffsDirty is raised. Values that are
-      not finite are ignored (the last good value stays).
+    - setEnabled, setHighPass, setCutoff, setResonance: the panels and the session, on the
+      message thread while audio runs. Each stores its value before it raises the hand-over
+      that the audio thread takes at its next block. Values that are not finite are ignored
+      (the last good value stays).
 */
 class ReverbOutputFilter
 {
@@ -28,6 +29,19 @@ public:
 
     /** Filters the first one or two channels of the block in place, when enabled. */
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** A filter coming back on starts from fresh coefficients and an empty memory. */
+    void setEnabled (bool shouldBeOn) noexcept;
+
+    /** New coefficients at the next block; a change of type also clears the memory, so no
+        state of the other kind meets them. */
+    void setHighPass (bool shouldBeHighPass) noexcept;
+
+    /** The cutoff is taken at the next block at once, not glided to. */
+    void setCutoff (float hz) noexcept;
+
+    /** The resonance glides toward a new value by itself: nothing needs handing over. */
+    void setResonance (float q) noexcept;
 
     /** Designs the biquad for appliedCutoff and appliedResonance into both filters. */
     void updateCoefficients() noexcept;

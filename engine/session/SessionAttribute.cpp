@@ -175,43 +175,13 @@ const SessionAttribute reverbAttributes[]{
          p.springReverb.updateBandRouting();
      }},
     {"outFiltEnabled", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.springReverb.outFilt.enabled); },
-     [] (P& p, double v)
-     {
-         auto& filter = p.springReverb.outFilt;
-         const bool on = v != 0.0;
-         // A filter coming back on starts from fresh coefficients and an empty state.
-         if (!filter.enabled.exchange (on) && on)
-         {
-             filter.coeffsDirty.exchange (true);
-             filter.resetPending.exchange (true);
-         }
-     }},
+     [] (P& p, double v) { p.springReverb.outFilt.setEnabled (v != 0.0); }},
     {"outFiltHighPass", Form::toggle, 0.0, 0.0, 1.0, [] (P& p) { return get (p.springReverb.outFilt.highPass); },
-     [] (P& p, double v)
-     {
-         auto& filter = p.springReverb.outFilt;
-         const bool highPass = v != 0.0;
-         const bool changed = filter.highPass.exchange (highPass) != highPass;
-         // Clear the state before coefficients of the other kind can meet it.
-         if (changed)
-             filter.resetPending.exchange (true);
-         filter.coeffsDirty.exchange (true);
-     }},
+     [] (P& p, double v) { p.springReverb.outFilt.setHighPass (v != 0.0); }},
     {"outFiltCutoff", Form::number, 20000.0, 38.0, 20000.0, [] (P& p) { return get (p.springReverb.outFilt.cutoff); },
-     [] (P& p, double v)
-     {
-         auto& filter = p.springReverb.outFilt;
-         put (filter.cutoff, v);
-         put (filter.pendingCutoff, v);
-         filter.coeffsDirty.exchange (true);
-     }},
+     [] (P& p, double v) { p.springReverb.outFilt.setCutoff ((float) v); }},
     {"outFiltResonance", Form::number, 0.707, 0.1, 10.0, [] (P& p) { return get (p.springReverb.outFilt.resonance); },
-     [] (P& p, double v)
-     {
-         auto& filter = p.springReverb.outFilt;
-         put (filter.resonance, v);
-         put (filter.pendingResonance, v);
-     }},
+     [] (P& p, double v) { p.springReverb.outFilt.setResonance ((float) v); }},
 };
 
 const SessionAttribute sirenAttributes[]{

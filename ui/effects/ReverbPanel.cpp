@@ -601,7 +601,7 @@ void ReverbPanel::buildOutputFilterBlock()
         {
             lowPassToggle.setToggleState (false, juce::dontSendNotification);
             highPassToggle.setToggleState (false, juce::dontSendNotification);
-            reverb->outFilt.enabled.store (false);
+            reverb->outFilt.setEnabled (false);
             filterKnob->slider.setValue (0.0, juce::dontSendNotification);
         }
 
@@ -620,17 +620,15 @@ void ReverbPanel::buildOutputFilterBlock()
             morphToggle.setToggleState (false, juce::dontSendNotification);
             morphMode = false;
 
-            if (f.highPass.exchange (highPass) != highPass)
-                f.resetPending.store (true);
-            f.coeffsDirty.store (true);
-            f.enabled.store (false);
+            f.setHighPass (highPass);
+            f.setEnabled (false);
             filterKnob->slider.setValue (highPass ? -1.0 : 1.0, juce::dontSendNotification);
         }
         else
         {
             morphToggle.setToggleState (true, juce::dontSendNotification);
             morphMode = true;
-            f.enabled.store (false);
+            f.setEnabled (false);
             filterKnob->slider.setValue (0.0, juce::dontSendNotification);
         }
 
@@ -678,15 +676,12 @@ void ReverbPanel::buildOutputFilterBlock()
     {
         const double v = filterQKnob->slider.getValue();
         const float q = juce::jlimit (0.1f, 10.0f, (float) v);
-        // The filter glides to a new resonance by itself: no coefficient hand-over is needed.
-        reverb->outFilt.resonance.store (q);
-        reverb->outFilt.pendingResonance.store (q);
+        reverb->outFilt.setResonance (q);
         qValueLabel.setText (juce::String (v, 2), juce::dontSendNotification);
         filterQKnob->updateValueLabel();
     };
 
-    filter.resonance.store (defaultResonance);
-    filter.pendingResonance.store (defaultResonance);
+    filter.setResonance (defaultResonance);
 
     const struct
     {
@@ -715,7 +710,7 @@ void ReverbPanel::buildOutputFilterBlock()
         addAndMakeVisible (l.label);
     }
 
-    filter.enabled.store (false);
+    filter.setEnabled (false);
 }
 
 OutputFilterSetting ReverbPanel::computeOutputFilterSetting (double x) const
@@ -738,27 +733,15 @@ void ReverbPanel::applyOutputFilter()
 
     if (s.active)
     {
-        // The cutoff is in place before the audio thread is told to take it.
         s.cutoff = juce::jlimit (38.0f, 20000.0f, s.cutoff);
-        f.cutoff.store (s.cutoff);
-        f.pendingCutoff.store (s.cutoff);
+        f.setCutoff (s.cutoff);
         f.stepped.store (true);
-
-        if (f.highPass.exchange (s.highPass) != s.highPass)
-            f.resetPending.store (true);
-
-        f.coeffsDirty.store (true);
-
-        // A filter that was off starts from fresh coefficients and an empty memory.
-        if (!f.enabled.exchange (true))
-        {
-            f.coeffsDirty.store (true);
-            f.resetPending.store (true);
-        }
+        f.setHighPass (s.highPass);
+        f.setEnabled (true);
     }
     else
     {
-        f.enabled.exchange (false);
+        f.setEnabled (false);
     }
 
     filterKnob->updateValueLabel();
