@@ -25,6 +25,7 @@ stage "Formatting"
 run_stage bash -c 'cd "$1" && git ls-files "*.cpp" "*.h" | xargs clang-format --dry-run --Werror' _ "$root"
 
 stage "Release build"
+# Every target, the sound stages' boundary check (engine/dsp/CMakeLists.txt) among them.
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build "$root/build" -j"$jobs"
 
@@ -50,8 +51,9 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$root/build-tsan" --target FenmarqTests -j"$jobs"
 
 stage "Threading tests under ThreadSanitizer"
+# The tests labelled "threads": every suite named "...Concurrency", checked by the Release tests.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-run_stage ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -R 'Concurrency'
+run_stage ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -L '^threads$' --no-tests=error
 unset TSAN_OPTIONS
 
 if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then

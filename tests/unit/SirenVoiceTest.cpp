@@ -747,7 +747,7 @@ TEST (SirenVoice, RenderDoesNotAllocate)
     }
 }
 
-TEST (SirenVoice, ControlsMayChangeWhileTheVoiceRenders)
+TEST (SirenVoiceConcurrency, ControlsMayChangeWhileTheVoiceRenders)
 {
     // The panel writes fields, resets phases and restarts notes from the message thread while
     // the audio thread renders. Built with the thread sanitizer, this finds any shared field

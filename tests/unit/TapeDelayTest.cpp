@@ -743,7 +743,7 @@ TEST (TapeDelay, BandsChooseWhatReachesTheTape)
 }
 
 //==============================================================================
-TEST (TapeDelay, SettersFromAnotherThreadNeverDisturbTheAudio)
+TEST (TapeDelayConcurrency, SettersFromAnotherThreadNeverDisturbTheAudio)
 {
     Rig rig (48000.0);
     std::atomic<bool> running{true};
