@@ -1,5 +1,9 @@
 #include "DelayFactoryPresets.h"
 
+#include "engine/dsp/TapeDelay.h"
+
+#include <algorithm>
+
 const std::array<DelayFactoryPreset, 12> delayFactoryPresets{{
     // name               time    fb     wet    tone   out
     {"SLAPBACK", 110.0f, 0.18f, 0.45f, 0.15f, 1.0f},
@@ -15,3 +19,12 @@ const std::array<DelayFactoryPreset, 12> delayFactoryPresets{{
     {"WASH (LONG)", 750.0f, 0.7f, 0.5f, 0.8f, 0.9f},
     {"SIREN TAIL", 333.0f, 0.66f, 0.58f, 0.6f, 1.0f},
 }};
+
+void DelayFactoryPreset::applyTo (TapeDelay& delay) const
+{
+    delay.setDelayMs (delayMs);
+    delay.setFeedback (feedback);
+    delay.setMix (mix);
+    delay.setDamp (damp);
+    delay.output.store (std::clamp (output, 0.0f, 1.0f));
+}

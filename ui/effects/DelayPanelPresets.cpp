@@ -29,12 +29,7 @@ void DelayPanel::applyFactoryPreset (int row)
         return;
 
     const auto& preset = delayFactoryPresets[(size_t) row];
-    delay->setDelayMs (juce::jlimit (1.0f, 2000.0f, preset.delayMs));
-    delay->setFeedback (preset.feedback);
-    delay->mix = juce::jlimit (0.0f, 1.0f, preset.mix);
-    delay->damp = juce::jlimit (0.0f, 1.0f, preset.damp);
-    delay->updateDampingFilter();
-    delay->output = juce::jlimit (0.0f, 1.0f, preset.output);
+    preset.applyTo (*delay);
 
     setKnobsShown (preset.delayMs, preset.feedback, preset.mix, preset.damp, preset.output);
 
