@@ -36,28 +36,22 @@ bool isNameChar (char c) noexcept
 
 /*  The framework's parser descends once per element level, so a hostile block nested thousands
     deep would exhaust the host thread's stack; it expands the entities of a document type
-    declaration, recursively; and it hands back whatever it had read when the text runs out, so
-    a cut-off block would restore as an empty session. The instrument only ever writes one
-    complete document of plain elements, attributes and short escapes, so before parsing, a
-    strict scan accepts exactly that form and nothing else. */
-class PlainDocumentScan
+    declaration, recursively; it hands back whatever it had read when the text runs out, so a
+    cut-off block would restore as an empty session; and it never compares a closing tag with
+    the element it closes. So before parsing, a scan walks the text as the parser will and
+    accepts one complete, well-formed document: elements with matching closing tags, attributes,
+    character references, comments, CDATA sections and processing instructions (a hand-edited
+    session may carry any of these, and the parser skips them as the scan does). It refuses a
+    type declaration, nesting deeper than any session, and anything cut off or left open. */
+class DocumentScan
 {
 public:
-    PlainDocumentScan (const char* text, int numBytes) noexcept : p (text), end (text + numBytes) {}
+    DocumentScan (const char* text, int numBytes) noexcept : p (text), end (text + numBytes) {}
 
     bool isAcceptable() noexcept
     {
-        skipSpace();
-
-        if (startsWith ("<?xml"))
-        {
-            if (!skipPast ("?>"))
-                return false;
-
-            skipSpace();
-        }
-
-        if (!openElement())
+        // The XML declaration is a processing instruction to the parser, as to the scan.
+        if (!skipMisc() || !openElement())
             return false;
 
         while (depth > 0)
@@ -74,19 +68,25 @@ public:
             {
                 ++p;
             }
-            else if (p + 1 < end && p[1] == '/')
+            else if (startsWith ("</"))
             {
                 if (!closeElement())
                     return false;
             }
-            else if (!openElement())
+            else if (startsWith ("<![CDATA["))
+            {
+                p += 9;
+
+                if (!skipPast ("]]>"))
+                    return false;
+            }
+            else if (!skipCommentOrInstruction() && !openElement())
             {
                 return false;
             }
         }
 
-        skipSpace();
-        return p == end;
+        return skipMisc() && p == end;
     }
 
 private:
@@ -95,6 +95,46 @@ private:
         const char* name;
         size_t length;
     };
+
+    /** Space, comments and processing instructions, as around the root element. */
+    bool skipMisc() noexcept
+    {
+        for (;;)
+        {
+            skipSpace();
+
+            if (!startsWith ("<!--") && !startsWith ("<?"))
+                return true;
+
+            if (!skipCommentOrInstruction())
+                return false;
+        }
+    }
+
+    /** Steps over a comment or a processing instruction, ending where the parser ends it;
+        false (and nothing consumed) when there is none, or it never ends. */
+    bool skipCommentOrInstruction() noexcept
+    {
+        const char* start = p;
+
+        if (startsWith ("<!--"))
+        {
+            p += 4;
+
+            if (skipPast ("-->"))
+                return true;
+        }
+        else if (startsWith ("<?"))
+        {
+            p += 2;
+
+            if (skipPast ("?>"))
+                return true;
+        }
+
+        p = start;
+        return false;
+    }
 
     bool openElement() noexcept
     {
@@ -614,7 +654,7 @@ std::unique_ptr<juce::XmlElement> SessionState::decode (const void* data, int si
     const auto length = (int) std::strlen (text.get());
 
     if (length == 0 || !juce::CharPointer_UTF8::isValidString (text.get(), length) ||
-        !PlainDocumentScan (text.get(), length).isAcceptable())
+        !DocumentScan (text.get(), length).isAcceptable())
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text.get(), length));

@@ -17,9 +17,11 @@ class KlaxtorAudioProcessor;
     engine takes after the elements. Saving writes each bound parameter as the host push would
     give it for the engine at that moment, so a saved session never disagrees with itself.
 
-    A block that is not a session the instrument could have written changes nothing: empty,
-    truncated or foreign blocks, text that is not UTF-8, documents nested deeper than the session
-    ever is, documents with a type declaration, and blocks larger than any session.
+    A block that does not hold one complete, well-formed session changes nothing: empty,
+    truncated or foreign blocks, text that is not UTF-8, mismatched tags, documents nested deeper
+    than the session ever is, documents with a type declaration, and blocks larger than any
+    session. Comments, CDATA sections and processing instructions of a hand-edited session are
+    read past.
 
     Threads: the message thread or the host's state thread, possibly while audio runs. Engine
     fields are written with atomic exchanges and through the engine's own setters; the parameter

@@ -811,8 +811,6 @@ TEST (SessionState, HostileBlocksChangeNothing)
         {"type declaration with a recursive entity",
          framed (
              R"(<!DOCTYPE KlaxtorSession [<!ENTITY a "&a;&a;">]><KlaxtorSession><Master uiScale="&a;"/></KlaxtorSession>)")},
-        {"comment (the instrument writes none)",
-         framed (R"(<KlaxtorSession><!-- x --><Master uiScale="2"/></KlaxtorSession>)")},
         {"ten megabytes", framed (tenMegabytes)},
         {"not UTF-8",
          [&]
@@ -839,6 +837,85 @@ TEST (SessionState, HostileBlocksChangeNothing)
             for (int round = 0; round < 4; ++round)
                 expectUnchanged (sessions, randomBytes (random, size, withMagic),
                                  "random bytes, " + juce::String (size) + (withMagic ? " with magic" : ""));
+}
+
+TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
+{
+    const auto nested = [] (int levels)
+    {
+        juce::String text = R"(<KlaxtorSession><Master uiScale="2"/>)";
+        for (int i = 1; i < levels; ++i)
+            text << "<Slots>";
+        for (int i = 1; i < levels; ++i)
+            text << "</Slots>";
+        return text + "</KlaxtorSession>";
+    };
+
+    // Each accepted document sets the interface scale to 2; each refused one changes nothing.
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        bool accepted;
+    } cases[]{
+        {"comment inside the root", R"(<KlaxtorSession><!-- x --><Master uiScale="2"/></KlaxtorSession>)", true},
+        {"comments around the root",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved by hand -->\n"
+         "<KlaxtorSession><Master uiScale=\"2\"/></KlaxtorSession>\n<!-- the end -->\n",
+         true},
+        {"a commented-out element stays out",
+         R"(<KlaxtorSession><Master uiScale="2"/><!-- <Master uiScale="0.5"/> --></KlaxtorSession>)", true},
+        {"markup, dashes and quotes inside a comment",
+         R"(<KlaxtorSession><!-- a > b, <c, -- d, "e --><Master uiScale="2"/></KlaxtorSession>)", true},
+        {"a comment among text", R"(<KlaxtorSession>x <!-- y --> z<Master uiScale="2"/></KlaxtorSession>)", true},
+        {"lines, tabs and single quotes",
+         "<KlaxtorSession>\r\n\t<Master\r\n\t\tuiScale = '2' />\r\n</KlaxtorSession>\r\n", true},
+        {"escapes", R"(<KlaxtorSession><Master uiScale="2" note="&amp;&#38;&lt;"/></KlaxtorSession>)", true},
+        {"CDATA section",
+         R"(<KlaxtorSession><![CDATA[ <Master uiScale="0.5"/> ]]><Master uiScale="2"/></KlaxtorSession>)", true},
+        {"processing instruction", R"(<KlaxtorSession><?note 1 < 2 ?><Master uiScale="2"/></KlaxtorSession>)", true},
+        {"as deep as allowed", nested (SessionState::maximumDepth), true},
+
+        {"type declaration", R"(<!DOCTYPE KlaxtorSession><KlaxtorSession><Master uiScale="2"/></KlaxtorSession>)",
+         false},
+        {"type declaration with a recursive entity",
+         R"(<!DOCTYPE KlaxtorSession [<!ENTITY a "&a;&a;">]><KlaxtorSession><Master uiScale="&a;"/></KlaxtorSession>)",
+         false},
+        {"type declaration after a comment",
+         R"(<!-- x --><!DOCTYPE KlaxtorSession><KlaxtorSession><Master uiScale="2"/></KlaxtorSession>)", false},
+        {"declaration inside the root",
+         R"(<KlaxtorSession><!ELEMENT Master ANY><Master uiScale="2"/></KlaxtorSession>)", false},
+        {"one level too deep", nested (SessionState::maximumDepth + 1), false},
+        {"oversized by a comment",
+         "<KlaxtorSession><!-- " + juce::String::repeatedString ("x", SessionState::maximumTextBytes) +
+             R"( --><Master uiScale="2"/></KlaxtorSession>)",
+         false},
+        {"comment never closed", R"(<KlaxtorSession><!-- x <Master uiScale="2"/></KlaxtorSession>)", false},
+        {"comment cut off after the root", R"(<KlaxtorSession><Master uiScale="2"/></KlaxtorSession><!-- x)", false},
+        {"comment inside a tag", R"(<KlaxtorSession><Master <!-- x --> uiScale="2"/></KlaxtorSession>)", false},
+        {"CDATA never closed", R"(<KlaxtorSession><Master uiScale="2"/><![CDATA[ x </KlaxtorSession>)", false},
+        {"processing instruction never closed", R"(<KlaxtorSession><Master uiScale="2"/><?x </KlaxtorSession>)", false},
+        {"mismatched closing tag", R"(<KlaxtorSession><Master uiScale="2"></Limiter></KlaxtorSession>)", false},
+        {"a second root", R"(<KlaxtorSession><Master uiScale="2"/></KlaxtorSession><KlaxtorSession/>)", false},
+        {"text after the root", R"(<KlaxtorSession><Master uiScale="2"/></KlaxtorSession> x)", false},
+    };
+
+    Sessions sessions;
+
+    for (const auto& c : cases)
+    {
+        if (!c.accepted)
+        {
+            expectUnchanged (sessions, framed (c.text), c.what);
+            continue;
+        }
+
+        auto p = busyProcessor (sessions);
+        p->uiScale.store (1.0f);
+        restore (*p, framed (c.text));
+        EXPECT_TRUE (p->editorRefreshPending.load()) << c.what;
+        EXPECT_EQ (p->uiScale.load(), 2.0f) << c.what;
+    }
 }
 
 TEST (SessionState, ForeignRootKeepsTheMappings)
