@@ -10,18 +10,37 @@ using Form = SessionAttribute::Form;
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
 
-// Ranges for values that reach the sound but that a session could otherwise carry anywhere:
-// no session may silence the master, push it past full scale, or hand the engine a wild number.
-constexpr double ceilingMin = 0.25, ceilingMax = 1.0; // -12 dBFS .. 0 dBFS
-constexpr double portaMax = 2.0;                      // seconds; the GLIDE knob reaches 0.5
-// The SE-1 model's settings, wide enough for everything the knobs, host parameters, MIDI learn
-// and the factory sounds can set (a session's 30 Hz siren included).
-constexpr double shPitchMin = 20.0, shPitchMax = 3000.0;
-constexpr double shDepthMax = 48.0;
-constexpr double shRateMin = 0.01, shRateMax = 30.0;
-constexpr double shTimeMin = 1.0, shTimeMax = 12000.0; // CHARGE and FALL, ms
-constexpr double shToneMin = 100.0, shToneMax = 20000.0;
-constexpr double shDriveMin = 0.1, shDriveMax = 16.0;
+/*  The ranges in the rows below are the session format's own, kept as they are. A value the
+    format gives no range is taken as stored (any finite float) unless the engine needs a bound
+    for finite output; none is needed for bounded work, since every stage does a fixed amount
+    per sample whatever its settings. The bounds the engine needs, and why:
+
+    - Limiter "ceiling" >= 0: the limiter scales a peak to ceiling / peak. Below zero that gain
+      is negative, and infinite on a silent sample (its running average then turns NaN), and no
+      output could meet such a ceiling. At zero every sample is silenced; any positive ceiling,
+      however large, is met.
+    - Reverb "wetLevel" and "width" within +-levelBound: together they scale the reverb's output
+      (the width its sides, the wet level both sides), and two values near the float range
+      multiply past it; the limiter cannot bring an infinite sample back.
+    - The siren's "reverbSend" (a slot's too) within +-levelBound: it scales the siren into the
+      reverb's input high-pass, which holds up to 10^4 times its input at DC. A send near the
+      float range overflows that filter to infinity, and the springs are fed NaN for good.
+    - levelBound is 10^6 (120 dB): far beyond any sound, and it keeps these signals many orders
+      of magnitude inside the float range.
+
+    Taken as stored, and why the engine copes:
+    - "porta": a time of 0 or below switches the glide off; a huge one slows it to a stop.
+    - "delaySend": the echo takes no send at or below 0, and lays at most full scale per sample
+      on the tape.
+    - the SE-1 settings: the model clamps its pitch to 20..7500 Hz, its depth to +-100 octaves
+      and its timing step to one cycle, floors CHARGE at a millisecond and FALL at a sample,
+      keeps the pulse width within 0.08..0.92 and the tone corner within 20 Hz..0.45 of the
+      rate, and works in double precision, where even the largest float drive stays finite
+      through its tanh.
+    - the reverb's "roomSize", "damping" and "dispersion": their setters derive amounts in 0..1.
+    - the integer fields: the voice and the model treat every value as one of their choices. */
+constexpr double ceilingMin = 0.0;
+constexpr double levelBound = 1.0e6;
 
 template <typename T>
 double get (const std::atomic<T>& field) noexcept
@@ -44,7 +63,8 @@ const SessionAttribute masterAttributes[]{
 const SessionAttribute limiterAttributes[]{
     {"enabled", Form::toggle, 1.0, 0.0, 1.0, [] (P& p) { return get (p.limiter.enabled); },
      [] (P& p, double v) { put (p.limiter.enabled, v); }},
-    {"ceiling", Form::number, 0.98, ceilingMin, ceilingMax, [] (P& p) { return get (p.limiter.ceiling); },
+    // No output could meet a ceiling below zero (see above).
+    {"ceiling", Form::number, 0.98, ceilingMin, unbounded, [] (P& p) { return get (p.limiter.ceiling); },
      [] (P& p, double v) { put (p.limiter.ceiling, v); }},
     {"attackMs", Form::number, 0.5, 0.1, 50.0, [] (P& p) { return get (p.limiter.attackMs); },
      [] (P& p, double v) { put (p.limiter.attackMs, v); }},
@@ -145,10 +165,10 @@ const SessionAttribute reverbAttributes[]{
      [] (P& p, double v) { p.springReverb.setRoomSize ((float) v); }},
     {"damping", Form::number, 0.5, -unbounded, unbounded, [] (P& p) { return get (p.springReverb.damping); },
      [] (P& p, double v) { p.springReverb.setDamping ((float) v); }},
-    {"wetLevel", Form::number, 0.33, 0.0, 1.0, [] (P& p) { return get (p.springReverb.wetLevel); },
+    // Bounded together: the two scale the reverb's output (see above).
+    {"wetLevel", Form::number, 0.33, -levelBound, levelBound, [] (P& p) { return get (p.springReverb.wetLevel); },
      [] (P& p, double v) { put (p.springReverb.wetLevel, v); }},
-    // The tank pair is widened by the raw width: beyond 0..1 it only adds level.
-    {"width", Form::number, 0.9, 0.0, 1.0, [] (P& p) { return get (p.springReverb.width); },
+    {"width", Form::number, 0.9, -levelBound, levelBound, [] (P& p) { return get (p.springReverb.width); },
      [] (P& p, double v) { p.springReverb.setWidth ((float) v); }},
     {"dispersion", Form::number, 0.62, -unbounded, unbounded, [] (P& p) { return get (p.springReverb.dispersion); },
      [] (P& p, double v) { p.springReverb.setDispersion ((float) v); }},
@@ -212,7 +232,7 @@ const SessionAttribute sirenAttributes[]{
      [] (P& p, double v) { put (p.sirenVoice.tremRate, v); }},
     {"tremDepth", Form::number, 0.0, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.tremDepth); },
      [] (P& p, double v) { put (p.sirenVoice.tremDepth, v); }},
-    {"porta", Form::number, 0.08, 0.0, portaMax, [] (P& p) { return get (p.sirenVoice.porta); },
+    {"porta", Form::number, 0.08, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.porta); },
      [] (P& p, double v) { put (p.sirenVoice.porta, v); }},
     {"decay", Form::number, 0.3, 0.01, 5.0, [] (P& p) { return get (p.sirenVoice.decay); },
      [] (P& p, double v) { put (p.sirenVoice.decay, v); }},
@@ -230,27 +250,28 @@ const SessionAttribute sirenAttributes[]{
      [] (P& p, double v) { put (p.sirenVoice.lfoRetrig, v); }},
     {"lfoStartPh", Form::number, 0.0, 0.0, 2.0, [] (P& p) { return get (p.sirenVoice.lfoStartPh); },
      [] (P& p, double v) { put (p.sirenVoice.lfoStartPh, v); }},
-    {"delaySend", Form::number, 1.0, 0.0, 1.0, [] (P& p) { return get (p.mixer.delaySend); },
+    {"delaySend", Form::number, 1.0, -unbounded, unbounded, [] (P& p) { return get (p.mixer.delaySend); },
      [] (P& p, double v) { put (p.mixer.delaySend, v); }},
-    {"reverbSend", Form::number, 0.75, 0.0, 1.0, [] (P& p) { return get (p.mixer.reverbSend); },
+    // Bounded: the send fills the reverb's input high-pass (see above).
+    {"reverbSend", Form::number, 0.75, -levelBound, levelBound, [] (P& p) { return get (p.mixer.reverbSend); },
      [] (P& p, double v) { put (p.mixer.reverbSend, v); }},
     // Written for the record; a restored session always plays the SE-1 model.
     {"engine", Form::integer, 1.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.engine); }, nullptr},
-    {"shPitch", Form::number, 250.0, shPitchMin, shPitchMax, [] (P& p) { return get (p.sirenVoice.se1.shPitch); },
+    {"shPitch", Form::number, 250.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shPitch); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shPitch, v); }},
-    {"shDepth", Form::number, 17.5, 0.0, shDepthMax, [] (P& p) { return get (p.sirenVoice.se1.shDepth); },
+    {"shDepth", Form::number, 17.5, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shDepth); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shDepth, v); }},
-    {"shRate", Form::number, 1.23, shRateMin, shRateMax, [] (P& p) { return get (p.sirenVoice.se1.shRate); },
+    {"shRate", Form::number, 1.23, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shRate); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shRate, v); }},
-    {"shCharge", Form::number, 100.0, shTimeMin, shTimeMax, [] (P& p) { return get (p.sirenVoice.se1.shCharge); },
+    {"shCharge", Form::number, 100.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shCharge); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shCharge, v); }},
-    {"shFall", Form::number, 440.0, shTimeMin, shTimeMax, [] (P& p) { return get (p.sirenVoice.se1.shFall); },
+    {"shFall", Form::number, 440.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shFall); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shFall, v); }},
-    {"shPW", Form::number, 0.47, 0.0, 1.0, [] (P& p) { return get (p.sirenVoice.se1.shPW); },
+    {"shPW", Form::number, 0.47, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shPW); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shPW, v); }},
-    {"shTone", Form::number, 4000.0, shToneMin, shToneMax, [] (P& p) { return get (p.sirenVoice.se1.shTone); },
+    {"shTone", Form::number, 4000.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shTone); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shTone, v); }},
-    {"shDrive", Form::number, 4.0, shDriveMin, shDriveMax, [] (P& p) { return get (p.sirenVoice.se1.shDrive); },
+    {"shDrive", Form::number, 4.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shDrive); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shDrive, v); }},
     {"shRoute", Form::integer, 2.0, -unbounded, unbounded, [] (P& p) { return get (p.sirenVoice.se1.shRoute); },
      [] (P& p, double v) { put (p.sirenVoice.se1.shRoute, v); }},
@@ -265,10 +286,12 @@ constexpr SessionElement element (const char* tag, const SessionAttribute (&attr
 //==============================================================================
 using SlotForm = SlotAttribute::Form;
 
-constexpr SlotAttribute slotNumber (const char* name, float SirenSlot::*field, float minimum, float maximum,
-                                    SlotForm form = SlotForm::floatText)
+constexpr float anyFloat = std::numeric_limits<float>::infinity();
+
+constexpr SlotAttribute slotNumber (const char* name, float SirenSlot::*field, SlotForm form = SlotForm::floatText,
+                                    float bound = anyFloat)
 {
-    return {name, form, field, nullptr, nullptr, minimum, maximum};
+    return {name, form, field, nullptr, nullptr, -bound, bound};
 }
 
 constexpr SlotAttribute slotInteger (const char* name, int SirenSlot::*field)
@@ -281,7 +304,6 @@ constexpr SlotAttribute slotToggle (const char* name, bool SirenSlot::*field)
     return {name, SlotForm::toggle, nullptr, nullptr, field, 0.0f, 0.0f};
 }
 
-constexpr auto f = [] (double v) { return (float) v; };
 } // namespace
 
 const std::array<SessionElement, 5> sessionElements{{
@@ -292,39 +314,40 @@ const std::array<SessionElement, 5> sessionElements{{
     element ("Siren", sirenAttributes),
 }};
 
-// A slot is recalled onto the voice, the sends and the SE-1 model, so it keeps to the same
-// ranges as the session's own siren.
+// A slot reaches the engine only when it is recalled, and the recall clamps every voice field
+// to the voice's own ranges itself; the send levels and the SE-1 settings it writes as they are,
+// so those keep to the session's own bounds (only the reverb send has one).
 const std::array<SlotAttribute, 32> slotAttributes{{
     slotToggle ("valid", &SirenSlot::valid),
-    slotNumber ("pitch", &SirenSlot::pitch, 30.0f, 3000.0f),
-    slotNumber ("rate", &SirenSlot::rate, 0.01f, 30.0f),
-    slotNumber ("depth", &SirenSlot::depth, 0.0f, 48.0f),
-    slotNumber ("tone", &SirenSlot::tone, 0.0f, 1.0f),
-    slotNumber ("porta", &SirenSlot::porta, 0.0f, f (portaMax)),
-    slotNumber ("decayTime", &SirenSlot::decayTime, 0.01f, 5.0f),
-    slotNumber ("delaySend", &SirenSlot::delaySend, 0.0f, 1.0f),
-    slotNumber ("reverbSend", &SirenSlot::reverbSend, 0.0f, 1.0f),
-    slotNumber ("volume", &SirenSlot::volume, 0.0f, 1.0f),
-    slotNumber ("tremRate", &SirenSlot::tremRate, 0.0f, 30.0f),
-    slotNumber ("tremDepth", &SirenSlot::tremDepth, 0.0f, 1.0f),
+    slotNumber ("pitch", &SirenSlot::pitch),
+    slotNumber ("rate", &SirenSlot::rate),
+    slotNumber ("depth", &SirenSlot::depth),
+    slotNumber ("tone", &SirenSlot::tone),
+    slotNumber ("porta", &SirenSlot::porta),
+    slotNumber ("decayTime", &SirenSlot::decayTime),
+    slotNumber ("delaySend", &SirenSlot::delaySend),
+    slotNumber ("reverbSend", &SirenSlot::reverbSend, SlotForm::floatText, (float) levelBound),
+    slotNumber ("volume", &SirenSlot::volume),
+    slotNumber ("tremRate", &SirenSlot::tremRate),
+    slotNumber ("tremDepth", &SirenSlot::tremDepth),
     slotInteger ("modFlags", &SirenSlot::modFlags),
     slotInteger ("wave", &SirenSlot::wave),
     slotInteger ("lfoWave", &SirenSlot::lfoWave),
     slotInteger ("mode", &SirenSlot::mode),
     slotToggle ("subOn", &SirenSlot::subOn),
     slotToggle ("lfo2On", &SirenSlot::lfo2On),
-    slotNumber ("lfo2Rate", &SirenSlot::lfo2Rate, 0.1f, 30.0f),
-    slotNumber ("lfo2Depth", &SirenSlot::lfo2Depth, 0.0f, 12.0f),
+    slotNumber ("lfo2Rate", &SirenSlot::lfo2Rate),
+    slotNumber ("lfo2Depth", &SirenSlot::lfo2Depth),
     slotToggle ("lfoRetrig", &SirenSlot::lfoRetrig),
-    slotNumber ("lfoStartPh", &SirenSlot::lfoStartPh, 0.0f, 2.0f),
+    slotNumber ("lfoStartPh", &SirenSlot::lfoStartPh),
     slotInteger ("engine", &SirenSlot::engine),
-    slotNumber ("shPitch", &SirenSlot::shPitch, f (shPitchMin), f (shPitchMax)),
-    slotNumber ("shDepth", &SirenSlot::shDepth, 0.0f, f (shDepthMax)),
-    slotNumber ("shRate", &SirenSlot::shRate, f (shRateMin), f (shRateMax)),
-    slotNumber ("shCharge", &SirenSlot::shCharge, f (shTimeMin), f (shTimeMax)),
-    slotNumber ("shFall", &SirenSlot::shFall, f (shTimeMin), f (shTimeMax)),
-    slotNumber ("shPW", &SirenSlot::shPW, 0.0f, 1.0f),
-    slotNumber ("shTone", &SirenSlot::shTone, f (shToneMin), f (shToneMax), SlotForm::number),
-    slotNumber ("shDrive", &SirenSlot::shDrive, f (shDriveMin), f (shDriveMax), SlotForm::number),
+    slotNumber ("shPitch", &SirenSlot::shPitch),
+    slotNumber ("shDepth", &SirenSlot::shDepth),
+    slotNumber ("shRate", &SirenSlot::shRate),
+    slotNumber ("shCharge", &SirenSlot::shCharge),
+    slotNumber ("shFall", &SirenSlot::shFall),
+    slotNumber ("shPW", &SirenSlot::shPW),
+    slotNumber ("shTone", &SirenSlot::shTone, SlotForm::number),
+    slotNumber ("shDrive", &SirenSlot::shDrive, SlotForm::number),
     slotInteger ("shRoute", &SirenSlot::shRoute),
 }};

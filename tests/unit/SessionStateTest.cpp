@@ -88,13 +88,14 @@ struct EngineRow
 };
 
 constexpr double huge = 1.0e30;
+constexpr double level = 1.0e6; // the bound on the levels the reverb multiplies in
 
 // Every engine attribute, in the document's order.
 const EngineRow engineRows[]{
     {"Master", "uiScale", number, "1.5", 1.5, 1.0, 0.5, 2.0},
 
     {"Limiter", "enabled", toggle, "0", 0, 1, 0, 0},
-    {"Limiter", "ceiling", number, "0.5", 0.5, 0.98, 0.25, 1.0},
+    {"Limiter", "ceiling", number, "0.5", 0.5, 0.98, 0, huge}, // no output could meet one below 0
     {"Limiter", "attackMs", number, "2.5", 2.5, 0.5, 0.1, 50.0},
     {"Limiter", "releaseMs", number, "250", 250, 100, 10, 1000},
 
@@ -124,8 +125,8 @@ const EngineRow engineRows[]{
 
     {"Reverb", "roomSize", number, "0.8", 0.8, 0.5, -huge, huge}, // the setter keeps its amount in 0..1
     {"Reverb", "damping", number, "0.2", 0.2, 0.5, -huge, huge},
-    {"Reverb", "wetLevel", number, "0.6", 0.6, 0.33, 0, 1},
-    {"Reverb", "width", number, "0.4", 0.4, 0.9, 0, 1},
+    {"Reverb", "wetLevel", number, "0.6", 0.6, 0.33, -level, level},
+    {"Reverb", "width", number, "0.4", 0.4, 0.9, -level, level},
     {"Reverb", "dispersion", number, "0.3", 0.3, 0.62, 0, 0.9},
     {"Reverb", "dwell", number, "0.7", 0.7, 0.35, 0, 1},
     {"Reverb", "enabled", toggle, "0", 0, 1, 0, 0},
@@ -148,7 +149,7 @@ const EngineRow engineRows[]{
     {"Siren", "dubFxOn", toggle, "1", 1, 0, 0, 0},
     {"Siren", "tremRate", number, "4", 4, 0, 0, 30},
     {"Siren", "tremDepth", number, "0.5", 0.5, 0, 0, 1},
-    {"Siren", "porta", number, "0.3", 0.3, 0.08, 0, 2},
+    {"Siren", "porta", number, "0.3", 0.3, 0.08, -huge, huge},
     {"Siren", "decay", number, "1.5", 1.5, 0.3, 0.01, 5},
     {"Siren", "subOn", toggle, "1", 1, 0, 0, 0},
     {"Siren", "lfoWave", integer, "2", 2, 0, 0, 0},
@@ -157,17 +158,17 @@ const EngineRow engineRows[]{
     {"Siren", "lfo2Depth", number, "3", 3, 0, 0, 12},
     {"Siren", "lfoRetrig", toggle, "0", 0, 1, 0, 0},
     {"Siren", "lfoStartPh", number, "1.5", 1.5, 0, 0, 2},
-    {"Siren", "delaySend", number, "0.25", 0.25, 1, 0, 1},
-    {"Siren", "reverbSend", number, "0.5", 0.5, 0.75, 0, 1},
+    {"Siren", "delaySend", number, "0.25", 0.25, 1, -huge, huge},
+    {"Siren", "reverbSend", number, "0.5", 0.5, 0.75, -level, level},
     {"Siren", "engine", integer, "0", 1, 1, 1, 1}, // a restored session always plays the SE-1 model
-    {"Siren", "shPitch", number, "30", 30, 250, 20, 3000},
-    {"Siren", "shDepth", number, "30", 30, 17.5, 0, 48},
-    {"Siren", "shRate", number, "0.5", 0.5, 1.23, 0.01, 30},
-    {"Siren", "shCharge", number, "800", 800, 100, 1, 12000},
-    {"Siren", "shFall", number, "2000", 2000, 440, 1, 12000},
-    {"Siren", "shPW", number, "0.8", 0.8, 0.47, 0, 1},
-    {"Siren", "shTone", number, "6000", 6000, 4000, 100, 20000},
-    {"Siren", "shDrive", number, "6", 6, 4, 0.1, 16},
+    {"Siren", "shPitch", number, "30", 30, 250, -huge, huge},
+    {"Siren", "shDepth", number, "30", 30, 17.5, -huge, huge},
+    {"Siren", "shRate", number, "0.5", 0.5, 1.23, -huge, huge},
+    {"Siren", "shCharge", number, "800", 800, 100, -huge, huge},
+    {"Siren", "shFall", number, "2000", 2000, 440, -huge, huge},
+    {"Siren", "shPW", number, "0.8", 0.8, 0.47, -huge, huge},
+    {"Siren", "shTone", number, "6000", 6000, 4000, -huge, huge},
+    {"Siren", "shDrive", number, "6", 6, 4, -huge, huge},
     {"Siren", "shRoute", integer, "1", 1, 2, 2, 2},
 };
 
@@ -185,36 +186,36 @@ struct SlotRow
 
 const SlotRow slotRows[]{
     {"valid", toggle, "1", 1, 0, 0, 0},
-    {"pitch", number, "440", 440, 150, 30, 3000},
-    {"rate", number, "2", 2, 0.35, 0.01, 30},
-    {"depth", number, "12", 12, 24, 0, 48},
-    {"tone", number, "0.7", 0.7, 0.3, 0, 1},
-    {"porta", number, "0.2", 0.2, 0.08, 0, 2},
-    {"decayTime", number, "1.2", 1.2, 0.3, 0.01, 5},
-    {"delaySend", number, "0.9", 0.9, 0.5, 0, 1},
-    {"reverbSend", number, "0.4", 0.4, 0, 0, 1},
-    {"volume", number, "0.5", 0.5, 0.75, 0, 1},
-    {"tremRate", number, "6", 6, 0, 0, 30},
-    {"tremDepth", number, "0.3", 0.3, 0, 0, 1},
+    {"pitch", number, "440", 440, 150, -huge, huge},
+    {"rate", number, "2", 2, 0.35, -huge, huge},
+    {"depth", number, "12", 12, 24, -huge, huge},
+    {"tone", number, "0.7", 0.7, 0.3, -huge, huge},
+    {"porta", number, "0.2", 0.2, 0.08, -huge, huge},
+    {"decayTime", number, "1.2", 1.2, 0.3, -huge, huge},
+    {"delaySend", number, "0.9", 0.9, 0.5, -huge, huge},
+    {"reverbSend", number, "0.4", 0.4, 0, -level, level},
+    {"volume", number, "0.5", 0.5, 0.75, -huge, huge},
+    {"tremRate", number, "6", 6, 0, -huge, huge},
+    {"tremDepth", number, "0.3", 0.3, 0, -huge, huge},
     {"modFlags", integer, "3", 3, 1, 1, 1},
     {"wave", integer, "0", 0, 3, 3, 3},
     {"lfoWave", integer, "3", 3, 1, 1, 1},
     {"mode", integer, "5", 5, 2, 2, 2},
     {"subOn", toggle, "1", 1, 0, 0, 0},
     {"lfo2On", toggle, "0", 0, 1, 0, 0},
-    {"lfo2Rate", number, "8", 8, 5, 0.1, 30},
-    {"lfo2Depth", number, "2", 2, 0, 0, 12},
+    {"lfo2Rate", number, "8", 8, 5, -huge, huge},
+    {"lfo2Depth", number, "2", 2, 0, -huge, huge},
     {"lfoRetrig", toggle, "0", 0, 1, 0, 0},
-    {"lfoStartPh", number, "1", 1, 0, 0, 2},
+    {"lfoStartPh", number, "1", 1, 0, -huge, huge},
     {"engine", integer, "1", 1, 0, 0, 0},
-    {"shPitch", number, "35", 35, 250, 20, 3000},
-    {"shDepth", number, "20", 20, 17.5, 0, 48},
-    {"shRate", number, "3", 3, 1.23, 0.01, 30},
-    {"shCharge", number, "50", 50, 100, 1, 12000},
-    {"shFall", number, "900", 900, 440, 1, 12000},
-    {"shPW", number, "0.6", 0.6, 0.47, 0, 1},
-    {"shTone", number, "2500", 2500, 4000, 100, 20000},
-    {"shDrive", number, "2", 2, 4, 0.1, 16},
+    {"shPitch", number, "35", 35, 250, -huge, huge},
+    {"shDepth", number, "20", 20, 17.5, -huge, huge},
+    {"shRate", number, "3", 3, 1.23, -huge, huge},
+    {"shCharge", number, "50", 50, 100, -huge, huge},
+    {"shFall", number, "900", 900, 440, -huge, huge},
+    {"shPW", number, "0.6", 0.6, 0.47, -huge, huge},
+    {"shTone", number, "2500", 2500, 4000, -huge, huge},
+    {"shDrive", number, "2", 2, 4, -huge, huge},
     {"shRoute", integer, "3", 3, 2, 2, 2},
 };
 
@@ -410,6 +411,65 @@ TEST (SessionState, EverySlotFieldRoundTripsWithTheSlotDefaultAndItsRange)
             EXPECT_TRUE (nearlyEqual (slotElement (*saved, 1)->getDoubleAttribute (row.name), row.expected))
                 << row.name;
         }
+    }
+}
+
+TEST (SessionState, ValuesWithoutARangeAreKeptUpToTheBoundsTheEngineNeeds)
+{
+    // Beside the rows' round trips: the stored values the reader once narrowed, and the edges
+    // of the bounds it keeps.
+    const struct
+    {
+        const char* element; // "Slot": entry 2 of the slots
+        const char* name;
+        const char* text;
+        double expected;
+    } cases[]{
+        {"Limiter", "ceiling", "0.1", 0.1},
+        {"Limiter", "ceiling", "0", 0},
+        {"Limiter", "ceiling", "-0.001", 0},
+        {"Limiter", "ceiling", "1.5", 1.5},
+        {"Limiter", "ceiling", "3.4e38", 3.4e38}, // the largest a float holds
+        {"Limiter", "ceiling", "3.5e38", 0.98},   // beyond a float: as if missing
+        {"Siren", "porta", "5", 5},
+        {"Siren", "porta", "-1", -1},
+        {"Siren", "delaySend", "4", 4},
+        {"Siren", "shPitch", "10", 10},
+        {"Siren", "shPitch", "-3.4e38", -3.4e38},
+        {"Siren", "shDrive", "0", 0},
+        {"Siren", "shCharge", "0", 0},
+        {"Siren", "reverbSend", "2", 2},
+        {"Siren", "reverbSend", "1e6", 1.0e6},
+        {"Siren", "reverbSend", "1000001", 1.0e6},
+        {"Reverb", "wetLevel", "-2", -2},
+        {"Reverb", "wetLevel", "-1000001", -1.0e6},
+        {"Reverb", "width", "3", 3},
+        {"Reverb", "width", "2e6", 1.0e6},
+        {"Slot", "pitch", "10", 10},
+        {"Slot", "volume", "7", 7},
+        {"Slot", "decayTime", "0", 0},
+        {"Slot", "reverbSend", "-2e6", -1.0e6},
+    };
+
+    Sessions sessions;
+    auto source = sessions.make();
+    const auto busy = busyDocument (*source);
+
+    for (const auto& c : cases)
+    {
+        const bool inSlot = juce::String (c.element) == "Slot";
+        auto document = std::make_unique<juce::XmlElement> (*busy);
+        auto* e = inSlot ? slotElement (*document, 2) : document->getChildByName (c.element);
+        e->setAttribute (c.name, c.text);
+
+        auto target = sessions.make();
+        restore (*target, *document);
+
+        const auto saved = documentOf (*target);
+        const double actual =
+            inSlot ? slotElement (*saved, 2)->getDoubleAttribute (c.name) : savedValue (*saved, c.element, c.name);
+        EXPECT_TRUE (nearlyEqual (actual, c.expected)) << c.element << "/" << c.name << " stored as \"" << c.text
+                                                       << "\": saved " << actual << ", expected " << c.expected;
     }
 }
 
@@ -948,6 +1008,130 @@ TEST (SessionState, TruncatedBlocksChangeNothingAtAnyLength)
     p->setStateInformation (whole.getData(), (int) whole.getSize() - 1);
     EXPECT_TRUE (p->editorRefreshPending.load());
     EXPECT_EQ (p->sirenVoice.se1.shPitch.load(), 33.0f);
+}
+
+//==============================================================================
+namespace
+{
+struct Played
+{
+    bool finite = true;
+    float peak = 0.0f;
+};
+
+/** Both siren engines in turn (a session restores FQ1; the panel may choose FQ2), each held
+    with a crash on the springs and then let go, through the whole chain. */
+Played playBothEngines (KlaxtorAudioProcessor& p, double rate, int block)
+{
+    Played played;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+
+    const auto run = [&] (double seconds)
+    {
+        for (int pos = 0; pos < (int) (rate * seconds); pos += block)
+        {
+            p.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i)
+                {
+                    const float x = buffer.getSample (c, i);
+                    played.finite = played.finite && std::isfinite (x);
+                    played.peak = std::max (played.peak, std::abs (x));
+                }
+        }
+    };
+
+    for (const int engine : {1, 0})
+    {
+        p.sirenVoice.engine.store (engine);
+
+        for (const char* id : {"gate", "crash"})
+            p.apvts.getParameter (id)->setValueNotifyingHost (1.0f);
+        run (0.2);
+
+        for (const char* id : {"gate", "crash"})
+            p.apvts.getParameter (id)->setValueNotifyingHost (0.0f);
+        run (0.2);
+    }
+
+    return played;
+}
+
+/** The stored text that the reader takes to the lowest or the highest value it accepts. */
+const char* extremeText (Form form, bool highest)
+{
+    switch (form)
+    {
+        case number:
+            return highest ? "3.4028234e38" : "-3.4028234e38";
+        case integer:
+            return highest ? "2147483647" : "-2147483648";
+        case toggle:
+            break;
+    }
+
+    return highest ? "1" : "0";
+}
+} // namespace
+
+TEST (SessionState, EveryAcceptedExtremePlaysFiniteAndUnderTheCeiling)
+{
+    Sessions sessions;
+    auto source = sessions.make();
+    auto base = documentOf (*source);
+
+    // Only the engine elements: stored parameter values would stand in for some of them.
+    base->removeChildElement (base->getChildByName ("Klaxtor"), true);
+
+    struct Case
+    {
+        juce::String what;
+        std::unique_ptr<juce::XmlElement> document;
+    };
+    std::vector<Case> cases;
+
+    for (const bool highest : {false, true})
+    {
+        auto all = std::make_unique<juce::XmlElement> (*base);
+
+        for (const auto& row : engineRows)
+        {
+            auto one = std::make_unique<juce::XmlElement> (*base);
+            one->getChildByName (row.element)->setAttribute (row.name, extremeText (row.form, highest));
+
+            // Every stage stays switched on for the values to meet in.
+            if (row.form != toggle)
+                all->getChildByName (row.element)->setAttribute (row.name, extremeText (row.form, highest));
+            cases.push_back (
+                {juce::String (row.element) + "/" + row.name + (highest ? " highest" : " lowest"), std::move (one)});
+        }
+
+        cases.push_back ({highest ? "everything highest" : "everything lowest", std::move (all)});
+    }
+
+    for (const auto& c : cases)
+    {
+        const bool everything = c.what.startsWith ("everything");
+
+        for (const double rate :
+             everything ? std::vector<double>{22050.0, 48000.0, 192000.0} : std::vector<double>{44100.0})
+        {
+            auto p = sessions.make();
+            p->prepareToPlay (rate, 512);
+            restore (*p, *c.document);
+
+            const float ceiling = p->limiter.ceiling.load();
+            const bool limited = p->limiter.enabled.load();
+            const auto played = playBothEngines (*p, rate, 512);
+            const auto where = c.what + " at " + juce::String (rate) + " Hz";
+            EXPECT_TRUE (played.finite) << where;
+
+            if (limited)
+                EXPECT_LE (played.peak, ceiling) << where;
+        }
+    }
 }
 
 //==============================================================================
