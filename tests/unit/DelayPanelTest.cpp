@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "DesktopWindows.h"
 #include "PixelChecks.h"
 #include "engine/dsp/TapeDelay.h"
 #include "engine/TempoState.h"
@@ -679,6 +680,48 @@ TEST_F (DelayPanelTest, TapeCharacterShowsAndWritesTheEchosCharacter)
     EXPECT_NEAR (reopened.getKnob (7).slider.getValue(), 400.0, 1.0e-3);
     EXPECT_DOUBLE_EQ (reopened.getKnob (0).slider.getValue(), 0.0);
 }
+// A host deletes the editor and then the instrument. The call-out writes the echo while it is
+// open, so none may be left on the desktop once the panel is gone.
+TEST_F (DelayPanelTest, TapeCharacterCallOutClosesWithThePanel)
+{
+    if (!testing_support::canOpenDesktopWindows())
+        GTEST_SKIP() << "the call-out is a desktop window: it needs a display and a JUCE application";
+
+    const auto findCallOut = []() -> juce::CallOutBox*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
+                return box;
+        return nullptr;
+    };
+
+    auto echo = std::make_unique<TapeDelay>();
+    echo->prepare ({48000.0, 512, 2});
+    auto owner = std::make_unique<DelayPanel> (echo.get(), &tempo);
+    click (owner->tapeCharacterButton);
+
+    auto* box = findCallOut();
+    ASSERT_NE (box, nullptr);
+    TapeCharacterCallout* content = nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* callOut = dynamic_cast<TapeCharacterCallout*> (child))
+            content = callOut;
+    ASSERT_NE (content, nullptr);
+
+    juce::Component::SafePointer<KnobComponent> wowRate (&content->getKnob (0));
+    turn (*wowRate, 2.5);
+    EXPECT_FLOAT_EQ (echo->wowRate.load(), 2.5f);
+
+    owner.reset();
+    echo.reset();
+    EXPECT_EQ (findCallOut(), nullptr);
+    EXPECT_EQ (wowRate, nullptr);
+
+    if (wowRate != nullptr)
+        turn (*wowRate, 1.0); // what the user could still do: a write into the freed echo
+}
+
 TEST_F (DelayPanelTest, DockedTapeCharacterWritesTheSameFieldsInTwoRows)
 {
     TapeCharacterPanel docked (&delay);

@@ -591,7 +591,6 @@ void DelayPanel::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 void DelayPanel::showTapeCharacter()
 {
-    auto content = std::make_unique<TapeCharacterCallout> (*delay);
-    const auto area = tapeCharacterButton.getScreenBounds();
-    juce::CallOutBox::launchAsynchronously (std::move (content), area, nullptr);
+    tapeCharacterCallOut.launch (std::make_unique<TapeCharacterCallout> (*delay),
+                                 tapeCharacterButton.getScreenBounds());
 }

@@ -7,6 +7,7 @@
 
 #include "engine/dsp/TapeDelay.h"
 #include "engine/TempoState.h"
+#include "OwnedCallOut.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/StepArrowButton.h"
 #include "ui/lookandfeel/VUMeter.h"
@@ -115,6 +116,9 @@ public:
     juce::ToggleButton dotToggle{"DOT"};
     bool syncEnabled = false;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    // The TAPE CHARACTER call-out writes the echo while it is open: it closes with the panel
+    // at the latest, before the echo can go.
+    OwnedCallOut tapeCharacterCallOut;
 
 private:
     void setUpKnobs();
