@@ -197,6 +197,66 @@ TEST_F (KnobComponentTest, AbandonedEntryLeavesValueAlone)
     }
 }
 
+// The keys as the user presses them in the field: Return commits what was typed, even when it
+// reads just like the read-out ("12" under a knob at 12.7); Escape leaves the knob alone.
+TEST_F (KnobComponentTest, ReturnCommitsAndEscapeCancels)
+{
+    struct Case
+    {
+        double start;
+        const char* typed; // nullptr: nothing typed
+        int key;
+        double expected;
+    };
+
+    const int returnKey = juce::KeyPress::returnKey, escapeKey = juce::KeyPress::escapeKey;
+    // clang-format off
+    const Case cases[] = {
+        { 12.7, "12", returnKey, 12.0 },     { 12.7, "12", escapeKey, 12.7 },
+        { 12.7, "30", returnKey, 30.0 },     { 12.7, "30", escapeKey, 12.7 },
+        { 1500.0, "1.5", returnKey, 1.5 },   { 1500.0, "1.5", escapeKey, 1500.0 }, // the read-out says 1.5k
+        { 0.5, "0.50", returnKey, 0.5 },     { -12.7, "-12", returnKey, -12.0 },
+        { 12.73456, nullptr, returnKey, 12.73456 }, // untouched: not rounded to the field's digits
+        { 12.73456, nullptr, escapeKey, 12.73456 },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        const juce::String what = juce::String (c.start) + " typed \"" + (c.typed != nullptr ? c.typed : "") + "\" " +
+                                  (c.key == returnKey ? "Return" : "Escape");
+        SCOPED_TRACE (what);
+
+        KnobComponent knob ("DEPTH", -2000.0, 2000.0, c.start);
+        knob.setBounds (0, 0, 80, 100);
+        int heard = 0;
+        knob.slider.onValueChange = [&]
+        {
+            ++heard;
+            knob.updateValueLabel();
+        };
+
+        knob.valueLabel.showEditor();
+        auto* editor = knob.valueLabel.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        // Typed over the selected value. Without a window nothing has the keyboard focus, and a
+        // change message would make the field close as on a click elsewhere: none is sent.
+        if (c.typed != nullptr)
+            editor->setText (c.typed, false);
+
+        editor->keyPressed (juce::KeyPress (c.key));
+        // The field answers its keys through a message of its own.
+        for (int round = 0; round < 200 && knob.valueLabel.isBeingEdited(); ++round)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+
+        EXPECT_FALSE (knob.valueLabel.isBeingEdited());
+        EXPECT_DOUBLE_EQ (knob.slider.getValue(), c.expected);
+        EXPECT_EQ (heard, c.expected != c.start ? 1 : 0);
+        KnobComponent reference ("DEPTH", -2000.0, 2000.0, c.expected);
+        EXPECT_EQ (knob.valueLabel.getText(), reference.valueLabel.getText());
+    }
+}
+
 //==============================================================================
 TEST_F (KnobComponentTest, LayoutCaptionBelow)
 {

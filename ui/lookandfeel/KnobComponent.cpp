@@ -128,16 +128,14 @@ void KnobComponent::prepareValueEditor()
     if (editor == nullptr)
         return;
 
-    readOutWhenEditorOpened = valueLabel.getText();
-    editorOpen = true;
-
     const juce::Font font (juce::Font::getDefaultMonospacedFontName(), editorFontHeight, juce::Font::plain);
     editor->setFont (font);
     editor->applyFontToAllText (font);
     editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (editorGround));
     editor->setColour (juce::TextEditor::textColourId, juce::Colour (editorText));
     editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (editorOutline));
-    editor->setText (juce::String (slider.getValue(), editorDecimals), false);
+    editorOpeningText = juce::String (slider.getValue(), editorDecimals);
+    editor->setText (editorOpeningText, false);
     editor->selectAll();
 }
 
@@ -145,12 +143,7 @@ void KnobComponent::commitValueEditor()
 {
     const auto text = valueLabel.getText();
 
-    // Escape, or a panel refreshing the read-out while the user types, closes the field
-    // with the old read-out still in the label. Parsing that would turn "1.5k" into 1.5.
-    const bool abandoned = editorOpen && text == readOutWhenEditorOpened;
-    editorOpen = false;
-
-    if (!abandoned)
+    if (valueLabel.isCommittingEntry() && text != editorOpeningText)
     {
         const double typed = text.getDoubleValue();
 
@@ -164,6 +157,13 @@ void KnobComponent::commitValueEditor()
     }
 
     updateValueLabel();
+}
+
+void KnobComponent::ValueReadOut::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    // The label takes the field's text and then closes it, which runs commitValueEditor.
+    const juce::ScopedValueSetter<bool> committingEntry (committing, true);
+    juce::Label::textEditorReturnKeyPressed (editor);
 }
 
 void KnobComponent::paint (juce::Graphics& g)

@@ -37,27 +37,42 @@ public:
     // own colours.
     void prepareValueEditor();
 
-    // The read-out's editor closed: a typed finite number moves the knob (clamped into
-    // its range, with notification); anything else is dropped. The read-out is always
-    // rebuilt from the knob's value.
+    // The read-out's editor closed. A committed entry that is a finite number moves the knob
+    // (clamped into its range, with notification), even to the value the read-out showed;
+    // anything else, and every dropped entry, leaves it alone. The read-out is always rebuilt
+    // from the knob's value.
     void commitValueEditor();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The value read-out. It tells an entry that is committed (Return, or a click elsewhere,
+        which keeps what was typed) from one that is dropped (Escape, or the read-out being
+        refreshed under the field): the text alone cannot, since the user may type just what
+        the read-out shows. */
+    class ValueReadOut : public juce::Label
+    {
+    public:
+        /** True while the label takes in a committed entry, until its field has gone. */
+        bool isCommittingEntry() const noexcept { return committing; }
+
+    private:
+        void textEditorReturnKeyPressed (juce::TextEditor&) override;
+
+        bool committing = false;
+    };
+
     juce::Label titleLabel;
-    juce::Label valueLabel;
+    ValueReadOut valueLabel;
     bool titleOnTop = false;
     juce::Slider slider;
     juce::String suffix;
     std::function<juce::String (double)> textFromValue;
 
 private:
-    // The read-out as it stood when its editor opened. The label calls commitValueEditor
-    // also when the edit is abandoned (Escape, or a refresh of the read-out while typing);
-    // the label then still holds this text, which is no entry of the user's.
-    juce::String readOutWhenEditorOpened;
-    bool editorOpen = false;
+    // What the field showed when it opened: committed untouched, it leaves the knob alone
+    // rather than rounding it to the field's four decimals.
+    juce::String editorOpeningText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobComponent)
 };
