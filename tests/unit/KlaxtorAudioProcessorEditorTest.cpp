@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/lookandfeel/ButtonCaptions.h"
 #include "ui/lookandfeel/MidiLearnState.h"
 
 // The editor is built, sized and painted headless: no window is put on the desktop.
@@ -343,6 +346,43 @@ TEST_F (KlaxtorAudioProcessorEditorLayout, HeaderButtonsFollowTheScale)
     }
 }
 
+// At every size each header caption fits its button, clear of the face's rims, in the font
+// the header draws it with: none is cut short ("MIDI LEA..." at 75 %).
+TEST_F (KlaxtorAudioProcessorEditorLayout, HeaderCaptionsFitAtEverySize)
+{
+    Editor editor (processor); // its look-and-feel gives the captions their typeface
+
+    for (const int percent : Editor::interfaceScalePercents)
+    {
+        SCOPED_TRACE (percent);
+        editor.interfaceSizeChosen (percent);
+        const float scale = (float) percent / 100.0f;
+        const auto px = [scale] (int designUnits) { return juce::roundToInt ((float) designUnits * scale); };
+
+        struct Caption
+        {
+            juce::String text;
+            juce::Rectangle<int> bounds;
+        };
+        std::vector<Caption> captions{{"SETTINGS", {px (1256), px (9), px (72), px (20)}}}; // standalone only
+        for (const auto* text : {"MIDI LEARN", "?"})
+            if (auto* button = findButton (editor, text))
+                captions.push_back ({text, button->getBounds()});
+        const auto sizeCaption = juce::String (percent) + "%";
+        if (auto* button = findButton (editor, sizeCaption))
+            captions.push_back ({sizeCaption, button->getBounds()});
+        ASSERT_EQ (captions.size(), 4u);
+
+        for (const auto& caption : captions)
+        {
+            const auto w = (float) caption.bounds.getWidth(), h = (float) caption.bounds.getHeight();
+            const auto font = makeHeaderCaptionFont (caption.text, w, h);
+            EXPECT_LE (font.getStringWidthFloat (caption.text), w - 8.0f + 0.01f) << caption.text << " in " << w;
+            EXPECT_GE (font.getHeight(), 6.5f) << caption.text;
+        }
+    }
+}
+
 // The quick-guide button shows and hides the guide's place.
 TEST_F (KlaxtorAudioProcessorEditorLayout, HelpButtonTogglesTheGuide)
 {
@@ -367,10 +407,15 @@ TEST_F (KlaxtorAudioProcessorEditorScaleMenu, OffersSixSizesWithTheCurrentOneTic
 {
     Editor editor (processor);
 
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto userArea = display != nullptr ? std::optional (display->userArea) : std::nullopt;
+
     for (const int current : {75, 110, 150})
     {
         editor.interfaceSizeChosen (current);
         const auto menu = editor.createInterfaceSizeMenu();
+        const auto onThisDisplay = Editor::createInterfaceSizeMenu (current, userArea);
+        juce::PopupMenu::MenuItemIterator expected (onThisDisplay);
 
         juce::StringArray texts;
         juce::Array<int> ticked;
@@ -379,13 +424,60 @@ TEST_F (KlaxtorAudioProcessorEditorScaleMenu, OffersSixSizesWithTheCurrentOneTic
             const auto& item = it.getItem();
             texts.add (item.text);
             EXPECT_EQ (item.text, juce::String (item.itemID) + "%") << "the item's result is its percentage";
-            EXPECT_TRUE (item.isEnabled);
+            ASSERT_TRUE (expected.next());
+            EXPECT_EQ (item.isEnabled, expected.getItem().isEnabled) << "offered as the main display allows";
             if (item.isTicked)
                 ticked.add (item.itemID);
         }
 
         EXPECT_EQ (texts.joinIntoString (" "), "75% 90% 100% 110% 125% 150%");
         EXPECT_EQ (ticked, juce::Array<int>{current});
+    }
+}
+
+// The sizes offered, as a function of the user area of the display: those whose whole window
+// (every section expanded) fits with the margins the start size keeps; the others are greyed.
+TEST (KlaxtorAudioProcessorEditorSizeMenu, OffersTheSizesThatFitTheDisplay)
+{
+    struct Case
+    {
+        std::optional<juce::Rectangle<int>> userArea;
+        const char* offered;
+        const char* why;
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        { juce::Rectangle<int> (0, 0, 1920, 1080), "75 90 100 110", "125 % is 1905 wide, one pixel too many" },
+        { juce::Rectangle<int> (0, 0, 1920, 1040), "75 90 100 110", "a taskbar takes height, not width" },
+        { juce::Rectangle<int> (0, 0, 1921, 732), "75 90 100 110 125", "125 % is 1905 x 672, an exact fit" },
+        { juce::Rectangle<int> (0, 0, 1921, 731), "75 90 100 110", "one pixel lower" },
+        { juce::Rectangle<int> (0, 0, 2560, 1440), "75 90 100 110 125 150", "every size" },
+        { juce::Rectangle<int> (1920, 0, 2560, 1400), "75 90 100 110 125 150", "a second display: only its size counts" },
+        { juce::Rectangle<int> (0, 0, 1400, 800), "75 90", "100 % is 1524 wide" },
+        { juce::Rectangle<int> (0, 0, 1366, 728), "75", "90 % is 1372 wide" },
+        { juce::Rectangle<int> (0, 0, 2400, 700), "75 90 100 110", "wide but low: 125 % is 672 high" },
+        { juce::Rectangle<int> (0, 0, 1000, 600), "", "too small for any size" },
+        { std::nullopt, "75 90 100 110 125 150", "no display known: every size" },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        juce::StringArray offered;
+        int ticked = 0;
+        const auto menu = Editor::createInterfaceSizeMenu (150, c.userArea);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            if (it.getItem().isEnabled)
+                offered.add (juce::String (it.getItem().itemID));
+            if (it.getItem().isTicked)
+                ticked = it.getItem().itemID;
+        }
+
+        EXPECT_EQ (offered.joinIntoString (" "), c.offered);
+        EXPECT_EQ (ticked, 150) << "the size in use stays ticked, offered or not";
     }
 }
 

@@ -31,10 +31,14 @@ constexpr float maximumScale = 2.0f;
 constexpr int displayMarginWidth = 16;
 constexpr int displayMarginHeight = 60;
 
-bool fitsOnDisplay (float scale, int availableWidth, int availableHeight)
+// Always tested at the full height, so expanding a section later never pushes the window off
+// the display.
+bool fitsOnDisplay (float scale, juce::Rectangle<int> userArea)
 {
-    return juce::roundToInt ((float) KlaxtorAudioProcessorEditor::designWidth * scale) <= availableWidth &&
-           juce::roundToInt ((float) KlaxtorAudioProcessorEditor::designHeightExpanded * scale) <= availableHeight;
+    return juce::roundToInt ((float) KlaxtorAudioProcessorEditor::designWidth * scale) <=
+               userArea.getWidth() - displayMarginWidth &&
+           juce::roundToInt ((float) KlaxtorAudioProcessorEditor::designHeightExpanded * scale) <=
+               userArea.getHeight() - displayMarginHeight;
 }
 
 float sanitisedScale (float scale)
@@ -238,16 +242,12 @@ int KlaxtorAudioProcessorEditor::designHeightFor (bool sirenExpandedState, bool 
 float KlaxtorAudioProcessorEditor::pickFittingInterfaceScale (float restoredScale, juce::Rectangle<int> userArea)
 {
     const float scale = sanitisedScale (restoredScale);
-    const int availableWidth = userArea.getWidth() - displayMarginWidth;
-    const int availableHeight = userArea.getHeight() - displayMarginHeight;
 
-    // Always tested at the full height, so expanding a section later never pushes the
-    // window off the display.
-    if (fitsOnDisplay (scale, availableWidth, availableHeight))
+    if (fitsOnDisplay (scale, userArea))
         return scale;
 
     for (const float candidate : interfaceScales)
-        if (candidate < scale && fitsOnDisplay (candidate, availableWidth, availableHeight))
+        if (candidate < scale && fitsOnDisplay (candidate, userArea))
             return candidate;
 
     // Nothing fits: the smallest menu size, unless the window is smaller than that already.
@@ -341,11 +341,24 @@ void KlaxtorAudioProcessorEditor::resized()
 //==============================================================================
 juce::PopupMenu KlaxtorAudioProcessorEditor::createInterfaceSizeMenu() const
 {
-    const int current = juce::roundToInt (100.0f * currentScale());
+    // The window is measured against the display it is on; before it is shown, the main one.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
 
+    return createInterfaceSizeMenu (juce::roundToInt (100.0f * currentScale()),
+                                    display != nullptr ? std::optional (display->userArea) : std::nullopt);
+}
+
+juce::PopupMenu KlaxtorAudioProcessorEditor::createInterfaceSizeMenu (int currentPercent,
+                                                                      std::optional<juce::Rectangle<int>> userArea)
+{
     juce::PopupMenu menu;
     for (const int percent : interfaceScalePercents)
-        menu.addItem (percent, juce::String (percent) + "%", true, percent == current);
+    {
+        // Offered where the start size could be: the whole window fits, every section expanded.
+        const bool fits = !userArea.has_value() || fitsOnDisplay ((float) percent / 100.0f, *userArea);
+        menu.addItem (percent, juce::String (percent) + "%", fits, percent == currentPercent);
+    }
 
     return menu;
 }

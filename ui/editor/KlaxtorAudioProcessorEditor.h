@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/KlaxtorAudioProcessor.h"
 #include "ui/editor/MasterStrip.h"
@@ -62,8 +63,14 @@ public:
     /** The design height for the sections' expanded states: 538, 362, 408 or 232. */
     static int designHeightFor (bool sirenExpanded, bool effectsExpanded);
 
-    /** The interface size menu: one item per size, the current one ticked. */
+    /** The interface size menu: one item per size, the current one ticked, and the sizes whose
+        full window does not fit the user area of the display that shows the editor (or of the
+        main display) greyed out. */
     juce::PopupMenu createInterfaceSizeMenu() const;
+
+    /** The same menu for the size in use and a display's user area; with no display known,
+        every size is offered. */
+    static juce::PopupMenu createInterfaceSizeMenu (int currentPercent, std::optional<juce::Rectangle<int>> userArea);
     /** Shows the interface size menu under its header button. */
     void showInterfaceSizeMenu();
     /** What a choice from the interface size menu does (0: dismissed, nothing changes). */

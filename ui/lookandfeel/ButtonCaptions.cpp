@@ -165,7 +165,7 @@ Colour headerCaptionColour (const CaptionState& s)
 
 void drawHeaderCaption (juce::Graphics& g, const CaptionState& s)
 {
-    g.setFont (makeCaptionFont (jlimit (10.0f, 13.0f, 0.4f * s.h), 0.06f));
+    g.setFont (makeHeaderCaptionFont (s.text, s.w, s.h));
     drawCentred (g, s.text, s.bounds(), headerCaptionColour (s), true);
 }
 
@@ -266,6 +266,21 @@ juce::Font makeCaptionFont (float height, float kerning)
 {
     return juce::Font (getUiTypefaceName(), jlimit (0.1f, 10000.0f, height), juce::Font::bold)
         .withExtraKerningFactor (kerning);
+}
+
+juce::Font makeHeaderCaptionFont (const juce::String& text, float width, float height)
+{
+    // Clear of the face's two rims on either side.
+    constexpr float sideClearance = 4.0f, kerning = 0.06f, smallest = 6.5f;
+
+    const auto font = makeCaptionFont (jlimit (10.0f, 13.0f, 0.4f * height), kerning);
+    const float room = width - 2.0f * sideClearance, textWidth = font.getStringWidthFloat (text);
+
+    // The kerning grows with the height, so the width is in proportion to it.
+    if (room > 0.0f && textWidth > room)
+        return makeCaptionFont (jmax (font.getHeight() * room / textWidth, smallest), kerning);
+
+    return font;
 }
 
 void drawButtonCaption (juce::Graphics& g, juce::TextButton& button, bool down)
