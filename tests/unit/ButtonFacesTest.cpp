@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DesktopWindows.h"
 #include "PixelChecks.h"
 #include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
@@ -160,8 +161,7 @@ TEST_F (ButtonFacesTest, LedLampLightsInItsLampColour)
 
 TEST_F (ButtonFacesTest, AlertButtonsAmberForSaveOrOkInAnyCase)
 {
-    if (!juce::JUCEApplicationBase::isStandaloneApp() ||
-        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!testing_support::canOpenDesktopWindows())
         GTEST_SKIP() << "alert windows need a display and a JUCE application around the tests";
 
     std::unique_ptr<juce::AlertWindow> window (look->lnf.createAlertWindow (

@@ -680,6 +680,7 @@ TEST_F (DelayPanelTest, TapeCharacterShowsAndWritesTheEchosCharacter)
     EXPECT_NEAR (reopened.getKnob (7).slider.getValue(), 400.0, 1.0e-3);
     EXPECT_DOUBLE_EQ (reopened.getKnob (0).slider.getValue(), 0.0);
 }
+
 // A host deletes the editor and then the instrument. The call-out writes the echo while it is
 // open, so none may be left on the desktop once the panel is gone.
 TEST_F (DelayPanelTest, TapeCharacterCallOutClosesWithThePanel)

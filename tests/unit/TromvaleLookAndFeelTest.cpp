@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DesktopWindows.h"
+
 #include "ui/lookandfeel/SharedLookAndFeel.h"
 
 namespace
@@ -166,8 +168,7 @@ TEST_F (TromvaleLookAndFeelTest, AlertWindowIsLargerWithButtonsMovedAndIdentifie
 {
     // An alert window puts itself on the desktop as it is built: it needs a display, and under
     // X the framework's error handlers, which only a JUCE application installs.
-    if (!juce::JUCEApplicationBase::isStandaloneApp() ||
-        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (!testing_support::canOpenDesktopWindows())
         GTEST_SKIP() << "needs a display and a JUCE application around the tests";
 
     juce::SharedResourcePointer<SharedLookAndFeel> shared;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DesktopWindows.h"
 #include "PixelChecks.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
 #include "ui/lookandfeel/WindowDrawing.h"
@@ -16,11 +17,6 @@ protected:
     juce::SharedResourcePointer<SharedLookAndFeel> look;
 };
 
-bool hasDisplay()
-{
-    return juce::JUCEApplicationBase::isStandaloneApp() &&
-           juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
 } // namespace
 
 TEST_F (WindowDrawingTest, TooltipOpensAwayFromTheCentre)
@@ -147,7 +143,7 @@ TEST_F (WindowDrawingTest, OnlyTheCloseButtonIsPlaced)
 
     placeTitleBarButtons (0, 0, 400, 30, nullptr, false); // no close button: nothing to place
 
-    if (!hasDisplay())
+    if (!testing_support::canOpenDesktopWindows())
         GTEST_SKIP() << "a document window needs a display and a JUCE application around the tests";
 
     juce::DocumentWindow window ("Fenmarq Siren", juce::Colours::black, juce::DocumentWindow::allButtons);
@@ -163,7 +159,7 @@ TEST_F (WindowDrawingTest, OnlyTheCloseButtonIsPlaced)
 
 TEST_F (WindowDrawingTest, AlertBoxIsDarkWithGreyRim)
 {
-    if (!hasDisplay())
+    if (!testing_support::canOpenDesktopWindows())
         GTEST_SKIP() << "alert windows need a display and a JUCE application around the tests";
 
     std::unique_ptr<juce::AlertWindow> alert (look->lnf.createAlertWindow (
