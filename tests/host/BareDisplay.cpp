@@ -1,6 +1,8 @@
 #include "BareDisplay.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -35,18 +37,56 @@ void nameWindowManagerProtocols()
             XInternAtom (display, name, False);
 }
 
+namespace
+{
+// Other processes on the same display make and destroy windows while this one looks: a window
+// that vanishes between the listing and the question about it is an error to ignore, not the
+// end of the run.
+int ignoreVanishedWindows (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+bool belongsToThisProcess (Display* display, Window window, Atom pidAtom)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                          &remaining, &data) == Success &&
+                      type == XA_CARDINAL && format == 32 && items == 1 && data != nullptr;
+    const bool ours = read && (pid_t) * reinterpret_cast<unsigned long*> (data) == getpid();
+    if (data != nullptr)
+        XFree (data);
+    return ours;
+}
+} // namespace
+
 int countTopLevelWindows()
 {
     auto* display = connection();
     if (display == nullptr)
         return 0;
 
+    XSync (display, False);
+    auto* const previousHandler = XSetErrorHandler (ignoreVanishedWindows);
+    const Atom pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+
+    int ours = 0;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-        return 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            if (belongsToThisProcess (display, children[i], pidAtom))
+                ++ours;
 
-    if (children != nullptr)
-        XFree (children);
-    return (int) count;
+        if (children != nullptr)
+            XFree (children);
+    }
+
+    XSync (display, False);
+    XSetErrorHandler (previousHandler);
+    return ours;
 }

@@ -13,6 +13,7 @@ bool isDisplayAvailable();
 // instrument (the framework reads the names once, when it first connects).
 void nameWindowManagerProtocols();
 
-// The windows directly on the screen's root: every desktop window, shown or hidden, of every
-// client. An editor embedded in the host's window adds none.
+// The windows directly on the screen's root that this process made (by the process id the
+// framework sets on each): every desktop window of ours, shown or hidden; other test processes
+// sharing the display are not counted. An editor embedded in the host's window adds none.
 int countTopLevelWindows();

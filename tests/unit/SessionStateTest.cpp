@@ -454,6 +454,8 @@ TEST (SessionState, ValuesWithoutARangeAreKeptUpToTheBoundsTheEngineNeeds)
     Sessions sessions;
     auto source = sessions.make();
     const auto busy = busyDocument (*source);
+    // The elements alone: a stored parameter that disagrees with its element would win.
+    busy->removeChildElement (busy->getChildByName ("Klaxtor"), true);
 
     for (const auto& c : cases)
     {
