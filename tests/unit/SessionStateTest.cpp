@@ -845,12 +845,10 @@ TEST (SessionState, HostileBlocksChangeNothing)
     juce::Random random (20260212);
 
     const juce::String valid = R"(<KlaxtorSession version="1"><Master uiScale="2"/><MidiMappings/></KlaxtorSession>)";
-    juce::String deep = "<KlaxtorSession><Master uiScale=\"2\"/><MidiMappings/>";
-    for (int i = 0; i < 20000; ++i)
-        deep << "<Slots>";
-    for (int i = 0; i < 20000; ++i)
-        deep << "</Slots>";
-    deep << "</KlaxtorSession>";
+    // Built in one piece: a string grown a tag at a time is copied whole at every tag.
+    const juce::String deep = "<KlaxtorSession><Master uiScale=\"2\"/><MidiMappings/>" +
+                              juce::String::repeatedString ("<Slots>", 20000) +
+                              juce::String::repeatedString ("</Slots>", 20000) + "</KlaxtorSession>";
 
     juce::String tenMegabytes = "<KlaxtorSession pad=\"";
     tenMegabytes << juce::String::repeatedString ("x", 10 * 1024 * 1024)
@@ -905,12 +903,8 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
 {
     const auto nested = [] (int levels)
     {
-        juce::String text = R"(<KlaxtorSession><Master uiScale="2"/>)";
-        for (int i = 1; i < levels; ++i)
-            text << "<Slots>";
-        for (int i = 1; i < levels; ++i)
-            text << "</Slots>";
-        return text + "</KlaxtorSession>";
+        return R"(<KlaxtorSession><Master uiScale="2"/>)" + juce::String::repeatedString ("<Slots>", levels - 1) +
+               juce::String::repeatedString ("</Slots>", levels - 1) + "</KlaxtorSession>";
     };
 
     // Each accepted document sets the interface scale to 2; each refused one changes nothing.
