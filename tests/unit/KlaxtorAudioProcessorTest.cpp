@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 using testing_support::allFinite;
@@ -75,6 +77,98 @@ TEST (KlaxtorAudioProcessor, OutputIsBitIdenticalWhateverTheHostBlockSize)
             EXPECT_TRUE (l == reference) << "host block " << block;
     }
     EXPECT_GT (peakOf (reference), 0.05f);
+}
+
+// A block without MIDI renders exactly as it did before MIDI events were placed on their own
+// samples; the fingerprint was taken from that processor. The scene moves, between host blocks of
+// several sizes (one larger than announced), every control that is read once per block: the gate,
+// holds from the parameters and from the pads, crash from both, and the dry mute. A deliberate
+// change of the sound changes the fingerprint too, and the new value becomes the reference.
+TEST (KlaxtorAudioProcessor, BlocksWithoutMidiRenderAsTheyAlwaysHave)
+{
+    ProcessorFixture f;
+    auto& p = *f.processor;
+    p.prepareToPlay (48000.0, 512);
+    f.set ("echoTime", 120.0f);
+    p.mixer.reverbSend.store (0.9f);
+
+    const int blockSizes[] = {512, 1, 7, 1200, 64, 333};
+    juce::AudioBuffer<float> buffer (2, 1200);
+    juce::MidiBuffer noMidi;
+    std::vector<float> out;
+
+    for (int i = 0; i < 140; ++i)
+    {
+        switch (i)
+        {
+            case 0:
+                f.set ("gate", 1.0f);
+                break;
+            case 10:
+                f.set ("wailFast", 1.0f);
+                break;
+            case 20:
+                p.setUiHold (2, true);
+                break;
+            case 30:
+                f.set ("crash", 1.0f);
+                break;
+            case 31:
+                f.set ("crash", 0.0f);
+                break;
+            case 40:
+                p.requestUiCrash();
+                break;
+            case 50:
+                p.mixer.dryMute.store (true);
+                break;
+            case 60:
+                p.mixer.dryMute.store (false);
+                break;
+            case 70:
+                f.set ("gate", 0.0f);
+                break;
+            case 80:
+                f.set ("wailFast", 0.0f);
+                p.setUiHold (2, false);
+                break;
+            case 90:
+                p.setUiHold (0, true);
+                break;
+            case 100:
+                p.setUiHold (0, false);
+                break;
+            case 110:
+                f.set ("gate", 1.0f);
+                break;
+            case 120: // the hold's edge comes after the gate's, so the hold keeps the siren sounding
+                f.set ("gate", 0.0f);
+                p.setUiHold (3, true);
+                break;
+            case 130:
+                p.setUiHold (3, false);
+                break;
+            default:
+                break;
+        }
+
+        const int n = blockSizes[i % 6];
+        buffer.setSize (2, n, false, false, true);
+        p.processBlock (buffer, noMidi);
+        for (int c = 0; c < 2; ++c)
+            out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + n);
+    }
+
+    std::uint64_t fingerprint = 14695981039346656037ull; // FNV-1a over the samples' bits
+    for (const float x : out)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        fingerprint = (fingerprint ^ bits) * 1099511628211ull;
+    }
+
+    EXPECT_GT (peakOf (out), 0.05f);
+    EXPECT_EQ (fingerprint, 0xa915f45702177167ull) << std::hex << fingerprint;
 }
 
 TEST (KlaxtorAudioProcessor, ProcessBlockNeverAllocates)
