@@ -14,6 +14,13 @@ bool isOn (const std::atomic<float>* raw) noexcept
     return raw != nullptr && raw->load (std::memory_order_relaxed) > 0.5f;
 }
 
+// An event a host placed outside its block acts at the nearest end: one past the last sample is
+// where the next block starts.
+int sampleOf (const juce::MidiMessageMetadata& event, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    return juce::jlimit (0, (int) block.getNumSamples(), event.samplePosition);
+}
+
 constexpr float sirenSilenceThreshold = 1.0e-5f;
 
 // The parameter changes the current thread makes on the engine's behalf (a host push, a session
@@ -201,7 +208,6 @@ void KlaxtorAudioProcessor::releaseResources()
     // Keys held when the transport stopped must not hold the siren open when it starts again.
     midiNoteMap.reset();
     midiHolds = {};
-    midiGateCount = 0;
 }
 
 //==============================================================================
@@ -231,31 +237,44 @@ void KlaxtorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (!midi.isEmpty())
         midiActivity.exchange (true);
 
-    handleMidiInput (midi);
-    updateBlockControls();
-
-    const int n = buffer.getNumSamples();
-    if (n <= 0)
-        return;
-
     buffer.clear();
 
-    if (chunkSize <= 0)
-        return; // not prepared yet
+    // Not prepared yet: nothing renders, and every event acts at the block's start.
+    RenderCursor cursor{chunkSize > 0 ? juce::dsp::AudioBlock<float> (buffer) : juce::dsp::AudioBlock<float>()};
+    auto event = midi.cbegin();
+    const auto end = midi.cend();
 
-    juce::dsp::AudioBlock<float> whole (buffer);
+    // The block's controls are read once, after the events on its first sample, so that they see
+    // those events. Every later event acts on its own sample.
+    if (event != end && sampleOf (*event, cursor.block) == 0)
+        handleMidiInput (event, end, cursor);
 
-    for (int pos = 0; pos < n;)
+    updateBlockControls();
+
+    while (event != end)
+        if (handleMidiInput (event, end, cursor))
+            updateMidiControls (false);
+
+    const int n = (int) cursor.block.getNumSamples();
+    renderUntil (cursor, n);
+
+    if (n > 0)
     {
-        const int len = juce::jmin (n - pos, chunkSize);
-        renderChunk (whole.getSubBlock ((size_t) pos, (size_t) len));
-        pos += len;
+        const float left = buffer.getMagnitude (0, 0, n);
+        const float right = buffer.getNumChannels() > 1 ? buffer.getMagnitude (1, 0, n) : left;
+        mixer.peakLeft.exchange (left);
+        mixer.peakRight.exchange (right);
     }
+}
 
-    const float left = buffer.getMagnitude (0, 0, n);
-    const float right = buffer.getNumChannels() > 1 ? buffer.getMagnitude (1, 0, n) : left;
-    mixer.peakLeft.exchange (left);
-    mixer.peakRight.exchange (right);
+void KlaxtorAudioProcessor::renderUntil (RenderCursor& cursor, int sample)
+{
+    while (cursor.rendered < sample)
+    {
+        const int len = juce::jmin (sample - cursor.rendered, chunkSize);
+        renderChunk (cursor.block.getSubBlock ((size_t) cursor.rendered, (size_t) len));
+        cursor.rendered += len;
+    }
 }
 
 void KlaxtorAudioProcessor::renderChunk (const juce::dsp::AudioBlock<float>& out)
@@ -311,25 +330,58 @@ void KlaxtorAudioProcessor::applyMasterGain (const juce::dsp::AudioBlock<float>&
     }
 }
 
-void KlaxtorAudioProcessor::handleMidiInput (const juce::MidiBuffer& midi)
+bool KlaxtorAudioProcessor::handleMidiInput (juce::MidiBufferIterator& event, juce::MidiBufferIterator end,
+                                             RenderCursor& cursor)
 {
-    using Spin = MidiNoteMap::Action::Spin;
+    const int at = sampleOf (*event, cursor.block);
 
-    for (const auto metadata : midi)
+    // The events on one sample act together, so a note switched on and off there nets out. The
+    // chunk before them is rendered only when they change what sounds: a chord spread over many
+    // samples, or a flood of controllers, does not cut the block into slivers.
+    for (; event != end; ++event)
     {
-        midiMapper.pushMidi (metadata.data, metadata.numBytes);
-        const auto action = midiNoteMap.handleMidi (metadata.data, metadata.numBytes);
+        const auto message = *event;
+        if (sampleOf (message, cursor.block) != at)
+            break;
 
-        if (action.strike > 0.0f)
-            springReverb.strike (action.strike);
+        // Learn and mapped controls hear every event, in order, at the timer's pace.
+        midiMapper.pushMidi (message.data, message.numBytes);
+        const auto action = midiNoteMap.handleMidi (message.data, message.numBytes);
 
-        if (action.spin != Spin::none)
-            MidiNoteMap::spinEcho (tapeDelay.freeze, tapeDelay.feedbackRampTime, action.spin == Spin::press);
+        if (action.strike > 0.0f || action.spin != MidiNoteMap::Action::Spin::none)
+        {
+            renderUntil (cursor, at);
+            applyNoteAction (action);
+        }
     }
 
-    midiGateCount = midiNoteMap.getGateCount();
+    if (!midiControlsMoved())
+        return false;
+
+    renderUntil (cursor, at);
+    return true;
+}
+
+void KlaxtorAudioProcessor::applyNoteAction (const MidiNoteMap::Action& action)
+{
+    if (action.strike > 0.0f)
+        springReverb.strike (action.strike);
+
+    if (action.spin != MidiNoteMap::Action::Spin::none)
+        MidiNoteMap::spinEcho (tapeDelay.freeze, tapeDelay.feedbackRampTime,
+                               action.spin == MidiNoteMap::Action::Spin::press);
+}
+
+bool KlaxtorAudioProcessor::midiControlsMoved() const noexcept
+{
+    if ((midiNoteMap.getGateCount() > 0) != lastGateStates[1])
+        return true;
+
     for (size_t k = 0; k < midiHolds.size(); ++k)
-        midiHolds[k] = midiNoteMap.isHeld ((int) k);
+        if (midiNoteMap.isHeld ((int) k) != midiHolds[k])
+            return true;
+
+    return false;
 }
 
 void KlaxtorAudioProcessor::registerMidiTargets()
@@ -391,31 +443,16 @@ void KlaxtorAudioProcessor::updateBlockControls()
 {
     const std::array<const std::atomic<float>*, 4> holdParams{wailFastParam, wailSlowParam, riseHoldParam,
                                                               diveHoldParam};
-    std::array<bool, 4> holds{};
-    for (size_t k = 0; k < holds.size(); ++k)
-        holds[k] = isOn (holdParams[k]) || uiHolds[k].load() || midiHolds[k];
-
-    auto& se1 = sirenVoice.se1;
-    se1.wailFastHold.exchange (holds[0]);
-    se1.wailSlowHold.exchange (holds[1]);
-    se1.riseHold.exchange (holds[2]);
-    se1.diveHold.exchange (holds[3]);
-    const bool anyHold = holds[0] || holds[1] || holds[2] || holds[3];
+    for (size_t k = 0; k < blockHolds.size(); ++k)
+        blockHolds[k] = isOn (holdParams[k]) || uiHolds[k].load();
 
     const bool paramGate = isOn (gateParam);
-    const bool noteGate = midiGateCount > 0;
-
-    // Each source opens or closes the gate on its own edges; the last edge in a block wins.
     if (paramGate != lastGateStates[0])
         sirenVoice.setGate (paramGate);
-    if (noteGate != lastGateStates[1])
-        sirenVoice.setGate (noteGate);
-    if (anyHold != lastGateStates[2] && !paramGate && !noteGate)
-        sirenVoice.setGate (anyHold);
-
     lastGateStates[0] = paramGate;
-    lastGateStates[1] = noteGate;
-    lastGateStates[2] = anyHold;
+
+    // Every hold is written each block, so the block's holds win over one set on the model itself.
+    updateMidiControls (true);
 
     const bool crash = isOn (crashParam);
     if (crash && !lastGateStates[3])
@@ -426,6 +463,38 @@ void KlaxtorAudioProcessor::updateBlockControls()
 
     masterGainRamp.setTargetValue (mixer.masterGain);
     dryGainRamp.setTargetValue (mixer.dryMute.load() ? 0.0f : 1.0f);
+}
+
+void KlaxtorAudioProcessor::updateMidiControls (bool writeEveryHold)
+{
+    auto& se1 = sirenVoice.se1;
+    const std::array<std::atomic<bool>*, 4> holdFields{&se1.wailFastHold, &se1.wailSlowHold, &se1.riseHold,
+                                                       &se1.diveHold};
+    bool anyHold = false;
+
+    for (size_t k = 0; k < midiHolds.size(); ++k)
+    {
+        const bool midiHeld = midiNoteMap.isHeld ((int) k);
+        const bool held = blockHolds[k] || midiHeld;
+
+        if (writeEveryHold || midiHeld != midiHolds[k])
+            holdFields[k]->exchange (held);
+
+        midiHolds[k] = midiHeld;
+        anyHold = anyHold || held;
+    }
+
+    const bool paramGate = lastGateStates[0];
+    const bool noteGate = midiNoteMap.getGateCount() > 0;
+
+    // Each source opens or closes the gate on its own edges; the last edge wins.
+    if (noteGate != lastGateStates[1])
+        sirenVoice.setGate (noteGate);
+    if (anyHold != lastGateStates[2] && !paramGate && !noteGate)
+        sirenVoice.setGate (anyHold);
+
+    lastGateStates[1] = noteGate;
+    lastGateStates[2] = anyHold;
 }
 
 //==============================================================================

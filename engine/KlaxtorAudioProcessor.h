@@ -108,10 +108,27 @@ private:
 
     bool isOwnParameterChange (const ParameterBinding& binding) const noexcept;
 
+    /** The host's block and how much of it has been rendered. */
+    struct RenderCursor
+    {
+        juce::dsp::AudioBlock<float> block;
+        int rendered = 0;
+    };
+
     void bindParameters();
     void registerMidiTargets();
-    void handleMidiInput (const juce::MidiBuffer& midi);
+    /** Applies the note map to the events on the sample of `event` and moves `event` past them;
+        whatever they change in the sound starts on that sample, the block rendered up to it
+        first. True when the gate or the holds must follow (updateMidiControls). */
+    bool handleMidiInput (juce::MidiBufferIterator& event, juce::MidiBufferIterator end, RenderCursor& cursor);
+    void applyNoteAction (const MidiNoteMap::Action& action);
+    bool midiControlsMoved() const noexcept;
+    /** Once per block: the switch parameters, the pads' holds and crash, the level ramps. */
     void updateBlockControls();
+    /** The holds and the gate as the note map has them now, against the block's own controls.
+        Writes only the holds that MIDI changed, unless asked for all. */
+    void updateMidiControls (bool writeEveryHold);
+    void renderUntil (RenderCursor& cursor, int sample);
     void renderChunk (const juce::dsp::AudioBlock<float>& out);
     bool sirenSounds() const noexcept;
     juce::dsp::AudioBlock<const float> renderSiren (size_t numSamples) noexcept;
@@ -135,8 +152,8 @@ private:
 
     // Audio thread only.
     MidiNoteMap midiNoteMap;
-    std::array<bool, 4> midiHolds{};
-    int midiGateCount = 0;
+    std::array<bool, 4> midiHolds{};      // the note map's holds as the engine last heard them
+    std::array<bool, 4> blockHolds{};     // holds from the switch parameters and the pads, read once per block
     std::array<bool, 4> lastGateStates{}; // parameter gate, note gate, hold gate, crash parameter
 
     std::array<std::atomic<bool>, 4> uiHolds{};

@@ -102,11 +102,6 @@ void MidiNoteMap::reset() noexcept
     gateCount = 0;
 }
 
-bool MidiNoteMap::isHeld (int hold) const noexcept
-{
-    return hold >= 0 && hold < numHolds && holds[(size_t) hold];
-}
-
 void MidiNoteMap::spinEcho (std::atomic<bool>& freeze, std::atomic<float>& feedbackRampTime, bool on) noexcept
 {
     if (on)

@@ -58,7 +58,7 @@ public:
     void reset() noexcept;
 
     int getGateCount() const noexcept { return gateCount; }
-    bool isHeld (int hold) const noexcept;
+    bool isHeld (int hold) const noexcept { return hold >= 0 && hold < numHolds && holds[(size_t) hold]; }
 
     /** The echo's spin gesture, shared by note 47 and the learnable freeze: pressing freezes the
         loop after a short feedback ramp; letting go of a frozen loop brings the feedback back

@@ -6,6 +6,7 @@
 
 #include "BareDisplay.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -467,6 +468,87 @@ void testMidiNotePlays (Host& host)
     p->releaseResources();
 }
 
+/** A fresh instance prepared for `block` renders `numSamples`, each host block carrying the
+    notes that fall in it at their own offsets. The echo and the springs are out of the output,
+    so the limiter never acts and a change in the siren shows on its own sample, the look-ahead
+    later. Returns channel 0, or nothing when the instance cannot be made. */
+std::vector<float> renderNotes (Host& host, int block, int numSamples,
+                                const std::vector<std::pair<int, juce::MidiMessage>>& notes, int& latency)
+{
+    auto p = host.create (48000.0, block);
+    if (p == nullptr)
+        return {};
+
+    p->prepareToPlay (48000.0, block);
+    settle(); // the instrument's first push to the host lands before these settings
+    setPlain (*p, "Echo Wet", 0.0f);
+    setPlain (*p, "Spring Mix", 0.0f);
+    settle();
+    latency = p->getLatencySamples();
+
+    const auto out = renderLeft (*p, numSamples, block,
+                                 [&] (juce::MidiBuffer& midi, int start)
+                                 {
+                                     for (const auto& [sample, message] : notes)
+                                         if (sample >= start && sample < start + block)
+                                             midi.addEvent (message, sample - start);
+                                 });
+    p->releaseResources();
+    return out;
+}
+
+int firstNonZero (const std::vector<float>& x)
+{
+    const auto it = std::find_if (x.begin(), x.end(), [] (float v) { return v != 0.0f; });
+    return it == x.end() ? -1 : (int) (it - x.begin());
+}
+
+int firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return (int) i;
+    return -1;
+}
+
+/** A note-on starts the siren on its own sample of the host's block, and a note-off starts its
+    release on its own sample (the first sample that differs from the same run with the note
+    held), each exactly the reported latency later, whatever the block size. */
+void testMidiNotesActOnTheirOwnSample (Host& host)
+{
+    const struct
+    {
+        int block;
+        int offsets[4];
+    } hosts[] = {{1024, {0, 1, 300, 1023}}, {32, {0, 1, 17, 31}}, {4096, {0, 1, 2500, 4095}}};
+
+    const auto noteOn = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    const auto noteOff = juce::MidiMessage::noteOff (1, 60);
+
+    for (const auto& h : hosts)
+    {
+        const int length = 6 * h.block + 2048;
+        int latency = 0;
+        const auto held = renderNotes (host, h.block, length, {{10, noteOn}}, latency);
+        const juce::String what = "block " + juce::String (h.block) + ": ";
+        check (latency > 0, what + "a latency is reported");
+        checkEqual (firstNonZero (held), 10 + latency, what + "first sound of a note-on at sample 10");
+
+        for (const int offset : h.offsets)
+        {
+            const int onAt = 2 * h.block + offset;
+            const auto started = renderNotes (host, h.block, length, {{onAt, noteOn}}, latency);
+            checkEqual (firstNonZero (started), onAt + latency,
+                        what + "first sound of a note-on at offset " + juce::String (offset));
+
+            const int offAt = 4 * h.block + offset;
+            const auto released = renderNotes (host, h.block, length, {{10, noteOn}, {offAt, noteOff}}, latency);
+            checkEqual (firstDifference (released, held), offAt + latency,
+                        what + "first released sample of a note-off at offset " + juce::String (offset));
+        }
+    }
+}
+
 void testStateRoundTrip (Host& host)
 {
     auto source = host.create();
@@ -683,6 +765,7 @@ int main()
     testPrograms (host);
     testEchoTimeAutomation (host);
     testMidiNotePlays (host);
+    testMidiNotesActOnTheirOwnSample (host);
     testStateRoundTrip (host);
     testEditorsOpenAndCloseWhileAudioRenders (host);
 

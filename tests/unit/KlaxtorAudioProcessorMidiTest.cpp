@@ -1,4 +1,5 @@
 #include "engine/KlaxtorAudioProcessor.h"
+#include "unit/ProcessorFixture.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,59 @@ juce::MidiMessage off (int note, int channel = 1)
 juce::MidiMessage cc (int number, int value, int channel = 1)
 {
     return juce::MidiMessage::controllerEvent (channel, number, value);
+}
+
+struct TimedMessage
+{
+    int sample;
+    juce::MidiMessage message;
+};
+
+struct Rendered
+{
+    std::vector<float> left, right;
+    int latency = 0;
+};
+
+/** Renders `numSamples` at 48 kHz in host blocks of `block`, prepared for blocks of `prepared`;
+    each block carries the messages that fall in it, at their own offsets. `dry` takes the echo
+    and the springs out of the output, so that the limiter never acts and a change in the siren
+    shows on its own sample, the look-ahead later. */
+Rendered renderSequence (const std::vector<TimedMessage>& sequence, int numSamples, int block, int prepared, bool dry)
+{
+    testing_support::ProcessorFixture f;
+    f.processor->prepareToPlay (48000.0, prepared);
+    if (dry)
+    {
+        f.set ("echoWet", 0.0f);
+        f.set ("spMix", 0.0f);
+    }
+
+    Rendered out;
+    out.latency = f.processor->getLatencySamples();
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < numSamples; start += block)
+    {
+        const int n = std::min (block, numSamples - start);
+        midi.clear();
+        for (const auto& m : sequence)
+            if (m.sample >= start && m.sample < start + n)
+                midi.addEvent (m.message, m.sample - start);
+
+        buffer.setSize (2, n, false, false, true);
+        f.processor->processBlock (buffer, midi);
+        out.left.insert (out.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        out.right.insert (out.right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
+    }
+    return out;
+}
+
+long firstSound (const std::vector<float>& x)
+{
+    const auto it = std::find_if (x.begin(), x.end(), [] (float v) { return v != 0.0f; });
+    return it == x.end() ? -1 : (long) (it - x.begin());
 }
 } // namespace
 
@@ -446,4 +500,145 @@ TEST (KlaxtorAudioProcessorConcurrency, HostThreadTimerAndAudioShareTheMidiRegis
     f.block ({cc (1, 64)});
     p.timerCallback();
     EXPECT_FLOAT_EQ (p.sirenVoice.se1.shTone.load(), 500.0f * std::pow (16.0f, 64.0f / 127.0f));
+}
+
+//==============================================================================
+// Every gesture of the note map, a flood of controllers, a chord spread over many samples, a
+// panic, a note switched on and off within one host block and one switched on and off on one
+// sample: however the host cuts the run into blocks, every event acts on its own sample.
+TEST (KlaxtorAudioProcessorMidi, EventsActOnTheirOwnSampleWhateverTheHostBlockSize)
+{
+    std::vector<TimedMessage> sequence = {
+        {1000, on (36)},   {3000, on (38)},      {6001, on (45, 90)}, {8000, off (38)},
+        {9000, on (47)},   {12000, off (36)},    {12000, on (41)},    {15000, off (41)},
+        {16000, off (47)}, {20000, on (60)},     {20000, off (60)},   {22010, on (72)},
+        {22500, off (72)}, {40000, cc (123, 0)}, {44000, on (36)},    {47000, off (36)},
+    };
+    for (int i = 0; i < 300; ++i)
+        sequence.push_back ({5003 + 3 * i, cc (1, i % 128)});
+    for (int i = 0; i < 64; ++i)
+        sequence.push_back ({30000 + 7 * i, on (48 + i)});
+
+    const struct
+    {
+        int block, prepared;
+    } hosts[] = {{1024, 1024}, {32, 32}, {256, 256}, {1000, 256}, {7, 512}};
+
+    Rendered reference;
+    for (const auto& host : hosts)
+    {
+        SCOPED_TRACE (juce::String (host.block) + " prepared for " + juce::String (host.prepared));
+        auto out = renderSequence (sequence, 48000, host.block, host.prepared, false);
+
+        if (reference.left.empty())
+        {
+            reference = std::move (out);
+            EXPECT_EQ (firstSound (reference.left), 1000 + reference.latency);
+            EXPECT_GT (testing_support::peakOf (reference.left), 0.05f);
+            continue;
+        }
+
+        EXPECT_EQ (testing_support::firstDifference (out.left, reference.left), -1);
+        EXPECT_EQ (testing_support::firstDifference (out.right, reference.right), -1);
+    }
+}
+
+// A note-on starts the siren on its own sample and a note-off starts its release on its own
+// sample, wherever they fall in the host's block, the limiter's look-ahead later. The release
+// shows as the first sample that differs from the same run with the note still held.
+TEST (KlaxtorAudioProcessorMidi, ANoteStartsAndReleasesOnItsOwnSample)
+{
+    const struct
+    {
+        int block, onAt, offAt;
+    } cases[] = {
+        {1024, 2048, 4096},     {1024, 2049, 4097},  {1024, 2348, 4396}, {1024, 3071, 5119},
+        {1024, 1034, 1524}, // on and off within one block: it sounds for the samples between
+        {32, 64, 160},          {32, 65, 161},       {32, 95, 191},      {256, 300, 301},
+        {4096, 4096, 8192 + 1}, {4096, 4097, 12287}, {4096, 8191, 8192},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.block) + ": on at " + juce::String (c.onAt) + ", off at " +
+                      juce::String (c.offAt));
+        const int length = c.offAt + 4096;
+        const auto held = renderSequence ({{c.onAt, on (60)}}, length, c.block, c.block, true);
+        const auto released = renderSequence ({{c.onAt, on (60)}, {c.offAt, off (60)}}, length, c.block, c.block, true);
+
+        EXPECT_EQ (firstSound (held.left), c.onAt + held.latency);
+        EXPECT_EQ (testing_support::firstDifference (released.left, held.left), c.offAt + held.latency);
+        EXPECT_LT (testing_support::peakOf (held.left), 0.9f); // the limiter stayed out of it
+    }
+}
+
+// Events on one sample act together. A gate note switched on and off there nets out and never
+// sounds; a held note let go and struck again there (as hosts send a repeated note) neither
+// closes the gate nor restarts the siren.
+TEST (KlaxtorAudioProcessorMidi, EventsOnOneSampleActTogether)
+{
+    const auto blip = renderSequence ({{500, on (60)}, {500, off (60)}}, 8192, 1024, 1024, false);
+    EXPECT_EQ (firstSound (blip.left), -1);
+
+    const auto held = renderSequence ({{100, on (36)}}, 8192, 1024, 1024, true);
+    const auto restruck = renderSequence ({{100, on (36)}, {3000, off (36)}, {3000, on (36)}}, 8192, 1024, 1024, true);
+    EXPECT_EQ (testing_support::firstDifference (restruck.left, held.left), -1);
+}
+
+// A host may place an event before or after its block: before acts on the first sample, after
+// where the next block starts.
+TEST (KlaxtorAudioProcessorMidi, EventsOutsideTheBlockActAtItsNearestEnd)
+{
+    for (const int position : {-5, 256, 300})
+    {
+        SCOPED_TRACE (position);
+        testing_support::ProcessorFixture f;
+        f.processor->prepareToPlay (48000.0, 256);
+        const int latency = f.processor->getLatencySamples();
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (on (60), position);
+        f.processor->processBlock (buffer, midi);
+        std::vector<float> out (buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+
+        midi.clear();
+        for (int i = 0; i < 4; ++i)
+        {
+            f.processor->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+        EXPECT_EQ (firstSound (out), (position < 0 ? 0 : 256) + latency);
+    }
+}
+
+// A chord of gate notes spread over 64 samples of one block and a flood of controllers: only the
+// first note changes what sounds, so the block renders exactly as with that note alone, and the
+// audio thread allocates nothing.
+TEST (KlaxtorAudioProcessorMidi, ManyEventsInOneBlockChangeOnlyWhatTheyMove)
+{
+    std::vector<TimedMessage> first{{1100, on (48)}};
+    std::vector<TimedMessage> crowded = first;
+    for (int i = 1; i < 64; ++i)
+        crowded.push_back ({1100 + 13 * i, on (48 + i)});
+    for (int i = 0; i < 400; ++i)
+        crowded.push_back ({1024 + (i * 1024) / 400, cc (1 + i % 8, i % 128, 1 + i % 16)});
+
+    const auto alone = renderSequence (first, 8192, 1024, 1024, false);
+    const auto withAll = renderSequence (crowded, 8192, 1024, 1024, false);
+    EXPECT_EQ (firstSound (alone.left), 1100 + alone.latency);
+    EXPECT_EQ (testing_support::firstDifference (withAll.left, alone.left), -1);
+    EXPECT_EQ (testing_support::firstDifference (withAll.right, alone.right), -1);
+
+    testing_support::ProcessorFixture f;
+    f.processor->prepareToPlay (48000.0, 1024);
+    juce::AudioBuffer<float> buffer (2, 1024);
+    juce::MidiBuffer midi;
+    for (const auto& m : crowded)
+        midi.addEvent (m.message, m.sample - 1024);
+    for (int i = 0; i < 64; ++i)
+        midi.addEvent (off (48 + i), 900 + i);
+
+    testing_support::ScopedAllocationCount count;
+    f.processor->processBlock (buffer, midi);
+    EXPECT_EQ (count.take(), 0);
 }
