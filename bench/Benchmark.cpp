@@ -32,19 +32,39 @@ double median (std::vector<double> v)
     return v[v.size() / 2];
 }
 
-/** Median CPU seconds of `runs` renders of `totalSamples`, in blocks; setup is not timed. */
-double timeRender (const std::function<void()>& setup, const std::function<void (int)>& processBlock)
+struct Render
 {
-    std::vector<double> times;
+    std::function<void()> setup;
+    std::function<void (int)> processBlock;
+};
+
+/** Median CPU seconds of `runs` renders of `totalSamples` each, in blocks; setup is not timed.
+    The renders take turns, run by run, so that a machine whose load drifts weighs on each alike
+    and their ratios hold even where the absolute figures do not. */
+std::vector<double> timeInTurn (const std::vector<Render>& renders)
+{
+    std::vector<std::vector<double>> times (renders.size());
     for (int r = 0; r < runs; ++r)
     {
-        setup();
-        const double start = cpuSeconds();
-        for (int pos = 0; pos < totalSamples; pos += blockSize)
-            processBlock (std::min (blockSize, totalSamples - pos));
-        times.push_back (cpuSeconds() - start);
+        for (size_t k = 0; k < renders.size(); ++k)
+        {
+            renders[k].setup();
+            const double start = cpuSeconds();
+            for (int pos = 0; pos < totalSamples; pos += blockSize)
+                renders[k].processBlock (std::min (blockSize, totalSamples - pos));
+            times[k].push_back (cpuSeconds() - start);
+        }
     }
-    return median (times);
+
+    std::vector<double> medians;
+    for (auto& t : times)
+        medians.push_back (median (t));
+    return medians;
+}
+
+double timeRender (const std::function<void()>& setup, const std::function<void (int)>& processBlock)
+{
+    return timeInTurn ({{setup, processBlock}})[0];
 }
 
 void setParameter (KlaxtorAudioProcessor& p, const char* id, float plain)
@@ -99,6 +119,54 @@ int main()
             buffer.setSize (2, n, false, false, true);
             processor->processBlock (buffer, midi);
         });
+
+    // MIDI: the sounding chain with the gate held by note 36, each block carrying nothing, then a
+    // chord of 64 gate notes on 64 different samples (struck in one block, let go in the next) and
+    // 64 controllers between them, which change nothing audible; then a note struck and let go 64
+    // times a block, which moves the gate every 4 samples. Timed in turn, so that the ratios show
+    // the cost of the events themselves.
+    juce::MidiBuffer holdGate, chord[2], flutter;
+    holdGate.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    for (int i = 0; i < 64; ++i)
+    {
+        const int at = i * blockSize / 64;
+        chord[0].addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), at);
+        chord[1].addEvent (juce::MidiMessage::noteOff (1, 48 + i), at);
+        for (auto& events : chord)
+            events.addEvent (juce::MidiMessage::controllerEvent (1, 1, i * 2), at + 1);
+        flutter.addEvent (
+            i % 2 == 0 ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, 60), at);
+    }
+
+    int blockIndex = 0;
+    const auto startWithGateNote = [&]
+    {
+        processor->releaseResources(); // lets go of the keys of the previous run
+        processor->prepareToPlay (sampleRate, blockSize);
+        setParameter (*processor, "gate", 0.0f);
+        processor->processBlock (buffer, holdGate);
+        blockIndex = 0;
+    };
+    const auto playing = [&] (juce::MidiBuffer* blocks, int numBlocks)
+    {
+        return [&, blocks, numBlocks] (int n)
+        {
+            buffer.setSize (2, n, false, false, true);
+            processor->processBlock (buffer, blocks[blockIndex++ % numBlocks]);
+        };
+    };
+    const auto midiTimes = timeInTurn ({
+        {startWithGateNote, playing (&midi, 1)},
+        {startWithGateNote, playing (chord, 2)},
+        {[&]
+         {
+             processor->releaseResources();
+             processor->prepareToPlay (sampleRate, blockSize);
+             setParameter (*processor, "gate", 0.0f);
+             blockIndex = 0;
+         },
+         playing (&flutter, 1)},
+    });
 
     // The dry chain alone: siren, dry ramp, master ramp and limiter, with the echo and spring off.
     const double dry = timeRender (
@@ -165,6 +233,10 @@ int main()
 
     std::printf ("Whole chain, gate open:\n");
     report ("siren + echo + spring + ...", whole, whole);
+    std::printf ("Whole chain, gate held by a note, timed in turn:\n");
+    report ("no other MIDI", midiTimes[0], whole);
+    report ("chord + controllers", midiTimes[1], whole);
+    report ("gate moved every 4 samples", midiTimes[2], whole);
     std::printf ("Whole chain, tails ringing out (gate closed):\n");
     report ("echo + spring tails", tail, whole);
     std::printf ("Dry chain (siren, ramps, limiter; echo and spring off):\n");
@@ -175,5 +247,7 @@ int main()
     report ("spring reverb", spring, whole);
     report ("limiter", limiter, whole);
     std::printf ("Tail cost relative to the sounding chain: %.2f\n", tail / whole);
+    std::printf ("MIDI relative to none: chord + controllers %.3f, gate moved every 4 samples %.3f\n",
+                 midiTimes[1] / midiTimes[0], midiTimes[2] / midiTimes[0]);
     return 0;
 }
