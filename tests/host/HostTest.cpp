@@ -549,6 +549,33 @@ void testMidiNotesActOnTheirOwnSample (Host& host)
     }
 }
 
+/** One sequence of overlapping notes, a hold and a note struck and let go within a few samples,
+    played by hosts with blocks of 32, 256 and 1024 samples: every note starts and stops on the
+    same output sample, so the three renders are the same samples. */
+void testMidiSequenceIgnoresTheBlockSize (Host& host)
+{
+    const auto on = [] (int note) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) 100); };
+    const auto off = [] (int note) { return juce::MidiMessage::noteOff (1, note); };
+    const std::vector<std::pair<int, juce::MidiMessage>> notes = {
+        {700, on (60)},   {3001, on (41)},  {5000, on (36)},   {5333, off (60)}, {7777, off (41)},
+        {9001, off (36)}, {12345, on (72)}, {12350, off (72)}, {15000, on (48)}, {17000, off (48)},
+    };
+
+    std::vector<float> reference;
+    for (const int block : {1024, 256, 32})
+    {
+        int latency = 0;
+        const auto out = renderNotes (host, block, 20000, notes, latency);
+        const juce::String what = "sequence in blocks of " + juce::String (block) + ": ";
+        checkEqual (firstNonZero (out), 700 + latency, what + "first sound");
+
+        if (reference.empty())
+            reference = out;
+        else
+            checkEqual (firstDifference (out, reference), -1, what + "first sample unlike blocks of 1024");
+    }
+}
+
 void testStateRoundTrip (Host& host)
 {
     auto source = host.create();
@@ -766,6 +793,7 @@ int main()
     testEchoTimeAutomation (host);
     testMidiNotePlays (host);
     testMidiNotesActOnTheirOwnSample (host);
+    testMidiSequenceIgnoresTheBlockSize (host);
     testStateRoundTrip (host);
     testEditorsOpenAndCloseWhileAudioRenders (host);
 

@@ -612,8 +612,8 @@ TEST (KlaxtorAudioProcessorMidi, EventsOutsideTheBlockActAtItsNearestEnd)
 }
 
 // A chord of gate notes spread over 64 samples of one block and a flood of controllers: only the
-// first note changes what sounds, so the block renders exactly as with that note alone, and the
-// audio thread allocates nothing.
+// first note changes what sounds, so the block renders exactly as with that note alone. Such a
+// block, with strikes, holds and spins cutting it besides, allocates nothing.
 TEST (KlaxtorAudioProcessorMidi, ManyEventsInOneBlockChangeOnlyWhatTheyMove)
 {
     std::vector<TimedMessage> first{{1100, on (48)}};
@@ -637,6 +637,12 @@ TEST (KlaxtorAudioProcessorMidi, ManyEventsInOneBlockChangeOnlyWhatTheyMove)
         midi.addEvent (m.message, m.sample - 1024);
     for (int i = 0; i < 64; ++i)
         midi.addEvent (off (48 + i), 900 + i);
+    for (int i = 0; i < 16; ++i) // and events that do cut the block: strikes, a hold, the spin
+    {
+        midi.addEvent (on (45, 20 + i), 60 * i + 5);
+        midi.addEvent (i % 2 == 0 ? on (41) : off (41), 60 * i + 7);
+        midi.addEvent (i % 2 == 0 ? on (47) : off (47), 60 * i + 9);
+    }
 
     testing_support::ScopedAllocationCount count;
     f.processor->processBlock (buffer, midi);
