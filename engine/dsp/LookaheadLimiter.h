@@ -33,9 +33,6 @@ public:
     /** Audio thread: limits the channels in place; right may be null (mono). */
     void process (float* left, float* right, int numSamples) noexcept;
 
-    /** The look-ahead for a rate: at least 8 samples, else 3 ms rounded up. */
-    static int lookaheadForRate (double rate) noexcept;
-
     /** Release coefficient for a time in milliseconds at a rate. */
     static float releaseCoeffFor (float releaseMilliseconds, double rate) noexcept;
 
@@ -56,6 +53,9 @@ public:
     std::atomic<float> outputPeakMeter{0.0f};
 
 private:
+    /** The look-ahead for a rate: at least 8 samples, else 3 ms rounded up. */
+    static int lookaheadForRate (double rate) noexcept;
+
     void readSettings() noexcept;
     void rebuildAverage (int newLength) noexcept;
 

@@ -43,34 +43,38 @@ public:
     /** The resonance glides toward a new value by itself: nothing needs handing over. */
     void setResonance (float q) noexcept;
 
+    // What the panels and the session show; set through the setters above.
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> highPass{false};
+    std::atomic<float> cutoff{20000.0f};
+    std::atomic<float> resonance{0.707f};
+
+    // Cutoff jumps to each point instead of gliding to it.
+    std::atomic<bool> stepped{false};
+
+private:
+    static constexpr int segmentLength = 16;
+
     /** Designs the biquad for appliedCutoff and appliedResonance into both filters. */
     void updateCoefficients() noexcept;
 
     /** Highest cutoff the filter uses at the current rate (a biquad near Nyquist blows up). */
     float maximumCutoff() const noexcept;
 
-    juce::dsp::IIR::Filter<float> left, right;
-
-    std::atomic<float> cutoff{20000.0f};
-    std::atomic<float> resonance{0.707f};
-    float appliedCutoff = 20000.0f;
-    float appliedResonance = 0.707f;
-    double sampleRate = 44100.0;
-    std::atomic<bool> enabled{false};
-    std::atomic<bool> highPass{false};
-    std::atomic<bool> coeffsDirty{false};
-    std::atomic<bool> resetPending{false};
-    std::atomic<bool> stepped{false};
-    std::atomic<float> pendingCutoff{20000.0f};
-    std::atomic<float> pendingResonance{0.707f};
-
-private:
-    static constexpr int segmentLength = 16;
-
     float clampCutoff (float hz) const noexcept;
     void advanceSegment (float targetCutoff, float targetResonance, bool jump) noexcept;
 
-    bool appliedHighPass = false;
+    juce::dsp::IIR::Filter<float> left, right;
+    double sampleRate = 44100.0;
+
+    // Hand-over from the setters: the targets, then the flags that the next block takes.
+    std::atomic<float> pendingCutoff{20000.0f};
+    std::atomic<float> pendingResonance{0.707f};
+    std::atomic<bool> coeffsDirty{false};
+    std::atomic<bool> resetPending{false};
+
+    float appliedCutoff = 20000.0f;
+    float appliedResonance = 0.707f;
     float outputScale = 1.0f;
     float goodCutoff = 20000.0f, goodResonance = 0.707f;
     // Counts through each 16-sample segment across blocks, so the result does not depend on

@@ -18,7 +18,7 @@
       default, stays and is written back into the field).
     - parameters, holds, active, retriggerPending: atomics that any thread may write.
     - currentPitch: written by render, read by the displays.
-    - everything else is the audio thread's own state.
+    - everything private is the audio thread's own state.
 */
 class SE1Model
 {
@@ -62,8 +62,6 @@ public:
     std::atomic<float> shPW{0.5f};
     std::atomic<float> shTone{4000.0f};
     std::atomic<float> shDrive{0.5f};
-    float modelLevel = 0.8f;
-    float wailRange = 24.0f;
     std::atomic<int> shRoute{2};
 
     // Holds and requests
@@ -74,6 +72,34 @@ public:
     std::atomic<bool> active{false};
     std::atomic<bool> retriggerPending{false};
 
+    // The model's frequency after the last render, for the displays.
+    std::atomic<float> currentPitch{250.0f};
+
+private:
+    // Tests spoil the state below, as a blow-up would, to show the model heals; nothing else
+    // reaches past the fields and methods above.
+    friend struct SE1ModelProbe;
+
+    struct CallSettings;
+
+    void deriveRateCoefficients() noexcept;
+    void clearState() noexcept;
+    void healState() noexcept;
+    CallSettings beginCall() noexcept;
+
+    // The oscillator, the charge wave, the output fade and the output filters. A value that
+    // stops being a number puts the model at rest at the next render instead of silencing it
+    // for good.
+    double oscPhase = 0.0;
+    double chargeLevel = 0.0;
+    double activeGain = 0.0;
+    double toneState = 0.0;
+    double outputState = 0.0;
+
+    // Fixed by the circuit: the output level and how far the wail holds push the pitch.
+    float modelLevel = 0.8f;
+    float wailRange = 24.0f;
+
     // Parameter smoothing: 15 ms, the tone 30 ms.
     juce::SmoothedValue<double> pitchSmoother, depthSmoother, rateSmoother, shapeSmoother, levelSmoother, driveSmoother,
         wailRangeSmoother, toneSmoother;
@@ -81,16 +107,11 @@ public:
     // Model state (audio thread)
     double sampleRate = 44100.0;
     double lfoPhase = 0.0;
-    double oscPhase = 0.0;
-    double chargeLevel = 0.0;
     double squareLevel = 0.0;
     double wailLevel = 0.0;
-    double activeGain = 0.0;
     double gateGain = 1.0;
     double riseDiveOctaves = 0.0;
     bool freeRunLatch = false;
-    double toneState = 0.0;
-    double outputState = 0.0;
     double previousDriven = 0.0;
     double couplingState = 0.0;
     double bodyState = 0.0;
@@ -99,16 +120,7 @@ public:
     double couplingCoeff = 0.999;
     bool lastWailFast = true;
     double pitchHz = 250.0;
-    std::atomic<float> currentPitch{250.0f};
     bool wasActive = false;
-
-private:
-    struct CallSettings;
-
-    void deriveRateCoefficients() noexcept;
-    void clearState() noexcept;
-    void healState() noexcept;
-    CallSettings beginCall() noexcept;
 
     // Coefficients that depend on the rate only (prepare).
     double invRate = 1.0 / 44100.0;

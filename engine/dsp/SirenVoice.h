@@ -60,9 +60,6 @@ public:
     /** Audio thread: adds the voice to every channel of the block. */
     void render (juce::dsp::AudioBlock<float>& block) noexcept;
 
-    /** Audio thread: the FQ1 engine with its 4 ms attack. */
-    void renderSe1 (juce::dsp::AudioBlock<float>& block) noexcept;
-
     static constexpr float sirenStepFrequencies[8] = {519.0f, 689.0f, 848.0f, 432.0f, 300.0f, 735.0f, 832.0f, 496.0f};
 
     // Control fields
@@ -92,27 +89,17 @@ public:
     std::atomic<int> engine{1};
     SE1Model se1;
 
-    // Render state
-    double sampleRate = 44100.0;
-    std::atomic<double> oscPhase{0.0};
-    std::atomic<double> lfoPhase{0.0};
-    std::atomic<double> subPhase{0.0};
-    std::atomic<double> tremPhase{0.0};
-    std::atomic<float> svfState[2] = {0.0f, 0.0f};
+    // What the processor and the displays read of the render: the envelope, the sounding
+    // frequency and the tremolo's level.
     std::atomic<float> envelope{0.0f};
-    std::atomic<float> ampMod{1.0f};
-    std::atomic<double> lfo2Phase{0.0};
-    bool lastGate = false;
-    float bendPosition = 0.0f;
-    std::atomic<float> glideFrequency{280.0f};
     std::atomic<float> currentFrequency{280.0f};
     std::atomic<float> currentLevel{1.0f};
-    std::atomic<int> stepIndex{0};
-    std::atomic<int> stepSampleCount{0};
-    std::atomic<double> riseProgress{0.0};
-    std::atomic<bool> riseDone{false};
 
 private:
+    // Tests spoil the render state, as a blow-up would, to show the voice heals, and read the
+    // sweep's position after a restart; nothing else reaches past the methods above.
+    friend struct SirenVoiceProbe;
+
     struct Fq2Settings;
     struct Fq2State;
 
@@ -125,6 +112,27 @@ private:
     void renderFq2 (juce::dsp::AudioBlock<float>& block) noexcept;
     int renderFq2Run (const Fq2Settings& s, Fq2State& st, float* out, int count) noexcept;
     void goToRest() noexcept;
+
+    /** Audio thread: the FQ1 engine with its 4 ms attack. */
+    void renderSe1 (juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // Render state. Atomic where restartSweep, reset or switchEngine write it from another
+    // thread while a block renders (see Threads).
+    std::atomic<double> oscPhase{0.0};
+    std::atomic<double> lfoPhase{0.0};
+    std::atomic<double> subPhase{0.0};
+    std::atomic<float> svfState[2] = {0.0f, 0.0f};
+    std::atomic<float> ampMod{1.0f};
+    std::atomic<float> glideFrequency{280.0f};
+    std::atomic<int> stepIndex{0};
+    std::atomic<int> stepSampleCount{0};
+    std::atomic<double> riseProgress{0.0};
+    std::atomic<bool> riseDone{false};
+    double sampleRate = 44100.0;
+    std::atomic<double> tremPhase{0.0};
+    std::atomic<double> lfo2Phase{0.0};
+    bool lastGate = false;
+    float bendPosition = 0.0f;
 
     // Last finite value of each control field (audio thread).
     float goodPitch = 280.0f, goodVolume = 0.7f, goodModRate = 0.5f, goodModDepth = 24.0f, goodTone = 0.5f,

@@ -19,7 +19,7 @@
     optional output filter and added to the block. CRASH strikes both springs with noise.
 
     Threads:
-    - prepare, prepareTanks, reset: message thread while audio is stopped (prepare allocates).
+    - prepare, reset: message thread while audio is stopped (prepare allocates).
     - process: audio thread; no allocation, no lock, no wait. It reads the settings once per
       block and ignores values that are not finite (the last good value stays).
     - writeInput: audio thread, just before process, which consumes and clears the send.
@@ -36,16 +36,12 @@ public:
     SpringReverb();
 
     void prepare (const juce::dsp::ProcessSpec& spec);
-    void prepareTanks (double rate);
     void reset() noexcept;
 
     /** Adds the siren's send, times gain, to what the next process feeds the springs. A gain
-        at or below minimumSendGain, or a block longer than the prepared block, sends nothing. */
+        at or below 0.01, or a block longer than the prepared block, sends nothing. */
     void writeInput (const juce::dsp::AudioBlock<const float>& block, float gain) noexcept;
     void process (const juce::dsp::AudioBlock<float>& block) noexcept;
-
-    // Below this a send is not worth waking the springs for.
-    static constexpr float minimumSendGain = 0.01f;
 
     void setRoomSize (float x) noexcept;
     void setDamping (float x) noexcept;
@@ -64,7 +60,6 @@ public:
     std::atomic<float> dampingAmount{0.0f};
     std::atomic<float> wetLevel{0.8f};
     std::atomic<float> width{1.0f};
-    std::atomic<float> widthAmount{0.0f};
     std::atomic<double> tankSpread{0.0};
     std::atomic<float> dispersion{0.62f};
     std::atomic<float> dispersionAmount{0.0f};
@@ -79,21 +74,7 @@ public:
     std::atomic<float> strikeGain{1.0f};
     ReverbOutputFilter outFilt;
 
-    // Engine state
-    double sampleRate = 44100.0;
-    std::array<SpringTank, 2> tanks;
-    juce::AudioBuffer<float> sendBuffer;
-    std::atomic<bool> sendPending{false};
-    juce::AudioBuffer<float> tankInput, wetBuffer;
-    juce::SmoothedValue<float> wetRamp;
-    juce::SmoothedValue<float> dwellRamp, roomSizeRamp, dampingRamp, dispersionRamp;
-    float inputHighPassState = 0.0f, inputLowPassState = 0.0f;
-    std::array<float, 2> shapeBright{}, shapeBody{};
-    float shapeBrightCoeff = 0.0f, shapeBodyCoeff = 0.0f;
-    int requestedCellCount = 80;
-    int cellDelay = 8;
-    double cellDelayFrequency = 2800.0;
-    bool prepared = false;
+    // The meter's level: written by process.
     std::atomic<float> outputLevel{0.0f};
 
 private:
@@ -114,6 +95,10 @@ private:
         float wetLevel = 0.8f, width = 1.0f, strikeGain = 1.0f;
     };
 
+    // Below this a send is not worth waking the springs for.
+    static constexpr float minimumSendGain = 0.01f;
+
+    void prepareTanks (double rate);
     void publishBandRouting (const BandRouting& routing);
     void adoptBandRouting() noexcept;
     void readBlockSettings() noexcept;
@@ -122,6 +107,25 @@ private:
     void processSegment (const juce::dsp::AudioBlock<float>& block, int start, int numSamples, float& peak) noexcept;
     void conditionInput (const juce::dsp::AudioBlock<float>& block, int start, int numSamples) noexcept;
     void processTanks (int numSamples) noexcept;
+
+    // The width as setWidth last derived it.
+    std::atomic<float> widthAmount{0.0f};
+
+    // Engine state (audio thread, sized by prepare)
+    double sampleRate = 44100.0;
+    std::array<SpringTank, 2> tanks;
+    juce::AudioBuffer<float> sendBuffer;
+    std::atomic<bool> sendPending{false};
+    juce::AudioBuffer<float> tankInput, wetBuffer;
+    juce::SmoothedValue<float> wetRamp;
+    juce::SmoothedValue<float> dwellRamp, roomSizeRamp, dampingRamp, dispersionRamp;
+    float inputHighPassState = 0.0f, inputLowPassState = 0.0f;
+    std::array<float, 2> shapeBright{}, shapeBody{};
+    float shapeBrightCoeff = 0.0f, shapeBodyCoeff = 0.0f;
+    int requestedCellCount = 80;
+    int cellDelay = 8;
+    double cellDelayFrequency = 2800.0;
+    bool prepared = false;
 
     BandRouting routing;
     BlockSettings good;

@@ -32,22 +32,23 @@ float nextNoise (std::uint32_t& state) noexcept
     and its order are those of the one-sample path. The two springs go side by side so their
     dependency chains overlap.
 */
-void runCellsPartial (SpringTank& a, SpringTank& b, float* va, float* vb, const float* coeff, int k0, int len) noexcept
+void runCellsPartial (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb, const float* coeff,
+                      int k0, int len) noexcept
 {
     float carriedA[SpringTank::maxCellLength], carriedB[SpringTank::maxCellLength];
 
     for (int i = 0; i < len; ++i)
     {
-        carriedA[i] = a.cellRows[0][k0 + i];
-        a.cellRows[0][k0 + i] = va[i];
-        carriedB[i] = b.cellRows[0][k0 + i];
-        b.cellRows[0][k0 + i] = vb[i];
+        carriedA[i] = a.rows[0][k0 + i];
+        a.rows[0][k0 + i] = va[i];
+        carriedB[i] = b.rows[0][k0 + i];
+        b.rows[0][k0 + i] = vb[i];
     }
 
-    for (int c = 1; c <= a.cellCount; ++c)
+    for (int c = 1; c <= a.count; ++c)
     {
-        float* rowA = a.cellRows[c] + k0;
-        float* rowB = b.cellRows[c] + k0;
+        float* rowA = a.rows[c] + k0;
+        float* rowB = b.rows[c] + k0;
 
         for (int i = 0; i < len; ++i)
         {
@@ -73,7 +74,8 @@ void runCellsPartial (SpringTank& a, SpringTank& b, float* va, float* vb, const 
 // registers and the chain from cell to cell is one multiply, add and subtract long (the
 // same operations in the same order as the one-sample path).
 template <int D>
-void runCellsFull (SpringTank& a, SpringTank& b, float* va, float* vb, const float* coeff) noexcept
+void runCellsFull (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
+                   const float* coeff) noexcept
 {
     // The framework's native register operations, on values, so the running samples can
     // live in registers rather than in memory.
@@ -104,14 +106,14 @@ void runCellsFull (SpringTank& a, SpringTank& b, float* va, float* vb, const flo
         xB[r] = Ops::load (bIn + r * width);
     }
 
-    const int cells = a.cellCount;
+    const int cells = a.count;
 
     for (int c = 0; c < cells; ++c)
     {
-        float* inA = a.cellRows[c];
-        float* inB = b.cellRows[c];
-        const float* outA = a.cellRows[c + 1];
-        const float* outB = b.cellRows[c + 1];
+        float* inA = a.rows[c];
+        float* inB = b.rows[c];
+        const float* outA = a.rows[c + 1];
+        const float* outB = b.rows[c + 1];
 
         for (int r = 0; r < numRegisters; ++r)
         {
@@ -131,8 +133,8 @@ void runCellsFull (SpringTank& a, SpringTank& b, float* va, float* vb, const flo
 
     for (int r = 0; r < numRegisters; ++r)
     {
-        Ops::store (xA[r], a.cellRows[cells] + r * width);
-        Ops::store (xB[r], b.cellRows[cells] + r * width);
+        Ops::store (xA[r], a.rows[cells] + r * width);
+        Ops::store (xB[r], b.rows[cells] + r * width);
         Ops::store (xA[r], aIn + r * width);
         Ops::store (xB[r], bIn + r * width);
     }
@@ -144,7 +146,8 @@ void runCellsFull (SpringTank& a, SpringTank& b, float* va, float* vb, const flo
     }
 }
 
-using FullRunFunction = void (*) (SpringTank&, SpringTank&, float*, float*, const float*) noexcept;
+using FullRunFunction = void (*) (SpringTank::CellChain&, SpringTank::CellChain&, float*, float*,
+                                  const float*) noexcept;
 
 template <std::size_t... I>
 constexpr std::array<FullRunFunction, sizeof...(I)> makeFullRunTable (std::index_sequence<I...>)
@@ -154,10 +157,11 @@ constexpr std::array<FullRunFunction, sizeof...(I)> makeFullRunTable (std::index
 
 constexpr auto fullRunTable = makeFullRunTable (std::make_index_sequence<SpringTank::maxCellLength>{});
 
-void runCellsPair (SpringTank& a, SpringTank& b, float* va, float* vb, const float* coeff, int numSamples) noexcept
+void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb, const float* coeff,
+                   int numSamples) noexcept
 {
-    const int d = a.cellLength;
-    int phase = a.cellPhase;
+    const int d = a.length;
+    int phase = a.phase;
     int pos = 0;
 
     while (pos < numSamples)
@@ -176,8 +180,8 @@ void runCellsPair (SpringTank& a, SpringTank& b, float* va, float* vb, const flo
             phase = 0;
     }
 
-    a.cellPhase = phase;
-    b.cellPhase = phase;
+    a.phase = phase;
+    b.phase = phase;
 }
 
 /*
@@ -324,11 +328,11 @@ SpringTank::SpringTank()
     reset();
 }
 
-void SpringTank::prepare (double rate, double delaySeconds, int cells, int newCellLength, std::uint32_t noiseSeed)
+void SpringTank::prepare (double rate, double delaySeconds, int numCells, int newCellLength, std::uint32_t noiseSeed)
 {
     sampleRate = rate;
-    cellCount = juce::jlimit (1, maxCells, cells);
-    cellLength = juce::jlimit (1, maxCellLength, newCellLength);
+    cells.count = juce::jlimit (1, maxCells, numCells);
+    cells.length = juce::jlimit (1, maxCellLength, newCellLength);
     baseDelay = (float) (rate * delaySeconds);
     delayModDepth = (float) (0.0003 * rate);
     lineSize = std::max ((int) std::ceil (4.0f * delayModDepth + baseDelay) + 8, 4);
@@ -344,10 +348,10 @@ void SpringTank::prepare (double rate, double delaySeconds, int cells, int newCe
 
 void SpringTank::reset() noexcept
 {
-    for (auto& row : cellRows)
+    for (auto& row : cells.rows)
         std::fill (std::begin (row), std::end (row), 0.0f);
 
-    cellPhase = 0;
+    cells.phase = 0;
     std::fill (delayLine.begin(), delayLine.end(), 0.0f);
     writeIndex = 0;
     loopLowPass = 0.0f;
@@ -392,21 +396,21 @@ float SpringTank::stepSample (float excitation, float loopGain, float allpassCoe
 {
     float v = excitation + feedbackSample;
 
-    const int k = cellPhase;
-    float carried = cellRows[0][k];
-    cellRows[0][k] = v;
+    const int k = cells.phase;
+    float carried = cells.rows[0][k];
+    cells.rows[0][k] = v;
 
-    for (int c = 1; c <= cellCount; ++c)
+    for (int c = 1; c <= cells.count; ++c)
     {
-        const float old = cellRows[c][k];
+        const float old = cells.rows[c][k];
         const float y = allpassCoeff * v + carried - allpassCoeff * old;
-        cellRows[c][k] = y;
+        cells.rows[c][k] = y;
         carried = old;
         v = y;
     }
 
-    if (++cellPhase == cellLength)
-        cellPhase = 0;
+    if (++cells.phase == cells.length)
+        cells.phase = 0;
 
     writeLoop (v, lowPassCoeff);
     const float out = readLoopAt (writeIndex);
@@ -423,7 +427,7 @@ int SpringTank::safeRunLength() const noexcept
 
 bool SpringTank::sharesLayoutWith (const SpringTank& other) const noexcept
 {
-    return cellCount == other.cellCount && cellLength == other.cellLength && cellPhase == other.cellPhase &&
+    return cells.count == other.cells.count && cells.length == other.cells.length && cells.phase == other.cells.phase &&
            sampleRate == other.sampleRate;
 }
 
@@ -498,7 +502,7 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
             right.feedbackSample = feedbackR;
         }
 
-        runCellsPair (left, right, va, vb, controls.allpassCoeff + start, run);
+        runCellsPair (left.cells, right.cells, va, vb, controls.allpassCoeff + start, run);
 
         {
             float* lineL = left.delayLine.data();

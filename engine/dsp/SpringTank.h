@@ -25,6 +25,47 @@ class SpringTank
 public:
     static constexpr int maxCells = 128;
     static constexpr int maxCellLength = 24;
+
+    /** Per-sample loop controls for the pair path, one value per sample of the run. */
+    struct Controls
+    {
+        const float* drive;
+        const float* tanhDrive;
+        const float* loopGain;
+        const float* allpassCoeff;
+        const float* lowPassCoeff;
+    };
+
+    SpringTank();
+
+    void prepare (double rate, double delaySeconds, int numCells, int cellLength, std::uint32_t noiseSeed);
+    void reset() noexcept;
+
+    /** One sample through the whole spring; returns the loop output. */
+    float process (float x, float drive, float loopGain, float allpassCoeff, float dampHz) noexcept;
+
+    /** Both springs over numSamples, fed the same input: the same arithmetic per sample as
+        process, with the two chains interleaved and each cell taking short runs of samples.
+        Springs that do not share a layout fall back to process sample by sample. */
+    static void processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
+                             float* outLeft, float* outRight, int numSamples) noexcept;
+
+    /** Sets both envelopes to full at the given amplitude. */
+    void strike (float strikeAmplitude) noexcept;
+
+    static float loopLowPassCoefficient (float dampHz, double rate) noexcept;
+
+    /** The allpass chain: one history row per cell boundary (see above), the cells' shared
+        length and phase. */
+    struct CellChain
+    {
+        int count = 64;
+        int length = 1;
+        int phase = 0;
+        alignas (64) float rows[maxCells + 1][maxCellLength]{};
+    };
+
+private:
     /** Longest run of samples the pair path handles between two passes of its loop. */
     static constexpr int maxRun = 128;
 
@@ -57,41 +98,14 @@ public:
         float hit() noexcept;
     };
 
-    /** Per-sample loop controls for the pair path, one value per sample of the run. */
-    struct Controls
-    {
-        const float* drive;
-        const float* tanhDrive;
-        const float* loopGain;
-        const float* allpassCoeff;
-        const float* lowPassCoeff;
-    };
-
-    SpringTank();
-
-    void prepare (double rate, double delaySeconds, int cells, int cellLength, std::uint32_t noiseSeed);
-    void reset() noexcept;
-
-    /** One sample through the whole spring; returns the loop output. */
-    float process (float x, float drive, float loopGain, float allpassCoeff, float dampHz) noexcept;
-
-    /** Both springs over numSamples, fed the same input: the same arithmetic per sample as
-        process, with the two chains interleaved and each cell taking short runs of samples.
-        Springs that do not share a layout fall back to process sample by sample. */
-    static void processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
-                             float* outLeft, float* outRight, int numSamples) noexcept;
-
-    /** Sets both envelopes to full at the given amplitude. */
-    void strike (float strikeAmplitude) noexcept;
-
-    static float loopLowPassCoefficient (float dampHz, double rate) noexcept;
+    float stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept;
+    float readLoopAt (int headIndex) noexcept;
+    void writeLoop (float v, float lowPassCoeff) noexcept;
+    int safeRunLength() const noexcept;
+    bool sharesLayoutWith (const SpringTank& other) const noexcept;
 
     Exciter exciter;
-
-    int cellCount = 64;
-    int cellLength = 1;
-    int cellPhase = 0;
-    alignas (64) float cellRows[maxCells + 1][maxCellLength]{};
+    CellChain cells;
 
     std::vector<float> delayLine;
     int writeIndex = 0;
@@ -108,13 +122,6 @@ public:
     float wander = 0.0f, wanderCoeff = 1.0e-4f;
 
     float feedbackSample = 0.0f;
-
-private:
-    float stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept;
-    float readLoopAt (int headIndex) noexcept;
-    void writeLoop (float v, float lowPassCoeff) noexcept;
-    int safeRunLength() const noexcept;
-    bool sharesLayoutWith (const SpringTank& other) const noexcept;
 
     JUCE_LEAK_DETECTOR (SpringTank)
 };

@@ -91,22 +91,17 @@ public:
     std::atomic<bool> lpOn{false};
     std::atomic<bool> send1{false}, send2{false};
 
-    // Engine state
-    double sampleRate = 44100.0;
-    int lineLength = 1;
-    juce::AudioBuffer<float> delayLine, sendLine;
-    int writePosition = 0;
+    // What the session and the meters read: the delay length asked for and the one the head
+    // is at, the output level.
     std::atomic<int> delaySamples{1};
     std::atomic<int> currentDelaySamples{1};
-    double smoothedDelaySamples = 1.0;
-    double wowPhase = 0.0, flutterPhase = 0.0, sandHPhase = 0.0;
-    float sandHValue = 0.5f;
-    juce::Random random;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> feedbackRamp, inputRamp;
-    float appliedRampTime = 0.05f;
     std::atomic<float> outputLevel{0.0f};
 
 private:
+    // Tests spoil the send line as a blow-up would, seed the sample-and-hold head and follow
+    // the feedback's glide; nothing else reaches past the methods and fields above.
+    friend struct TapeDelayProbe;
+
     enum FilterSlot
     {
         highPassSlot,
@@ -153,6 +148,20 @@ private:
     void readSettings() noexcept;
     void clearFilterStates() noexcept;
     int delayLengthFor (float ms) const noexcept;
+
+    // Engine state (audio thread): the loop, the line the send lands on, the head's random
+    // steps and the feedback on its glide.
+    double sampleRate = 44100.0;
+    int lineLength = 1;
+    juce::AudioBuffer<float> delayLine, sendLine;
+    int writePosition = 0;
+    juce::Random random;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> feedbackRamp;
+    double smoothedDelaySamples = 1.0;
+    double wowPhase = 0.0, flutterPhase = 0.0, sandHPhase = 0.0;
+    float sandHValue = 0.5f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputRamp;
+    float appliedRampTime = 0.05f;
 
     Settings good;
     std::array<Biquad, numFilterSlots> coeffs;

@@ -106,6 +106,35 @@ struct ReverbPanelTest : ::testing::Test
         return peak;
     }
 
+    // Noise through the tank's output filter alone, or through any filter: channel 0 back.
+    static std::vector<float> runFilter (ReverbOutputFilter& filter)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (7);
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (0, i, random.nextFloat() - 0.5f), buffer.setSample (1, i, buffer.getSample (0, i));
+
+        filter.process (juce::dsp::AudioBlock<float> (buffer));
+        return {buffer.getReadPointer (0), buffer.getReadPointer (0) + 512};
+    }
+
+    // Whether the output filter, from its next block, sounds exactly as a filter born with the
+    // settings it shows: then everything the panel set has been handed over, and the filter
+    // starts from an empty memory.
+    bool filterSoundsAsBorn()
+    {
+        auto& shown = reverb.outFilt;
+        ReverbOutputFilter born;
+        born.stepped = shown.stepped.load();
+        born.setHighPass (shown.highPass.load());
+        born.setCutoff (shown.cutoff.load());
+        born.setResonance (shown.resonance.load());
+        born.setEnabled (shown.enabled.load());
+        born.prepare (44100.0, 512, 2);
+        return runFilter (shown) == runFilter (born);
+    }
+
     juce::Image render()
     {
         juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true);
@@ -153,10 +182,9 @@ TEST_F (ReverbPanelTest, OpeningThePanelSwitchesTheTankOnWithFilterOffAndOneSpri
     // A tank left in another state by a session: off, filter on and resonant, other sounds.
     panel.reset();
     reverb.enabled = false;
-    reverb.outFilt.enabled = true;
-    reverb.outFilt.resonance = 4.0f;
-    reverb.outFilt.pendingResonance = 4.0f;
-    reverb.outFilt.cutoff = 330.0f;
+    reverb.outFilt.setEnabled (true);
+    reverb.outFilt.setResonance (4.0f);
+    reverb.outFilt.setCutoff (330.0f);
     reverb.setRoomSize (0.1f);
     reverb.setDispersion (0.2f);
     reverb.dwell = 0.9f;
@@ -168,7 +196,6 @@ TEST_F (ReverbPanelTest, OpeningThePanelSwitchesTheTankOnWithFilterOffAndOneSpri
     EXPECT_TRUE (reverb.enabled.load());
     EXPECT_FALSE (reverb.outFilt.enabled.load());
     EXPECT_FLOAT_EQ (reverb.outFilt.resonance.load(), 0.707f);
-    EXPECT_FLOAT_EQ (reverb.outFilt.pendingResonance.load(), 0.707f);
     expectSound (reverb, {0.7f, 1.0f - 0.82f, 0.45f, 0.65f, 0.83f, 0.3f}, "ONE SPRING");
     EXPECT_NEAR (reverb.dispersionAmount.load(), 0.83f / 0.9f, 1e-6);
 
@@ -197,6 +224,10 @@ TEST_F (ReverbPanelTest, OpeningThePanelSwitchesTheTankOnWithFilterOffAndOneSpri
     EXPECT_EQ (label (qValue).getText(), "0.71");
     EXPECT_NEAR (knob (filterQ).slider.getValue(), 0.707, 1e-9);
     EXPECT_NEAR (knob (filterQ).slider.getSkewFactor(), std::log (0.5) / std::log (1.4 / 9.9), 1e-9);
+
+    // Switched on from outside, the filter plays at the panel's Q, not the tank's old one.
+    reverb.outFilt.enabled = true;
+    EXPECT_TRUE (filterSoundsAsBorn());
 }
 
 TEST_F (ReverbPanelTest, EachKnobWritesItsTankSetting)
@@ -411,9 +442,9 @@ TEST_F (ReverbPanelTest, FilterKnobStepsThroughSeventeenDetents)
         {
             EXPECT_EQ (reverb.outFilt.highPass.load(), d.highPass) << "detent " << k;
             EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), d.cutoff) << "detent " << k;
-            EXPECT_FLOAT_EQ (reverb.outFilt.pendingCutoff.load(), d.cutoff) << "detent " << k;
             EXPECT_TRUE (reverb.outFilt.stepped.load()) << "detent " << k;
-            EXPECT_TRUE (reverb.outFilt.coeffsDirty.load()) << "detent " << k;
+            reverb.outFilt.reset(); // the memory of the detent before
+            EXPECT_TRUE (filterSoundsAsBorn()) << "detent " << k << ": the point is taken at the next block";
         }
     }
 
@@ -477,18 +508,20 @@ TEST_F (ReverbPanelTest, StepToggleChangesTheDetentsNotTheCutoffPoints)
 
 TEST_F (ReverbPanelTest, FilterSwitchedOnStartsFromCleanStateAndTypeChangeResets)
 {
-    reverb.outFilt.coeffsDirty = false;
-    reverb.outFilt.resetPending = false;
+    // Each step plays through the filter first, so a memory not cleared would be heard.
+    turn (knob (filter), -0.75);
+    runFilter (reverb.outFilt);
+    turn (knob (filter), 0.0);
+    runFilter (reverb.outFilt);
     turn (knob (filter), -0.5); // open -> low-pass: fresh start
     EXPECT_TRUE (reverb.outFilt.enabled.load());
-    EXPECT_TRUE (reverb.outFilt.resetPending.load());
+    EXPECT_TRUE (filterSoundsAsBorn());
 
-    reverb.outFilt.resetPending = false;
     turn (knob (filter), -0.25); // same type, new point: no reset
-    EXPECT_FALSE (reverb.outFilt.resetPending.load());
+    EXPECT_FALSE (filterSoundsAsBorn());
 
     turn (knob (filter), 0.5); // low-pass -> high-pass
-    EXPECT_TRUE (reverb.outFilt.resetPending.load());
+    EXPECT_TRUE (filterSoundsAsBorn());
     EXPECT_TRUE (reverb.outFilt.highPass.load());
 
     turn (knob (filter), 0.0); // open: off, the type and point stay
@@ -510,7 +543,12 @@ TEST_F (ReverbPanelTest, QKnobWritesResonanceWithinBounds)
     {
         turn (knob (filterQ), c.value);
         EXPECT_FLOAT_EQ (reverb.outFilt.resonance.load(), c.resonance);
-        EXPECT_FLOAT_EQ (reverb.outFilt.pendingResonance.load(), c.resonance);
+
+        // The filter glides to a new Q by itself; at the next hand-over it is there at once.
+        reverb.outFilt.enabled = true;
+        reverb.outFilt.setCutoff (reverb.outFilt.cutoff.load());
+        reverb.outFilt.reset();
+        EXPECT_TRUE (filterSoundsAsBorn()) << c.value;
         EXPECT_EQ (label (qValue).getText(), juce::String (c.text));
     }
 }
@@ -526,11 +564,16 @@ TEST_F (ReverbPanelTest, HiddenModeButtonsSwitchTheKnobsMeaning)
     EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), 4700.0f);
     EXPECT_FALSE (reverb.outFilt.highPass.load());
 
+    runFilter (reverb.outFilt);
     click (button (highPass));
     EXPECT_FALSE (button (lowPass).getToggleState());
     EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), -1.0);
     EXPECT_TRUE (reverb.outFilt.highPass.load());
-    EXPECT_TRUE (reverb.outFilt.resetPending.load());
+    // The low-pass memory is cleared before the high-pass can meet it, even if the filter is
+    // switched on behind the panel's back.
+    reverb.outFilt.enabled = true;
+    EXPECT_TRUE (filterSoundsAsBorn());
+    reverb.outFilt.setEnabled (false);
 
     click (button (highPass)); // unlit: back to MORPH at the centre, filter off
     EXPECT_TRUE (button (morph).getToggleState());

@@ -398,11 +398,20 @@ TEST (SE1Model, ToneCornerStaysBelowNearlyHalfTheRate)
     EXPECT_EQ (firstDifference (render (nyquist.model, 30000), expected), -1);
 }
 
+// The model's own state, which only a blow-up could spoil.
+struct SE1ModelProbe
+{
+    static std::vector<double SE1Model::*> spoilableState()
+    {
+        return {&SE1Model::toneState, &SE1Model::outputState, &SE1Model::oscPhase, &SE1Model::chargeLevel,
+                &SE1Model::activeGain};
+    }
+};
+
 TEST (SE1Model, StateThatIsNotANumberRecovers)
 {
     const double rate = 48000.0;
-    for (double SE1Model::*state : {&SE1Model::toneState, &SE1Model::outputState, &SE1Model::oscPhase,
-                                    &SE1Model::chargeLevel, &SE1Model::activeGain})
+    for (double SE1Model::*state : SE1ModelProbe::spoilableState())
     {
         ActiveModel m (rate);
         render (m.model, 4000);

@@ -7,6 +7,7 @@
 
 #include "engine/Fq1FactoryPresets.h"
 #include "ui/editor/Fq2FactoryPresets.h"
+#include "unit/SirenVoiceProbe.h"
 
 using testing_support::click;
 using SirenFactorySounds = testing_support::SirenPanelFixture;
@@ -108,8 +109,8 @@ TEST_F (SirenFactorySounds, EachFq2RowReachesTheVoiceAndTheControls)
         voice.lfoRetrig = false;
         panel->handleControl ("siren_lfo_saw", true); // shows all of the above
         voice.lfoStartPh = 1.5f;
-        voice.lfoPhase = 1.2;
-        voice.riseDone = true;
+        SirenVoiceProbe::lfoPhase (voice) = 1.2;
+        SirenVoiceProbe::riseDone (voice) = true;
 
         panel->applyFq2Preset (c.row);
 
@@ -129,8 +130,8 @@ TEST_F (SirenFactorySounds, EachFq2RowReachesTheVoiceAndTheControls)
         EXPECT_EQ (voice.lfoWave.load(), c.lfoWave);
 
         // Every row starts its sweep from the top, without wobble.
-        EXPECT_EQ (voice.lfoPhase.load(), 0.0);
-        EXPECT_FALSE (voice.riseDone.load());
+        EXPECT_EQ (SirenVoiceProbe::lfoPhase (voice).load(), 0.0);
+        EXPECT_FALSE (SirenVoiceProbe::riseDone (voice).load());
         EXPECT_TRUE (voice.lfo2On.load());
         EXPECT_FLOAT_EQ (voice.lfo2Rate, 5.0f);
         EXPECT_FLOAT_EQ (voice.lfo2Depth, 0.0f);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/Fq1FactoryPresets.h"
+#include "unit/SirenVoiceProbe.h"
 
 using testing_support::click;
 using testing_support::pressOn;
@@ -21,9 +22,9 @@ TEST_F (SirenPanelTest, ConstructionWritesTheStartValuesAndTheFirstSe1FactorySou
     voice.tremRate = 5.0f;
     voice.tremDepth = 0.5f;
     voice.lfoWave = 3;
-    voice.riseProgress = 0.7;
-    voice.riseDone = true;
-    voice.lfoPhase = 1.3;
+    SirenVoiceProbe::riseProgress (voice) = 0.7;
+    SirenVoiceProbe::riseDone (voice) = true;
+    SirenVoiceProbe::lfoPhase (voice) = 1.3;
     voice.engine = 0;
     voice.se1.active = true;
     voice.se1.wailFastHold = true;
@@ -49,9 +50,9 @@ TEST_F (SirenPanelTest, ConstructionWritesTheStartValuesAndTheFirstSe1FactorySou
     EXPECT_FLOAT_EQ (voice.tremRate, 0.0f);
     EXPECT_FLOAT_EQ (voice.tremDepth, 0.0f);
     EXPECT_EQ (voice.lfoWave.load(), 0);
-    EXPECT_EQ (voice.riseProgress.load(), 0.0);
-    EXPECT_FALSE (voice.riseDone.load());
-    EXPECT_EQ (voice.lfoPhase.load(), 0.0);
+    EXPECT_EQ (SirenVoiceProbe::riseProgress (voice).load(), 0.0);
+    EXPECT_FALSE (SirenVoiceProbe::riseDone (voice).load());
+    EXPECT_EQ (SirenVoiceProbe::lfoPhase (voice).load(), 0.0);
 
     // FQ1 row 0 is applied last: engine FQ1, its SE-1 settings and its level.
     const auto& row = fq1FactoryPresets[0];
@@ -196,11 +197,11 @@ TEST_F (SirenPanelTest, ManualModeKeepsTheModeToReturnTo)
 {
     makePanel();
     voice.mode = 5;
-    voice.riseDone = true;
+    SirenVoiceProbe::riseDone (voice) = true;
 
     click (panel->manualButton);
     EXPECT_EQ (voice.mode.load(), 1);
-    EXPECT_FALSE (voice.riseDone.load());
+    EXPECT_FALSE (SirenVoiceProbe::riseDone (voice).load());
 
     // Switching manual on again through its control id must not forget mode 5.
     panel->handleControl ("siren_manual", true);
@@ -305,21 +306,21 @@ TEST_F (SirenPanelTest, TriggerStartsEveryNoteFromRestAndEveryPressIsARisingEdge
 {
     makePanel();
     voice.envelope = 0.6f;
-    voice.oscPhase = 0.4;
+    SirenVoiceProbe::oscPhase (voice) = 0.4;
 
     panel->handleControl ("siren_trigger", true);
     EXPECT_TRUE (voice.gate.load());
     EXPECT_EQ (voice.envelope.load(), 0.0f);
-    EXPECT_EQ (voice.oscPhase.load(), 0.0);
+    EXPECT_EQ (SirenVoiceProbe::oscPhase (voice).load(), 0.0);
 
     // A latched note pressed again restarts its LFO from the start phase.
     panel->handleControl ("siren_trigger", false);
     panel->handleControl ("siren_hold", true);
     voice.lfoStartPh = 0.5f;
-    voice.lfoPhase = 1.7;
+    SirenVoiceProbe::lfoPhase (voice) = 1.7;
     panel->mouseDown (pressOn (panel->triggerButton));
     EXPECT_TRUE (voice.gate.load());
-    EXPECT_DOUBLE_EQ (voice.lfoPhase.load(), 0.5);
+    EXPECT_DOUBLE_EQ (SirenVoiceProbe::lfoPhase (voice).load(), 0.5);
     panel->mouseUp (pressOn (panel->triggerButton));
     EXPECT_TRUE (voice.gate.load()); // the latch holds it
 

@@ -1,5 +1,6 @@
 #include "engine/dsp/SirenVoice.h"
 #include "unit/TestHelpers.h"
+#include "unit/SirenVoiceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,7 @@ TEST (SirenVoice, Fq2RiseOnceReachesTheTopAfterTwoSeconds)
     EXPECT_NEAR (pitchAt (out, 1.0, rate, 0.03) / 250.0, 1.0, 0.01); // a quarter of the way: (1/2)^2
     EXPECT_NEAR (pitchAt (out, 1.8, rate, 0.03) / (200.0 * (1.0 + 0.81)), 1.0, 0.01);
     EXPECT_NEAR (centsBetween (settledPitch (out, rate), 400.0), 0.0, 5.0);
-    EXPECT_TRUE (p.voice.riseDone.load());
+    EXPECT_TRUE (SirenVoiceProbe::riseDone (p.voice).load());
 }
 
 TEST (SirenVoice, SoundingFrequencyIsClampedToTheOscillatorsRange)
@@ -247,9 +248,9 @@ TEST (SirenVoice, RestartedSweepRetracesTheFirstOne)
         render (p.voice, samples (1.7, rate)); // the sweep is over: the pitch holds still
 
         p.voice.restartSweep();
-        EXPECT_EQ (p.voice.lfoPhase.load(), 0.0) << c.name;
-        EXPECT_EQ (p.voice.riseProgress.load(), 0.0) << c.name;
-        EXPECT_FALSE (p.voice.riseDone.load()) << c.name;
+        EXPECT_EQ (SirenVoiceProbe::lfoPhase (p.voice).load(), 0.0) << c.name;
+        EXPECT_EQ (SirenVoiceProbe::riseProgress (p.voice).load(), 0.0) << c.name;
+        EXPECT_FALSE (SirenVoiceProbe::riseDone (p.voice).load()) << c.name;
 
         // Within the voice's slow drift of a few cents, which does not restart.
         const auto again = render (p.voice, samples (2.5, rate));
@@ -475,16 +476,16 @@ TEST (SirenVoice, SilenceTestResetsOnlyAVoiceThatStillHadLevel)
         buffer.clear();
         juce::dsp::AudioBlock<float> block (buffer);
 
-        voice.oscPhase = 0.3;
+        SirenVoiceProbe::oscPhase (voice) = 0.3;
         voice.render (block);
-        EXPECT_EQ (voice.oscPhase.load(), 0.3) << "a silent voice is left alone";
+        EXPECT_EQ (SirenVoiceProbe::oscPhase (voice).load(), 0.3) << "a silent voice is left alone";
 
         voice.envelope = 5.0e-6f;
-        voice.ampMod = 0.4f;
+        SirenVoiceProbe::ampMod (voice) = 0.4f;
         voice.render (block);
         EXPECT_EQ (voice.envelope.load(), 0.0f);
-        EXPECT_EQ (voice.oscPhase.load(), 0.0);
-        EXPECT_EQ (voice.ampMod.load(), 1.0f);
+        EXPECT_EQ (SirenVoiceProbe::oscPhase (voice).load(), 0.0);
+        EXPECT_EQ (SirenVoiceProbe::ampMod (voice).load(), 1.0f);
         EXPECT_EQ (buffer.findMinMax (0, 0, 64), juce::Range<float> (0.0f, 0.0f));
     }
 }
@@ -527,7 +528,8 @@ TEST (SirenVoice, BrightFilterSettingsStayStable)
         EXPECT_LT (peakOf (out), 0.6f) << "rate " << c.rate << " tone " << c.tone << " swept " << c.sweptFilter;
         EXPECT_LT (std::abs (nyquist), 0.02 * magnitude)
             << "rate " << c.rate << " tone " << c.tone << " swept " << c.sweptFilter;
-        EXPECT_TRUE (std::isfinite (p.voice.svfState[0].load()) && std::abs (p.voice.svfState[1].load()) < 4.0f);
+        EXPECT_TRUE (std::isfinite (SirenVoiceProbe::svfState (p.voice, 0).load()) &&
+                     std::abs (SirenVoiceProbe::svfState (p.voice, 1).load()) < 4.0f);
     }
 }
 
@@ -597,23 +599,23 @@ TEST (SirenVoice, StateThatIsNotANumberRecovers)
         {"filter",
          [] (SirenVoice& v)
          {
-             v.svfState[0] = notANumber;
-             v.svfState[1] = inf;
+             SirenVoiceProbe::svfState (v, 0) = notANumber;
+             SirenVoiceProbe::svfState (v, 1) = inf;
          },
          fq2},
         {"phases",
          [] (SirenVoice& v)
          {
-             v.oscPhase = (double) notANumber;
-             v.lfoPhase = 1.0e300;
-             v.subPhase = -7.5;
+             SirenVoiceProbe::oscPhase (v) = (double) notANumber;
+             SirenVoiceProbe::lfoPhase (v) = 1.0e300;
+             SirenVoiceProbe::subPhase (v) = -7.5;
          },
          fq2},
         {"glide and level",
          [] (SirenVoice& v)
          {
-             v.glideFrequency = inf;
-             v.ampMod = notANumber;
+             SirenVoiceProbe::glideFrequency (v) = inf;
+             SirenVoiceProbe::ampMod (v) = notANumber;
          },
          fq2},
         {"envelope", [] (SirenVoice& v) { v.envelope = notANumber; }, fq2},
@@ -622,8 +624,8 @@ TEST (SirenVoice, StateThatIsNotANumberRecovers)
          [] (SirenVoice& v)
          {
              v.mode = 6;
-             v.stepIndex = -13;
-             v.stepSampleCount = std::numeric_limits<int>::max();
+             SirenVoiceProbe::stepIndex (v) = -13;
+             SirenVoiceProbe::stepSampleCount (v) = std::numeric_limits<int>::max();
          },
          fq2},
     };

@@ -251,10 +251,9 @@ TEST_P (SpringReverbWorstCase, StaysFiniteAndBounded)
     reverb.bandLow = true;
     reverb.updateBandRouting();
     // The widest output filter the panels can ask for, with the sharpest peak.
-    reverb.outFilt.enabled = true;
-    reverb.outFilt.cutoff = reverb.outFilt.pendingCutoff = 20000.0f;
-    reverb.outFilt.resonance = reverb.outFilt.pendingResonance = 10.0f;
-    reverb.outFilt.coeffsDirty = true;
+    reverb.outFilt.setCutoff (20000.0f);
+    reverb.outFilt.setResonance (10.0f);
+    reverb.outFilt.setEnabled (true);
     prepareReverb (reverb, rate, blockSize);
 
     const int numSamples = (int) rate;
@@ -289,11 +288,9 @@ TEST (SpringReverb, SplittingIntoBlocksChangesNothing)
     auto run = [&] (const std::vector<int>& pattern)
     {
         SpringReverb reverb;
-        reverb.outFilt.enabled = true;
-        reverb.outFilt.cutoff = 20000.0f;
-        reverb.outFilt.pendingCutoff = 900.0f; // glides down from the prepared cutoff
-        reverb.outFilt.pendingResonance = 4.0f;
+        reverb.outFilt.setEnabled (true);
         prepareReverb (reverb, rate, maxBlock);
+        reverb.outFilt.setResonance (4.0f); // glides up from the prepared Q
         // Ramps start moving with the first block.
         reverb.setRoomSize (1.0f);
         reverb.dwell = 0.9f;
@@ -426,18 +423,22 @@ TEST (SpringReverb, OutputFilterStaysStableUpToItsHighestCutoff)
         for (bool highPass : {false, true})
         {
             SCOPED_TRACE (juce::String (rate) + (highPass ? " high-pass" : " low-pass"));
-            SpringReverb reverb;
-            reverb.outFilt.enabled = true;
-            reverb.outFilt.highPass = highPass;
-            reverb.outFilt.stepped = true;
-            reverb.outFilt.cutoff = reverb.outFilt.pendingCutoff = 20000.0f;
-            reverb.outFilt.coeffsDirty = true;
-            prepareReverb (reverb, rate, 256);
-            reverb.strike (1.0f);
+            const auto play = [&] (float cutoff)
+            {
+                SpringReverb reverb;
+                reverb.outFilt.setHighPass (highPass);
+                reverb.outFilt.stepped = true;
+                reverb.outFilt.setCutoff (cutoff);
+                reverb.outFilt.setEnabled (true);
+                prepareReverb (reverb, rate, 256);
+                reverb.strike (1.0f);
+                return render (reverb, (int) rate, 256);
+            };
 
-            const auto out = render (reverb, (int) rate, 256);
+            const auto out = play (20000.0f);
             EXPECT_TRUE (allFinite (out));
-            EXPECT_LE (reverb.outFilt.appliedCutoff, 0.45f * (float) rate);
+            EXPECT_TRUE (identical (out, play ((float) (0.45 * rate))))
+                << "a cutoff above 0.45 of the rate plays as that highest cutoff";
             if (!highPass)
             {
                 EXPECT_GT (peakOf (out), 0.02f) << "an open low-pass lets the crash through";
@@ -452,10 +453,9 @@ TEST (SpringReverb, OutputLowPassDarkensTheTail)
     auto tailEnergy = [&] (bool filterOn)
     {
         SpringReverb reverb;
-        reverb.outFilt.enabled = filterOn;
         reverb.outFilt.stepped = true;
-        reverb.outFilt.cutoff = reverb.outFilt.pendingCutoff = 120.0f;
-        reverb.outFilt.coeffsDirty = true;
+        reverb.outFilt.setCutoff (120.0f);
+        reverb.outFilt.setEnabled (filterOn);
         prepareReverb (reverb, rate, 256);
         reverb.strike (1.0f);
         return energy (render (reverb, (int) rate, 256));
@@ -466,27 +466,51 @@ TEST (SpringReverb, OutputLowPassDarkensTheTail)
 
 TEST (SpringReverb, SteppedCutoffJumpsWhileResonanceGlides)
 {
-    struct Case
+    // One 16-sample segment of noise through the output filter alone, from an empty memory,
+    // compared with filters prepared at the values it must have reached by then.
+    const auto firstSegment = [] (const std::function<void (ReverbOutputFilter&)>& before,
+                                  const std::function<void (ReverbOutputFilter&)>& after)
     {
-        bool stepped;
-        float cutoffAfterOneSegment;
+        ReverbOutputFilter filter;
+        filter.setEnabled (true);
+        before (filter);
+        filter.prepare (48000.0, 16, 2);
+
+        // A first segment of silence takes what was handed over before and leaves the memory empty.
+        juce::AudioBuffer<float> buffer (2, 16);
+        buffer.clear();
+        filter.process (juce::dsp::AudioBlock<float> (buffer));
+        after (filter);
+
+        const auto in = noise (16, 14, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, in.data(), 16);
+        filter.process (juce::dsp::AudioBlock<float> (buffer));
+        return std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 16);
     };
+    const auto none = [] (ReverbOutputFilter&) {};
 
-    // From 20 kHz toward 500 Hz and from Q 0.707 toward 5, one 16-sample segment later.
-    for (const Case c : {Case{true, 500.0f}, Case{false, 20000.0f + 0.4f * (500.0f - 20000.0f)}})
+    // From 20 kHz to 500 Hz: the cutoff is there within the first segment, stepped or not.
+    for (bool stepped : {true, false})
     {
-        SCOPED_TRACE (c.stepped);
-        SpringReverb reverb;
-        reverb.outFilt.enabled = true;
-        reverb.outFilt.stepped = c.stepped;
-        reverb.outFilt.pendingCutoff = 500.0f;
-        reverb.outFilt.pendingResonance = 5.0f;
-        prepareReverb (reverb, 48000.0, 16);
-        render (reverb, 16, 16);
-
-        EXPECT_FLOAT_EQ (reverb.outFilt.appliedCutoff, c.cutoffAfterOneSegment);
-        EXPECT_FLOAT_EQ (reverb.outFilt.appliedResonance, 0.707f + 0.4f * (5.0f - 0.707f));
+        SCOPED_TRACE (stepped);
+        const auto moved = firstSegment ([&] (ReverbOutputFilter& f) { f.stepped = stepped; },
+                                         [] (ReverbOutputFilter& f) { f.setCutoff (500.0f); });
+        const auto at500 = firstSegment (
+            [&] (ReverbOutputFilter& f)
+            {
+                f.stepped = stepped;
+                f.setCutoff (500.0f);
+            },
+            none);
+        EXPECT_EQ (moved, at500);
     }
+
+    // From Q 0.707 toward 5: the first segment plays 0.4 of the way there.
+    const float onceGlided = 0.707f + 0.4f * (5.0f - 0.707f);
+    const auto glided = firstSegment (none, [] (ReverbOutputFilter& f) { f.setResonance (5.0f); });
+    EXPECT_EQ (glided, firstSegment ([&] (ReverbOutputFilter& f) { f.setResonance (onceGlided); }, none));
+    EXPECT_NE (glided, firstSegment ([] (ReverbOutputFilter& f) { f.setResonance (5.0f); }, none));
 }
 
 TEST (SpringReverb, ResetPutsTheTankAtRest)
@@ -665,17 +689,12 @@ TEST (SpringReverb, ValuesThatAreNotNumbersAreIgnored)
         {"dampingAmount", [&] (SpringReverb& r) { r.dampingAmount = nan; }},
         {"dispersionAmount", [&] (SpringReverb& r) { r.dispersionAmount = nan; }},
         {"strikeGain", [&] (SpringReverb& r) { r.strikeGain = nan; }},
-        {"outFilt.pendingCutoff",
+        {"outFilt.setCutoff", [&] (SpringReverb& r) { r.outFilt.setCutoff (nan); }},
+        {"outFilt.setResonance",
          [&] (SpringReverb& r)
          {
-             r.outFilt.pendingCutoff = nan;
-             r.outFilt.coeffsDirty = true;
-         }},
-        {"outFilt.pendingResonance",
-         [&] (SpringReverb& r)
-         {
-             r.outFilt.pendingResonance = inf;
-             r.outFilt.coeffsDirty = true;
+             r.outFilt.setResonance (inf);
+             r.outFilt.setCutoff (3300.0f); // a hand-over, so the resonance is taken at once
          }},
     };
 
@@ -685,10 +704,10 @@ TEST (SpringReverb, ValuesThatAreNotNumbersAreIgnored)
     auto run = [&] (const std::function<void (SpringReverb&)>& write)
     {
         SpringReverb reverb;
-        reverb.outFilt.enabled = true;
         reverb.outFilt.stepped = true;
-        reverb.outFilt.cutoff = reverb.outFilt.pendingCutoff = 3300.0f;
-        reverb.outFilt.resonance = reverb.outFilt.pendingResonance = 2.0f;
+        reverb.outFilt.setCutoff (3300.0f);
+        reverb.outFilt.setResonance (2.0f);
+        reverb.outFilt.setEnabled (true);
         prepareReverb (reverb, 44100.0, 256);
         reverb.strike (0.7f);
         auto out = render (reverb, 2048, 256,
@@ -724,9 +743,7 @@ TEST (SpringReverb, ValuesThatAreNotNumbersAreIgnored)
 TEST (SpringReverb, ProcessAllocatesNothing)
 {
     SpringReverb reverb;
-    reverb.outFilt.enabled = true;
-    reverb.outFilt.coeffsDirty = true;
-    reverb.outFilt.resetPending = true;
+    reverb.outFilt.setEnabled (true); // a fresh design and a cleared memory at the first block
     reverb.send1 = true;
     prepareReverb (reverb, 48000.0, 512);
     const auto send = noise (48000, 11, 0.5f);
@@ -773,12 +790,11 @@ TEST (SpringReverbConcurrency, SettersFromAnotherThreadWhileAudioRenders)
                 reverb.bandLow = k % 2 == 0;
                 reverb.bandTop = k % 5 != 0;
                 reverb.updateBandRouting();
-                reverb.outFilt.highPass = k % 7 == 0;
+                reverb.outFilt.setHighPass (k % 7 == 0);
                 reverb.outFilt.stepped = k % 2 == 0;
-                reverb.outFilt.cutoff = reverb.outFilt.pendingCutoff = 38.0f + 200.0f * (float) (k % 100);
-                reverb.outFilt.pendingResonance = 0.1f + v * 9.0f;
-                reverb.outFilt.coeffsDirty = true;
-                reverb.outFilt.resetPending = k % 11 == 0;
+                reverb.outFilt.setCutoff (38.0f + 200.0f * (float) (k % 100));
+                reverb.outFilt.setResonance (0.1f + v * 9.0f);
+                reverb.outFilt.setEnabled (k % 11 != 0);
                 if (k % 50 == 0)
                     reverb.strike (v);
                 std::this_thread::yield();

@@ -15,6 +15,20 @@
 using testing_support::allFinite;
 using testing_support::peakOf;
 
+// The delay's own state, for the tests that spoil it as a blow-up would, seed its random head
+// or follow the feedback's glide.
+struct TapeDelayProbe
+{
+    static void spoilSendLine (TapeDelay& d, int samplesAhead, float value)
+    {
+        d.sendLine.setSample (0, (d.writePosition + samplesAhead) % d.lineLength, value);
+    }
+
+    static bool sendLineIsEmpty (const TapeDelay& d) { return d.sendLine.getMagnitude (0, d.lineLength) == 0.0f; }
+    static void seedSampleAndHold (TapeDelay& d, juce::int64 seed) { d.random.setSeed (seed); }
+    static float feedbackGain (const TapeDelay& d) { return d.feedbackRamp.getCurrentValue(); }
+};
+
 namespace
 {
 constexpr float badNaN = std::numeric_limits<float>::quiet_NaN();
@@ -554,7 +568,7 @@ TEST (TapeDelay, SoundThatIsNotFiniteNeverReachesTheLoop)
     EXPECT_TRUE (allFinite (viaInput.left));
 
     // Straight into the staging line, past the input's own clamp.
-    rig.delay.sendLine.setSample (0, (rig.delay.writePosition + 10) % rig.delay.lineLength, badNaN);
+    TapeDelayProbe::spoilSendLine (rig.delay, 10, badNaN);
     const auto direct = rig.render ({}, rig.samples (1.0), 256);
     EXPECT_TRUE (allFinite (direct.left));
     EXPECT_GT (rms (direct.left, 0, direct.left.size()), 1.0e-3);
@@ -576,7 +590,7 @@ TEST (TapeDelay, SplittingIntoBlocksChangesNothing)
         d.setSandHRate (15.0f);
         d.setSandHDepth (20.0f);
         d.setSampleAndHold (true);
-        d.random.setSeed (1234);
+        TapeDelayProbe::seedSampleAndHold (d, 1234);
     };
 
     const size_t freezeAt = 7 * 512 * 12; // a multiple of every block size below
@@ -624,18 +638,18 @@ TEST (TapeDelay, ANewGlideTimeStartsFromTheCurrentGain)
     Rig rig (48000.0);
     rig.delay.setFeedbackAndRamp (1.0f, 2.0f);
     rig.render ({}, rig.samples (0.5), 256);
-    const float midway = rig.delay.feedbackRamp.getCurrentValue();
+    const float midway = TapeDelayProbe::feedbackGain (rig.delay);
     ASSERT_NEAR (midway, 0.31f + 0.69f * 0.25f, 0.01f);
 
     // The release of a spin: a new glide time while the gain is still on its way.
     rig.delay.setFeedbackAndRamp (0.5f, 1.6f);
     rig.render ({}, 1, 1);
-    EXPECT_NEAR (rig.delay.feedbackRamp.getCurrentValue(), midway, 0.001f);
+    EXPECT_NEAR (TapeDelayProbe::feedbackGain (rig.delay), midway, 0.001f);
 
     rig.render ({}, rig.samples (0.8), 256);
-    EXPECT_NEAR (rig.delay.feedbackRamp.getCurrentValue(), 0.5f + (midway - 0.5f) * 0.5f, 0.01f);
+    EXPECT_NEAR (TapeDelayProbe::feedbackGain (rig.delay), 0.5f + (midway - 0.5f) * 0.5f, 0.01f);
     rig.render ({}, rig.samples (0.9), 256);
-    EXPECT_FLOAT_EQ (rig.delay.feedbackRamp.getCurrentValue(), 0.5f);
+    EXPECT_FLOAT_EQ (TapeDelayProbe::feedbackGain (rig.delay), 0.5f);
 }
 
 TEST (TapeDelay, InitAfterAFreezeGlidesBackOverTwoSeconds)
@@ -643,14 +657,14 @@ TEST (TapeDelay, InitAfterAFreezeGlidesBackOverTwoSeconds)
     Rig rig (48000.0);
     rig.delay.freeze = true;
     rig.render ({}, rig.samples (0.2), 256);
-    ASSERT_FLOAT_EQ (rig.delay.feedbackRamp.getCurrentValue(), 1.0f);
+    ASSERT_FLOAT_EQ (TapeDelayProbe::feedbackGain (rig.delay), 1.0f);
 
     rig.delay.resetToDefaults();
     EXPECT_FALSE (rig.delay.freeze.load());
     rig.render ({}, rig.samples (1.1), 256);
-    EXPECT_NEAR (rig.delay.feedbackRamp.getCurrentValue(), (1.0f + 0.31f) / 2.0f, 0.01f);
+    EXPECT_NEAR (TapeDelayProbe::feedbackGain (rig.delay), (1.0f + 0.31f) / 2.0f, 0.01f);
     rig.render ({}, rig.samples (1.2), 256);
-    EXPECT_FLOAT_EQ (rig.delay.feedbackRamp.getCurrentValue(), 0.31f);
+    EXPECT_FLOAT_EQ (TapeDelayProbe::feedbackGain (rig.delay), 0.31f);
 }
 
 TEST (TapeDelay, SampleAndHoldStepsTheTimeAndSnapsBack)
@@ -715,7 +729,7 @@ TEST (TapeDelay, DisabledLeavesTheBlockAndTheLineAlone)
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (block.getSample (0, i), before.getSample (0, i));
     EXPECT_EQ (rig.delay.outputLevel.load(), level);
-    EXPECT_EQ (rig.delay.sendLine.getMagnitude (0, rig.delay.lineLength), 0.0f);
+    EXPECT_TRUE (TapeDelayProbe::sendLineIsEmpty (rig.delay));
 }
 
 TEST (TapeDelay, BandsChooseWhatReachesTheTape)
