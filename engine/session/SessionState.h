@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "engine/session/SafeXmlDocument.h"
+
 class KlaxtorAudioProcessor;
 
 /**
@@ -47,11 +49,9 @@ public:
 
     static constexpr const char* rootTag = "KlaxtorSession";
 
-    /** The session nests three deep; the framework's parser recurses once per level. */
-    static constexpr int maximumDepth = 32;
-
-    /** A full session with every MIDI source mapped stays far below this. */
-    static constexpr int maximumTextBytes = 4 * 1024 * 1024;
+    /** The reader's limits, shared with the preset files. */
+    static constexpr int maximumDepth = SafeXmlDocument::maximumDepth;
+    static constexpr int maximumTextBytes = SafeXmlDocument::maximumTextBytes;
 
 private:
     static void restoreParameters (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored,

@@ -1,0 +1,350 @@
+#include "engine/session/SafeXmlDocument.h"
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+bool isSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == ':' || c == '.';
+}
+
+/*  The framework's parser descends once per element level, so a hostile block nested thousands
+    deep would exhaust the host thread's stack; it expands the entities of a document type
+    declaration, recursively; it hands back whatever it had read when the text runs out, so a
+    cut-off block would restore as an empty session; and it never compares a closing tag with
+    the element it closes. So before parsing, a scan walks the text as the parser will and
+    accepts one complete, well-formed document: elements with matching closing tags, attributes,
+    character references, comments, CDATA sections and processing instructions (a hand-edited
+    session may carry any of these, and the parser skips them as the scan does). It refuses a
+    type declaration, nesting deeper than any session, and anything cut off or left open. */
+class DocumentScan
+{
+public:
+    DocumentScan (const char* text, int numBytes) noexcept : p (text), end (text + numBytes) {}
+
+    bool isAcceptable() noexcept
+    {
+        // The XML declaration is a processing instruction to the parser, as to the scan.
+        if (!skipMisc() || !openElement())
+            return false;
+
+        while (depth > 0)
+        {
+            if (p >= end)
+                return false; // cut off
+
+            if (*p == '&')
+            {
+                if (!skipEscape())
+                    return false;
+            }
+            else if (*p != '<')
+            {
+                ++p;
+            }
+            else if (startsWith ("</"))
+            {
+                if (!closeElement())
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                p += 9;
+
+                if (!skipPast ("]]>"))
+                    return false;
+            }
+            else if (!skipCommentOrInstruction() && !openElement())
+            {
+                return false;
+            }
+        }
+
+        return skipMisc() && p == end;
+    }
+
+private:
+    struct OpenTag
+    {
+        const char* name;
+        size_t length;
+    };
+
+    /** Space, comments and processing instructions, as around the root element. */
+    bool skipMisc() noexcept
+    {
+        for (;;)
+        {
+            skipSpace();
+
+            if (!startsWith ("<!--") && !startsWith ("<?"))
+                return true;
+
+            if (!skipCommentOrInstruction())
+                return false;
+        }
+    }
+
+    /** Steps over a comment or a processing instruction, ending where the parser ends it;
+        false (and nothing consumed) when there is none, or it never ends. */
+    bool skipCommentOrInstruction() noexcept
+    {
+        const char* start = p;
+
+        if (startsWith ("<!--"))
+        {
+            p += 4;
+
+            if (skipPast ("-->"))
+                return true;
+        }
+        else if (startsWith ("<?"))
+        {
+            p += 2;
+
+            if (skipPast ("?>"))
+                return true;
+        }
+
+        p = start;
+        return false;
+    }
+
+    bool openElement() noexcept
+    {
+        if (p >= end || *p != '<')
+            return false;
+
+        ++p;
+        const char* name = p;
+
+        if (!skipName())
+            return false;
+
+        const auto nameLength = (size_t) (p - name);
+
+        for (;;) // attributes, up to the end of the tag
+        {
+            skipSpace();
+
+            if (p >= end)
+                return false;
+
+            if (*p == '/')
+            {
+                if (p + 1 >= end || p[1] != '>')
+                    return false;
+
+                p += 2;
+                return true; // an empty element
+            }
+
+            if (*p == '>')
+            {
+                ++p;
+
+                if (depth >= SafeXmlDocument::maximumDepth)
+                    return false;
+
+                openTags[(size_t) depth++] = {name, nameLength};
+                return true;
+            }
+
+            if (!skipName())
+                return false;
+
+            skipSpace();
+
+            if (p >= end || *p++ != '=')
+                return false;
+
+            skipSpace();
+
+            if (!skipQuoted())
+                return false;
+        }
+    }
+
+    bool closeElement() noexcept
+    {
+        p += 2;
+        const char* name = p;
+
+        if (!skipName())
+            return false;
+
+        const auto& open = openTags[(size_t) depth - 1];
+
+        if ((size_t) (p - name) != open.length || std::memcmp (name, open.name, open.length) != 0)
+            return false;
+
+        skipSpace();
+
+        if (p >= end || *p++ != '>')
+            return false;
+
+        --depth;
+        return true;
+    }
+
+    bool startsWith (const char* what) const noexcept
+    {
+        const auto length = std::strlen (what);
+        return (size_t) (end - p) >= length && std::memcmp (p, what, length) == 0;
+    }
+
+    bool skipPast (const char* what) noexcept
+    {
+        for (; p < end; ++p)
+        {
+            if (startsWith (what))
+            {
+                p += std::strlen (what);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    void skipSpace() noexcept
+    {
+        while (p < end && isSpace (*p))
+            ++p;
+    }
+
+    bool skipName() noexcept
+    {
+        const char* start = p;
+
+        while (p < end && isNameChar (*p))
+            ++p;
+
+        return p > start;
+    }
+
+    // "&amp;", "&#13;" and the like: short, and never swallowing a quote or a tag.
+    bool skipEscape() noexcept
+    {
+        ++p;
+        const char* start = p;
+
+        while (p < end && (isNameChar (*p) || *p == '#') && p - start < 16)
+            ++p;
+
+        if (p == start || p >= end || *p != ';')
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    bool skipQuoted() noexcept
+    {
+        if (p >= end || (*p != '"' && *p != '\''))
+            return false;
+
+        const char quote = *p++;
+
+        while (p < end && *p != quote)
+        {
+            if (*p == '&')
+            {
+                if (!skipEscape())
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+
+        if (p >= end)
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    const char* p;
+    const char* const end;
+    int depth = 0;
+    std::array<OpenTag, (size_t) SafeXmlDocument::maximumDepth> openTags{};
+};
+} // namespace
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> SafeXmlDocument::parse (const char* text, size_t numBytes)
+{
+    if (text == nullptr || numBytes == 0 || numBytes > (size_t) maximumTextBytes)
+        return {};
+
+    const auto length = (int) numBytes;
+
+    if (!juce::CharPointer_UTF8::isValidString (text, length) || !DocumentScan (text, length).isAcceptable())
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, length));
+}
+
+std::unique_ptr<juce::XmlElement> SafeXmlDocument::parseFile (const juce::File& file, FileProblem* problem)
+{
+    const auto fail = [problem] (FileProblem why) -> std::unique_ptr<juce::XmlElement>
+    {
+        if (problem != nullptr)
+            *problem = why;
+
+        return {};
+    };
+
+    if (!file.existsAsFile())
+        return fail (FileProblem::unreadable);
+
+    if (file.getSize() > (juce::int64) maximumTextBytes + 3) // room for a byte-order mark
+        return fail (FileProblem::tooLarge);
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen())
+        return fail (FileProblem::unreadable);
+
+    // The size is read again from what arrives: the file may have grown since it was measured.
+    juce::MemoryBlock bytes;
+
+    if (in.readIntoMemoryBlock (bytes, (ssize_t) maximumTextBytes + 4) > (size_t) maximumTextBytes + 3)
+        return fail (FileProblem::tooLarge);
+
+    auto* text = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        size -= 3;
+    }
+
+    // A text file holds no zero byte: one is a sign of a binary file, never a document's end.
+    if (size > (size_t) maximumTextBytes)
+        return fail (FileProblem::tooLarge);
+
+    if (size == 0 || std::memchr (text, 0, size) != nullptr)
+        return fail (FileProblem::notADocument);
+
+    auto document = parse (text, size);
+
+    if (document == nullptr)
+        return fail (FileProblem::notADocument);
+
+    if (problem != nullptr)
+        *problem = FileProblem::none;
+
+    return document;
+}

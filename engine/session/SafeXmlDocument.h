@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/**
+    Reads an XML document that came from outside (a host's session block, a preset file) only
+    when it is one complete, well-formed document: valid UTF-8, no larger than maximumTextBytes,
+    nested no deeper than maximumDepth, without a document type declaration, every element
+    closed by its own closing tag. Comments, CDATA sections and processing instructions are read
+    past, as a hand-edited file may hold them. Anything else gives no document, so the
+    framework's parser never meets it.
+
+    Threads: any thread but the audio thread (allocates).
+*/
+class SafeXmlDocument
+{
+public:
+    /** The document in `numBytes` of text, or null when the text is not one to parse. */
+    static std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes);
+
+    /** Why a file gave no document. */
+    enum class FileProblem
+    {
+        none,
+        unreadable, // missing, a folder, or refused by the system
+        tooLarge,   // larger than maximumTextBytes
+        notADocument
+    };
+
+    /** The document in a text file (a UTF-8 byte-order mark is allowed). Reads no more of the
+        file than the size limit allows. `problem`, when given, says why there is none. */
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, FileProblem* problem = nullptr);
+
+    /** The instrument's documents nest at most three deep; the framework's parser recurses once per level. */
+    static constexpr int maximumDepth = 32;
+
+    /** A full session with every MIDI source mapped stays far below this. */
+    static constexpr int maximumTextBytes = 4 * 1024 * 1024;
+};
