@@ -1,4 +1,5 @@
 #include "DelayPanel.h"
+#include "DelayPresetFile.h"
 
 #include <cmath>
 
@@ -46,7 +47,7 @@ juce::Colour stripSegmentColour (int i)
 //==============================================================================
 //==============================================================================
 DelayPanel::DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord) :
-    delay (delayToControl), tempo (tempoRecord)
+    delay (delayToControl), tempo (tempoRecord), presetLibrary (DelayPresetFile::kind)
 {
     jassert (delay != nullptr && tempo != nullptr);
     startTimer (timerIntervalMs);
@@ -67,8 +68,7 @@ DelayPanel::DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord) :
     loadButton.setTooltip ("Load a delay preset from a file.");
     initButton.setTooltip ("Reset the delay to its default (init) settings.");
     initButton.onClick = [this] { resetToDefault(); };
-    // SAVE, LOAD and the preset screen's menu arrive with the delay preset files; until then
-    // they do nothing.
+    setUpPresetFiles();
 }
 
 DelayPanel::~DelayPanel() = default;

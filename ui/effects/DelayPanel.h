@@ -9,6 +9,7 @@
 #include "engine/TempoState.h"
 #include "OwnedCallOut.h"
 #include "ui/lookandfeel/KnobComponent.h"
+#include "ui/lookandfeel/PresetLibrary.h"
 #include "ui/lookandfeel/StepArrowButton.h"
 #include "ui/lookandfeel/VUMeter.h"
 
@@ -77,6 +78,15 @@ public:
     void stepFactoryPreset (int delta);
     void resetToDefault();
 
+    // Preset files: the preset screen's menu, SAVE and LOAD (see PresetLibrary).
+    void showPresetMenu();
+    juce::PopupMenu createFactoryPresetMenu() const; // ids 800 + row
+    void handlePresetMenuResult (int id, const juce::Array<juce::File>& files);
+    void loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file); // LOAD: every setting
+    void quickLoadPreset (const juce::XmlElement& preset, const juce::File& file);    // the menu: the sound only
+
+    static constexpr int firstFactoryMenuId = 800;
+
     /** The collapsed panel's one-line summary of the echo. */
     juce::String getSummaryText() const;
     /** How many of the collapsed strip's twelve segments a meter level lights. */
@@ -115,7 +125,7 @@ public:
     juce::ComboBox divisionBox;
     juce::ToggleButton dotToggle{"DOT"};
     bool syncEnabled = false;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    PresetLibrary presetLibrary;
     // The TAPE CHARACTER call-out writes the echo while it is open: it closes with the panel
     // at the latest, before the echo can go.
     OwnedCallOut tapeCharacterCallOut;
@@ -124,6 +134,8 @@ private:
     void setUpKnobs();
     void setUpButtons();
     void setUpTempoControls();
+    void setUpPresetFiles();
+    void showLoadedPresetName (const juce::File& file);
     void onTimeKnobChanged();
     void onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band);
     void setEnabledLook (bool on);

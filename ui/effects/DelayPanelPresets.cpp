@@ -1,8 +1,11 @@
-// The echo panel's presets: the factory echoes behind the preset screen's arrows, and INIT.
+// The echo panel's presets: the factory echoes behind the preset screen's arrows, INIT, and
+// the preset files of its menu, SAVE and LOAD.
 
 #include "DelayFactoryPresets.h"
 #include "DelayPanel.h"
+#include "DelayPresetFile.h"
 #include "TempoSync.h"
+#include "ui/lookandfeel/PresetMenuIds.h"
 
 void DelayPanel::setKnobsShown (float timeMs, float feedback, float mix, float damp, float output)
 {
@@ -62,4 +65,73 @@ void DelayPanel::resetToDefault()
     bandHighToggle.setToggleState (delay->bandTop.load(), juce::dontSendNotification);
     infToggle.setToggleState (delay->freeze.load(), juce::dontSendNotification);
     sampleHoldToggle.setToggleState (delay->sandHOn.load(), juce::dontSendNotification);
+}
+
+//==============================================================================
+void DelayPanel::setUpPresetFiles()
+{
+    presetLibrary.createElement = [this] { return DelayPresetFile::createElement ({*delay, selectedDivisionId()}); };
+    presetLibrary.applyLoaded = [this] (const juce::XmlElement& e, const juce::File& f) { loadPresetFromFile (e, f); };
+    presetLibrary.applyQuickLoad = [this] (const juce::XmlElement& e, const juce::File& f) { quickLoadPreset (e, f); };
+
+    saveButton.onClick = [this] { presetLibrary.showSaveChooser(); };
+    loadButton.onClick = [this] { presetLibrary.showLoadChooser(); };
+    presetScreen.onClick = [this] { showPresetMenu(); };
+}
+
+juce::PopupMenu DelayPanel::createFactoryPresetMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int row = 0; row < numDelayFactoryPresets; ++row)
+        menu.addItem (firstFactoryMenuId + row, delayFactoryPresets[(size_t) row].name);
+
+    return menu;
+}
+
+void DelayPanel::showPresetMenu()
+{
+    presetLibrary.showMenu (presetScreen, createFactoryPresetMenu(),
+                            [this] (int id, const juce::Array<juce::File>& files)
+                            { handlePresetMenuResult (id, files); });
+}
+
+void DelayPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>& files)
+{
+    if (id == PresetMenuIds::init)
+        resetToDefault();
+    else if (id >= firstFactoryMenuId && id < firstFactoryMenuId + numDelayFactoryPresets)
+        applyFactoryPreset (id - firstFactoryMenuId);
+    else
+        presetLibrary.handleMenuResult (id, files);
+}
+
+void DelayPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file)
+{
+    DelayPresetFile::Settings settings{*delay, selectedDivisionId()};
+    DelayPresetFile::loadAll (preset, settings);
+
+    // The box tells its listeners later, so in SYNC the tempo then sets the echo time.
+    divisionBox.setSelectedId (settings.divisionId, juce::sendNotification);
+    setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
+                   delay->output.load());
+    refreshFromEngine();
+    showLoadedPresetName (file);
+}
+
+void DelayPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::File& file)
+{
+    DelayPresetFile::Settings settings{*delay, selectedDivisionId()};
+    DelayPresetFile::loadQuick (preset, settings);
+
+    divisionBox.setSelectedId (settings.divisionId, juce::sendNotification);
+    setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
+                   delay->output.load());
+    showLoadedPresetName (file);
+}
+
+void DelayPanel::showLoadedPresetName (const juce::File& file)
+{
+    presetName = PresetFile::nameOf (file);
+    presetScreen.setButtonText (PresetFile::shownName (presetName));
 }
