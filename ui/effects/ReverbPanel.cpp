@@ -1,6 +1,7 @@
 #include "ReverbPanel.h"
 
 #include "ReverbFactoryPresets.h"
+#include "ReverbPresetFile.h"
 #include "engine/dsp/SpringReverb.h"
 #include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/TromvaleColours.h"
@@ -61,7 +62,7 @@ void makeToggle (juce::TextButton& button, bool onAtStart)
 } // namespace
 
 //==============================================================================
-ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : reverb (reverbToDrive)
+ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : presetLibrary (ReverbPresetFile::kind), reverb (reverbToDrive)
 {
     jassert (reverb != nullptr);
     presetIndex = -1;
@@ -90,8 +91,6 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : reverb (reverbToDrive)
     prevPresetArrow.onClick = [this] { stepFactoryPreset (-1); };
     nextPresetArrow.onClick = [this] { stepFactoryPreset (+1); };
 
-    // Preset files are written and read from the preset menu, which is not wired yet: SAVE
-    // and LOAD stay without an action until then.
     saveButton.setTooltip ("Save the current reverb settings as a preset file.");
     loadButton.setTooltip ("Load a reverb preset from a file.");
     initButton.setTooltip ("Reset the reverb to its default (init) settings.");
@@ -460,7 +459,7 @@ void ReverbPanel::timerCallback()
     repaint();
 }
 
-void ReverbPanel::refreshFromEngine()
+void ReverbPanel::showSoundOnKnobs()
 {
     showOnKnob (*decayKnob, reverb->roomSize.load());
     showOnKnob (*toneKnob, 1.0f - reverb->damping.load());
@@ -468,6 +467,11 @@ void ReverbPanel::refreshFromEngine()
     showOnKnob (*widthKnob, reverb->width.load());
     showOnKnob (*boingKnob, reverb->dispersion.load());
     showOnKnob (*dwellKnob, reverb->dwell.load());
+}
+
+void ReverbPanel::refreshFromEngine()
+{
+    showSoundOnKnobs();
 
     send1Toggle.setToggleState (reverb->send1.load(), juce::dontSendNotification);
     send2Toggle.setToggleState (reverb->send2.load(), juce::dontSendNotification);
@@ -558,13 +562,6 @@ void ReverbPanel::resetToDefault()
     reverbToggle.setToggleState (true, juce::dontSendNotification);
     reverb->enabled.store (true);
     setEnabledLook (true);
-}
-
-void ReverbPanel::setPresetButtonHandler()
-{
-    // The preset menu (factory sounds, preset files, INIT) is not wired yet: the screen
-    // shows the sound the arrows chose and does nothing when clicked.
-    presetScreen.onClick = nullptr;
 }
 
 //==============================================================================

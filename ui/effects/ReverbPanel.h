@@ -8,6 +8,7 @@
 #include "OutputFilterSetting.h"
 #include "ReverbDetailWindow.h"
 #include "ui/lookandfeel/KnobComponent.h"
+#include "ui/lookandfeel/PresetLibrary.h"
 #include "ui/lookandfeel/StepArrowButton.h"
 #include "ui/lookandfeel/VUMeter.h"
 
@@ -40,6 +41,23 @@ public:
     std::function<void()> onExpandedChanged; // the expand box was clicked
     bool expanded = false;
 
+    // Preset files: the preset screen's menu, SAVE and LOAD (see PresetLibrary).
+    void showPresetMenu();
+    juce::PopupMenu createFactoryPresetMenu() const; // ids 10 + row, the current row ticked
+    void handlePresetMenuResult (int id, const juce::Array<juce::File>& files);
+    void loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file); // LOAD: every setting
+    void quickLoadPreset (const juce::XmlElement& preset, const juce::File& file);    // the menu: the sound only
+
+    static constexpr int firstFactoryMenuId = 10;
+
+    // The preset controls are public so that tests can reach them.
+    juce::TextButton saveButton{"SAVE"}, loadButton{"LOAD"}, initButton{"INIT"};
+    juce::TextButton presetScreen{"PRESET"};
+    fqt::StepArrowButton prevPresetArrow{false}, nextPresetArrow{true};
+    juce::String presetName;
+    int presetIndex = -1;
+    PresetLibrary presetLibrary;
+
 private:
     friend struct ReverbPanelTest;
 
@@ -62,6 +80,8 @@ private:
     void stepFactoryPreset (int delta);
     void resetToDefault();
     void setPresetButtonHandler();
+    void showSoundOnKnobs();
+    void showLoadedPresetName (const juce::File& file);
 
     // Output filter
     OutputFilterSetting computeOutputFilterSetting (double x) const;
@@ -78,12 +98,7 @@ private:
     juce::TextButton send1Toggle{"SEND 1"}, send2Toggle{"SEND 2"};
     juce::TextButton settingsButton{"SETTINGS [+]"};
     juce::TextButton bandLowToggle{"LOW"}, bandMidToggle{"MID"}, bandHighToggle{"HIGH"};
-    juce::TextButton saveButton{"SAVE"}, loadButton{"LOAD"}, initButton{"INIT"};
-    juce::TextButton presetScreen{"PRESET"};
-    fqt::StepArrowButton prevPresetArrow{false}, nextPresetArrow{true};
-    juce::String presetName;
     juce::TextButton quickSlots[3];
-    int presetIndex = -1;
     std::unique_ptr<KnobComponent> decayKnob, toneKnob, mixKnob, widthKnob, outputKnob, boingKnob, dwellKnob;
     juce::TextButton crashButton{"CRASH"};
     std::unique_ptr<KnobComponent> filterKnob, filterQKnob;
@@ -93,7 +108,6 @@ private:
     std::unique_ptr<ReverbDetailWindow> detailWindow; // built when first shown
     VUMeter vuMeter;
     juce::Rectangle<int> meterCaptionArea;
-    std::unique_ptr<juce::FileChooser> chooser;
     juce::Rectangle<int> dividerArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbPanel)

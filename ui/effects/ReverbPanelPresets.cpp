@@ -1,0 +1,77 @@
+// The reverb panel's preset files: the preset screen's menu, SAVE and LOAD.
+
+#include "ReverbFactoryPresets.h"
+#include "ReverbPanel.h"
+#include "ReverbPresetFile.h"
+#include "ui/lookandfeel/PresetMenuIds.h"
+
+void ReverbPanel::setPresetButtonHandler()
+{
+    presetLibrary.createElement = [this] { return ReverbPresetFile::createElement (*reverb); };
+    presetLibrary.applyLoaded = [this] (const juce::XmlElement& e, const juce::File& f) { loadPresetFromFile (e, f); };
+    presetLibrary.applyQuickLoad = [this] (const juce::XmlElement& e, const juce::File& f) { quickLoadPreset (e, f); };
+
+    saveButton.onClick = [this] { presetLibrary.showSaveChooser(); };
+    loadButton.onClick = [this] { presetLibrary.showLoadChooser(); };
+    presetScreen.onClick = [this] { showPresetMenu(); };
+}
+
+juce::PopupMenu ReverbPanel::createFactoryPresetMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int row = 0; row < (int) reverbFactoryPresets.size(); ++row)
+        menu.addItem (firstFactoryMenuId + row, reverbFactoryPresets[(size_t) row].name, true, row == presetIndex);
+
+    return menu;
+}
+
+void ReverbPanel::showPresetMenu()
+{
+    presetLibrary.showMenu (presetScreen, createFactoryPresetMenu(),
+                            [this] (int id, const juce::Array<juce::File>& files)
+                            { handlePresetMenuResult (id, files); });
+}
+
+void ReverbPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>& files)
+{
+    const int row = id - firstFactoryMenuId;
+
+    if (id == PresetMenuIds::init)
+    {
+        resetToDefault();
+        presetName = {};
+        presetScreen.setButtonText ("PRESET");
+    }
+    else if (row >= 0 && row < (int) reverbFactoryPresets.size())
+    {
+        // The menu's factory sounds leave the screen's caption as it was; the arrows set it.
+        presetIndex = row;
+        applyFactoryPresetToEngine (row);
+        showFactoryPresetOnKnobs (row);
+    }
+    else
+    {
+        presetLibrary.handleMenuResult (id, files);
+    }
+}
+
+void ReverbPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file)
+{
+    ReverbPresetFile::loadAll (preset, *reverb);
+    refreshFromEngine();
+    showLoadedPresetName (file);
+}
+
+void ReverbPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::File& file)
+{
+    ReverbPresetFile::loadSound (preset, *reverb);
+    showSoundOnKnobs();
+    showLoadedPresetName (file);
+}
+
+void ReverbPanel::showLoadedPresetName (const juce::File& file)
+{
+    presetName = PresetFile::nameOf (file);
+    presetScreen.setButtonText (PresetFile::shownName (presetName));
+}
