@@ -7,6 +7,7 @@
 #include "engine/Fq1FactoryPresets.h"
 #include "ui/editor/Fq2FactoryPresets.h"
 #include "ui/editor/Fq2StepTables.h"
+#include "ui/editor/SirenPresetFile.h"
 #include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
@@ -263,7 +264,7 @@ const char* const quickTooltips[5] = {"DEEP - long slow wail, deep and heavy", "
 
 //==============================================================================
 SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive) :
-    voice (&voiceToDrive), mixer (&mixerToDrive)
+    voice (&voiceToDrive), mixer (&mixerToDrive), presetLibrary (SirenPresetFile::kind)
 {
     setComponentID ("siren");
 

@@ -12,6 +12,7 @@
 #include "ui/editor/SelectorCell.h"
 #include "ui/editor/SirenDisplay.h"
 #include "ui/lookandfeel/KnobComponent.h"
+#include "ui/lookandfeel/PresetLibrary.h"
 #include "ui/lookandfeel/StepArrowButton.h"
 #include "ui/lookandfeel/VUMeter.h"
 
@@ -88,6 +89,15 @@ public:
     juce::PopupMenu createFq2PresetMenu() const; // one item per row, id row + 1, the current row ticked
     void handleFq2PresetMenuResult (int result); // 0 (dismissed) and unknown ids change nothing
 
+    /** The PRESET menu: SAVE, LOAD, INIT, the FQ1 factory sounds and the saved siren presets. */
+    void showPresetMenu();
+    juce::PopupMenu createFq1PresetMenu() const; // ids 900 + row, the current row ticked
+    void handlePresetMenuResult (int id, const juce::Array<juce::File>& files);
+    /** A siren preset file, from LOAD or from the menu: the whole sound and both sends. */
+    void loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file);
+
+    static constexpr int firstFq1MenuId = 900;
+
     /** The display-mode menu that the screen's badge opens, the current mode ticked. */
     juce::PopupMenu createDisplayMenu() const;
     /** Applies a display-mode menu result; 0 (dismissed) and unknown ids change nothing. */
@@ -154,7 +164,7 @@ public:
     LogoHotspot logoHotspot;
     juce::String presetLabelText;
     juce::TextButton fq2PresetButton{"PRESET: DEEP  v"};
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    PresetLibrary presetLibrary;
     juce::TextButton fq1EngineButton{"FQ1"};
     juce::TextButton fq2EngineButton{"FQ2"};
     std::unique_ptr<DromaPanel> dromaPanel; // the FQ1 engine's controls, shown while FQ1 is selected

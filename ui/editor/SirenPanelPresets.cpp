@@ -1,13 +1,16 @@
-// The siren section's factory sounds: applying a row of either engine, the FQ2 menu, the
-// quick buttons, INIT, the preset arrows and the preset screen's label.
+// The siren section's presets: applying a factory row of either engine, the FQ2 menu, the
+// quick buttons, INIT, the preset arrows, the preset screen's label, and the PRESET menu with
+// the preset files, SAVE and LOAD.
 
 #include "SirenPanel.h"
+#include "SirenPresetFile.h"
 
 #include <cmath>
 
 #include "engine/Fq1FactoryPresets.h"
 #include "ui/editor/Fq2FactoryPresets.h"
 #include "ui/editor/Fq2StepTables.h"
+#include "ui/lookandfeel/PresetMenuIds.h"
 
 namespace
 {
@@ -39,6 +42,16 @@ void SirenPanel::wirePresetScreen()
     presetPrevButton.onClick = [this] { stepPreset (-1); };
     presetNextButton.onClick = [this] { stepPreset (+1); };
     fq2PresetButton.onClick = [this] { showFq2PresetMenu(); };
+
+    presetLibrary.createElement = [this]
+    {
+        return SirenPresetFile::createElement (
+            {*voice, delaySendKnob->slider.getValue(), reverbSendKnob->slider.getValue()});
+    };
+    presetLibrary.applyLoaded = [this] (const juce::XmlElement& e, const juce::File& f) { loadPresetFromFile (e, f); };
+    saveButton.onClick = [this] { presetLibrary.showSaveChooser(); };
+    loadButton.onClick = [this] { presetLibrary.showLoadChooser(); };
+    presetButton.onClick = [this] { showPresetMenu(); };
 }
 
 void SirenPanel::stepPreset (int delta)
@@ -198,4 +211,59 @@ void SirenPanel::showFq2PresetMenu()
                                              if (safe != nullptr)
                                                  safe->handleFq2PresetMenuResult (result);
                                          });
+}
+
+//==============================================================================
+juce::PopupMenu SirenPanel::createFq1PresetMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (int row = 0; row < fq1Rows; ++row)
+        menu.addItem (firstFq1MenuId + row, fq1FactoryPresets[(size_t) row].name, true, row == fq1PresetIndex);
+
+    return menu;
+}
+
+void SirenPanel::showPresetMenu()
+{
+    presetLibrary.showMenu (presetButton, createFq1PresetMenu(),
+                            [this] (int id, const juce::Array<juce::File>& files)
+                            { handlePresetMenuResult (id, files); });
+}
+
+void SirenPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>& files)
+{
+    const int row = id - firstFq1MenuId;
+
+    if (id == PresetMenuIds::init)
+    {
+        applyFq1Preset (0);
+        presetLabelText = {};
+        presetButton.setButtonText ("PRESET");
+    }
+    else if (row >= 0 && row < fq1Rows)
+    {
+        applyFq1Preset (row);
+    }
+    else
+    {
+        presetLibrary.handleMenuResult (id, files);
+    }
+}
+
+void SirenPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file)
+{
+    // A file holds the FQ2 sound: loaded while FQ1 plays, it is heard once FQ2 is chosen.
+    SirenPresetFile::Settings settings{*voice, delaySendKnob->slider.getValue(), reverbSendKnob->slider.getValue()};
+    SirenPresetFile::load (preset, settings);
+
+    if (onDelaySendChanged)
+        onDelaySendChanged ((float) settings.delaySend);
+
+    if (onReverbSendChanged)
+        onReverbSendChanged ((float) settings.reverbSend);
+
+    presetLabelText = PresetFile::nameOf (file);
+    presetButton.setButtonText (PresetFile::shownName (presetLabelText));
+    refreshFromEngine();
 }

@@ -1,0 +1,96 @@
+#include "SirenPresetFile.h"
+
+#include "engine/dsp/SirenVoice.h"
+#include "ui/lookandfeel/PresetAttribute.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+const PresetFile SirenPresetFile::kind{"fqsiren", "SirenPreset", "Siren"};
+
+namespace
+{
+using S = SirenPresetFile::Settings;
+using Attribute = PresetAttribute<S>;
+using Form = Attribute::Form;
+
+// A missing mode keeps the voice's own.
+const double currentValue = std::numeric_limits<double>::quiet_NaN();
+
+template <typename T>
+double get (const std::atomic<T>& field) noexcept
+{
+    return (double) field.load();
+}
+
+template <typename T>
+void put (std::atomic<T>& field, double value) noexcept
+{
+    if constexpr (std::is_same_v<T, bool>)
+        field.exchange (value != 0.0);
+    else
+        field.exchange ((T) value);
+}
+
+// The ranges are the controls': the knobs', the four oscillator and LFO shapes, the
+// destination bits (pitch 1, filter 2, amplitude 4) and the voice's eight sweep modes.
+template <auto field>
+Attribute voiceField (const char* name, Form form, double fallback, double minimum, double maximum)
+{
+    return {name,
+            form,
+            fallback,
+            minimum,
+            maximum,
+            [] (const S& s) { return get (s.voice.*field); },
+            [] (S& s, double v) { put (s.voice.*field, v); }};
+}
+
+// clang-format off
+const std::array<Attribute, 21> attributes{{
+    voiceField<&SirenVoice::pitch>        ("pitch",        Form::number,  280.0, 30.0, 3000.0),
+    voiceField<&SirenVoice::modRate>      ("modRate",      Form::number,  0.5,   0.01, 30.0),
+    voiceField<&SirenVoice::modDepth>     ("modDepth",     Form::number,  24.0,  0.0,  48.0),
+    voiceField<&SirenVoice::tone>         ("tone",         Form::number,  0.5,   0.0,  1.0),
+    voiceField<&SirenVoice::porta>        ("porta",        Form::number,  0.08,  0.0,  0.5),
+    voiceField<&SirenVoice::decay>        ("decay",        Form::number,  0.3,   0.01, 5.0),
+    voiceField<&SirenVoice::volume>       ("volume",       Form::number,  0.7,   0.0,  1.0),
+    voiceField<&SirenVoice::modDestFlags> ("modDestFlags", Form::integer, 1.0,   0.0,  7.0),
+    {"mode",                              Form::integer, currentValue, 0.0, 7.0,
+     [] (const S& s) { return get (s.voice.mode); },
+     [] (S& s, double v) { put (s.voice.mode, v); s.voice.restartSweep(); }},
+    voiceField<&SirenVoice::waveform>     ("wave",         Form::integer, 3.0,   0.0,  3.0),
+    voiceField<&SirenVoice::subOn>        ("subOn",        Form::flag,    0.0,   0.0,  1.0),
+    voiceField<&SirenVoice::lfoWave>      ("lfoWave",      Form::integer, 0.0,   0.0,  3.0),
+    voiceField<&SirenVoice::tremRate>     ("tremRate",     Form::number,  0.0,   0.0,  30.0),
+    voiceField<&SirenVoice::tremDepth>    ("tremDepth",    Form::number,  0.0,   0.0,  1.0),
+    voiceField<&SirenVoice::lfo2On>       ("lfo2On",       Form::flag,    1.0,   0.0,  1.0),
+    voiceField<&SirenVoice::lfo2Rate>     ("lfo2Rate",     Form::number,  5.0,   0.1,  30.0),
+    voiceField<&SirenVoice::lfo2Depth>    ("lfo2Depth",    Form::number,  0.0,   0.0,  12.0),
+    voiceField<&SirenVoice::lfoRetrig>    ("lfoRetrig",    Form::flag,    1.0,   0.0,  1.0),
+    voiceField<&SirenVoice::lfoStartPh>   ("lfoStartPh",   Form::number,  0.0,   0.0,  2.0),
+    {"dly",                               Form::number,  0.0,   0.0,  1.0,
+     [] (const S& s) { return s.delaySend; },  [] (S& s, double v) { s.delaySend = v; }},
+    {"rvb",                               Form::number,  0.0,   0.0,  1.0,
+     [] (const S& s) { return s.reverbSend; }, [] (S& s, double v) { s.reverbSend = v; }},
+}};
+// clang-format on
+
+} // namespace
+
+std::unique_ptr<juce::XmlElement> SirenPresetFile::createElement (const Settings& settings)
+{
+    auto e = std::make_unique<juce::XmlElement> (kind.rootTag);
+
+    for (const auto& a : attributes)
+        a.write (*e, settings);
+
+    return e;
+}
+
+void SirenPresetFile::load (const juce::XmlElement& e, Settings& settings)
+{
+    for (const auto& a : attributes)
+        a.load (e, settings);
+}
