@@ -1,40 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
+#include "TemporaryHome.h"
 #include "ui/lookandfeel/PresetFolder.h"
 
 namespace
 {
-// Points HOME at a fresh temporary folder for the test's life, then restores it.
 class PresetFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* home = std::getenv ("HOME"))
-            savedHome = home;
-
-        tempHome =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fenmarq-home", "");
-        ASSERT_TRUE (tempHome.createDirectory());
-        setHome (tempHome.getFullPathName());
-    }
-
-    void TearDown() override
-    {
-        if (savedHome.has_value())
-            setenv ("HOME", savedHome->c_str(), 1);
-        else
-            unsetenv ("HOME");
-
-        tempHome.deleteRecursively();
-    }
-
-    static void setHome (const juce::String& path) { setenv ("HOME", path.toRawUTF8(), 1); }
-
-    juce::File presets() const { return tempHome.getChildFile (".config/Fenmarq/Presets"); }
+    juce::File presets() const { return home.presets(); }
 
     void makeFiles (std::initializer_list<const char*> names) const
     {
@@ -54,8 +28,7 @@ protected:
         return names;
     }
 
-    std::optional<std::string> savedHome;
-    juce::File tempHome;
+    TemporaryHome home;
 };
 } // namespace
 
@@ -88,9 +61,9 @@ TEST_F (PresetFolderTest, ListsOnlyItsKindDirectlyInsideSortedCaseSensitively)
 TEST_F (PresetFolderTest, FolderThatCannotBeMadeListsNothing)
 {
     // HOME is a plain file, so neither .config nor the preset folder can exist under it.
-    const auto blocker = tempHome.getChildFile ("not-a-folder");
+    const auto blocker = home.folder.getChildFile ("not-a-folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
-    setHome (blocker.getFullPathName());
+    TemporaryHome::setHome (blocker.getFullPathName());
 
     EXPECT_TRUE (listPresetFiles ("fqdelay").isEmpty());
 }
