@@ -229,7 +229,7 @@ TEST_F (ButtonFacesTest, LearnPulseFollowsTheLearnState)
     {
         const char* name;
         bool learn;
-        const juce::Component* armed;
+        juce::Component* armed;
         bool mapped;
         bool pulse;
     };

@@ -502,7 +502,7 @@ using KlaxtorAudioProcessorEditorLifecycle = EditorFixture;
 
 // Two editors (two instrument instances in one host) open and close in either order: the
 // instrument's look is the default, and each editor's, while either is open, and is removed
-// once both are closed. Closing an editor also ends learn mode for the whole process.
+// once both are closed. Closing an editor clears a learn mode that no open editor holds.
 TEST_F (KlaxtorAudioProcessorEditorLifecycle, LookInstalledWhileAnyEditorIsOpen)
 {
     KlaxtorAudioProcessor secondProcessor;
@@ -561,7 +561,7 @@ TEST_F (KlaxtorAudioProcessorEditorLifecycle, ClosingEndsLearnModeAndDropsTheEdi
     EXPECT_FALSE (mapper.hasTarget ("ui_probe"));
     EXPECT_EQ (mapper.getTargetIds(), instrumentTargets);
     EXPECT_FALSE (learnModeActive);
-    EXPECT_EQ (armedLearnComponent, nullptr);
+    EXPECT_EQ (armedLearnComponent.getComponent(), nullptr);
     EXPECT_FALSE ((bool) learnMappedHook);
 
     // The controller that drove the closed editor's control now reaches nothing.

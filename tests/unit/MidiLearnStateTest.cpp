@@ -40,7 +40,7 @@ TEST_F (MidiLearnStateTest, DimmingTruthTable)
     struct Case
     {
         bool learnOn;
-        const juce::Component* armed;
+        juce::Component* armed;
         Hook hook;
         const juce::Component* asked;
         bool dimmed;

@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
@@ -165,6 +164,7 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     learnButton.setTooltip ("MIDI Learn: press, then click any knob or pad to arm it (it pulses red), then move a "
                             "control on your MIDI gear. Stays on until you toggle it off. Right-click a control "
                             "to clear its mapping.");
+    learnButton.onClick = [this] { toggleMidiLearn(); };
 
     for (auto* button : {&scaleButton, &helpButton, &learnButton})
     {
@@ -172,6 +172,7 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
         addAndMakeVisible (button);
     }
 
+    setUpMidiLearn();
     enableAllMidiInputs();
 
     if (juce::StandalonePluginHolder::getInstance() != nullptr)
@@ -211,19 +212,7 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
 KlaxtorAudioProcessorEditor::~KlaxtorAudioProcessorEditor()
 {
     releaseHeldControls();
-
-    // Learn mode never outlives the editor that could switch it off again, and nothing the
-    // instrument keeps may call back into this editor or its sections once it is gone.
-    auto& mapper = processor.midiMapper;
-    mapper.setOnLearned (nullptr);
-    mapper.removeTargetsWithPrefix ("ui_");
-    mapper.clearArmedTarget();
-    mapper.setLearnMode (false);
-
-    learnModeActive = false;
-    armedLearnComponent = nullptr;
-    learnMappedHook = nullptr;
-
+    releaseMidiLearn();
     setLookAndFeel (nullptr);
 }
 
@@ -402,8 +391,8 @@ void KlaxtorAudioProcessorEditor::timerCallback()
     updateMidiLamp();
     lightPadsFromEngine();
 
-    // The learn marks pulse; they are painted over the whole editor.
-    if (processor.midiMapper.isLearnMode())
+    // The learn marks pulse and the flash and toast fade; they are painted over the whole editor.
+    if (isLearnOverlayActive())
         repaint();
 
     pollKeyboard();

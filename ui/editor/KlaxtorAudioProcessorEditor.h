@@ -25,6 +25,11 @@
     lamp, lights the pads from the engine and polls the computer keyboard; pads and keys meet
     in one dispatcher, handlePadAction.
 
+    MIDI learn: with MIDI LEARN on, a click on a control of this editor arms its learn target
+    and the first MIDI event with a value of at least 1 binds to it; a right click unmaps it.
+    Every mapped control shows its binding in a badge, a learned one flashes green and a toast
+    names the binding.
+
     Message thread only.
 */
 class KlaxtorAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
@@ -107,6 +112,49 @@ public:
     /** How many keys the editor polls: SPACE, W, S, R, D, E, H, I, M, C and 1 to 4. */
     static constexpr size_t numPolledKeys = 14;
 
+    //==============================================================================
+    // MIDI learn
+
+    /** What the MIDI LEARN button does: switches learn mode on or off as the button now stands. */
+    void toggleMidiLearn();
+
+    /** A mouse press anywhere in the process while learn mode is on: a left click on a control
+        of this editor arms its target, a right click removes the target's first mapping. */
+    void handleLearnClick (juce::Component* clicked, bool rightButton);
+
+    /** The mapper's learned callback: flash, toast, and learn mode stays on. */
+    void handleMidiLearned (const juce::String& targetId, int number, int channel);
+
+    /** The learn target of a control: the first one found from it up through its parents;
+        empty when it cannot be learned. */
+    juce::String findLearnTarget (const juce::Component* c) const;
+
+    /** The learn target named by a component identifier; empty for any other identifier. */
+    static juce::String learnTargetForComponentId (const juce::String& componentId);
+
+    /** The control can be learned and some mapping drives its target. */
+    bool isComponentLearnMapped (const juce::Component* c) const;
+
+    /** Flash, toast, mapping badges and the armed outline, over everything else. */
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** Strength 0..1 of a learn flash ending at `untilMs`, at `nowMs` (pulse included). */
+    static float learnFlashAlpha (double untilMs, double nowMs) noexcept;
+    /** Strength 0..1 of a learn toast ending at `untilMs`: full, then a fade over its last 400 ms. */
+    static float learnToastAlpha (double untilMs, double nowMs) noexcept;
+
+    /** The toast's text while it shows; empty otherwise. */
+    const juce::String& getLearnToastText() const noexcept { return toastText; }
+    /** The control flashing after a learn, while the flash lasts. */
+    juce::Component* getLearnFlashTarget() const noexcept { return flashTarget.getComponent(); }
+    /** The mouse listener that learn mode puts on the desktop; null while learn mode is off. */
+    juce::MouseListener* getLearnMouseListener() const noexcept;
+    juce::TextButton& getLearnButton() noexcept { return learnButton; }
+
+    /** Milliseconds now, for the flash and the toast. Empty: the framework's high-resolution
+        counter. Tests put their own clock here. */
+    std::function<double()> learnClockSource;
+
     SirenPanel& getSirenPanel() noexcept { return *sirenPanel; }
     DelayPanel& getDelayPanel() noexcept { return *delayPanel; }
     ReverbPanel& getReverbPanel() noexcept { return *reverbPanel; }
@@ -127,6 +175,37 @@ private:
     void pressSirenControl (const char* controlId, bool down);
 
     static void drawScrew (juce::Graphics&, float centreX, float centreY, float radius, float angle);
+
+    // MIDI learn (KlaxtorAudioProcessorEditorLearn.cpp)
+    class LearnMouseListener : public juce::MouseListener
+    {
+    public:
+        explicit LearnMouseListener (KlaxtorAudioProcessorEditor& e) : editor (e) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+
+    private:
+        KlaxtorAudioProcessorEditor& editor;
+    };
+
+    /** Constructor step: the learned callback, the editor's own learn targets, the mapped test. */
+    void setUpMidiLearn();
+    /** Destructor step: takes back what this editor put into the mapper and the process-wide state. */
+    void releaseMidiLearn();
+    void registerLearnTargets();
+    void installLearnListener (bool shouldBeInstalled);
+    /** The target of one component by itself, without looking at its parents. */
+    juce::String learnTargetOf (const juce::Component& c) const;
+    bool contains (const juce::Component* c) const;
+    /** The control is in this editor and neither it nor a parent up to the editor is hidden. */
+    bool showsInThisEditor (const juce::Component* c) const;
+    /** Clears the process-wide armed control when it is one of this editor's. */
+    void releaseArmedComponent();
+    bool isLearnOverlayActive() const;
+    double learnNow() const;
+    void paintLearnFlash (juce::Graphics&, double now);
+    void paintLearnToast (juce::Graphics&, double now);
+    void paintLearnMarks (juce::Graphics&, const juce::Component& parent);
+    void paintArmedOutline (juce::Graphics&);
 
     /** The restored scale, read defensively: a value that is not finite counts as 100 %, and
         anything outside the session's range is brought inside it. */
@@ -158,6 +237,13 @@ private:
     bool midiLedLit = false;
     std::array<bool, numPolledKeys> keyDownFlags{}; // one per polled key, in table order
     bool closing = false;                           // every key reads as released from now on
+
+    std::unique_ptr<LearnMouseListener> learnListener;
+    bool learnListenerInstalled = false;
+    juce::Component::SafePointer<juce::Component> flashTarget; // the control flashed after a learn
+    double flashUntilMs = 0.0;
+    juce::String toastText;
+    double toastUntilMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlaxtorAudioProcessorEditor)
 };

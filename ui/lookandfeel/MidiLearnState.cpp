@@ -3,7 +3,7 @@
 #include <cmath>
 
 bool learnModeActive = false;
-const juce::Component* armedLearnComponent = nullptr;
+juce::Component::SafePointer<juce::Component> armedLearnComponent;
 std::function<bool (const juce::Component*)> learnMappedHook;
 
 namespace
@@ -34,7 +34,7 @@ bool isDimmedForMidiLearn (const juce::Component* c, bool forKnob)
     if (isInsidePresetScreen (c))
         return false;
 
-    if (isOrIsInside (c, armedLearnComponent))
+    if (isOrIsInside (c, armedLearnComponent.getComponent()))
         return false;
 
     return !learnMappedHook || !learnMappedHook (c);

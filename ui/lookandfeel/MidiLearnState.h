@@ -10,8 +10,9 @@
 // Learn mode is on in the user interface.
 extern bool learnModeActive;
 
-// The control shown as armed for learning (nullptr when none).
-extern const juce::Component* armedLearnComponent;
+// The control shown as armed for learning (null when none). Held weakly: a control deleted
+// while armed reads as null, so nothing ever paints or asks through a dangling pointer.
+extern juce::Component::SafePointer<juce::Component> armedLearnComponent;
 
 // Tells whether a control is already mapped; empty while no editor is open.
 extern std::function<bool (const juce::Component*)> learnMappedHook;

@@ -34,7 +34,10 @@ namespace TromvaleColours
     constexpr juce::uint32 screenGreen   = 0xff33dd77; // text and arrows on preset screens, REVERB send, the playing
                                                        // rim, lit toggle dots
     constexpr juce::uint32 learnBlue     = 0xff00aaff; // the MIDI-learn pulse
-    constexpr juce::uint32 learnViolet   = 0xffaa44ff; // the same pulse while learn mode is off
+    constexpr juce::uint32 learnViolet   = 0xffaa44ff; // the same pulse while learn mode is off; MIDI LEARN while on
+    constexpr juce::uint32 learnArmedRed = 0xffff3344; // outline of the control armed for learning
+    constexpr juce::uint32 learnBadge    = 0xe0103050; // ground of a mapping badge
+    constexpr juce::uint32 learnBadgeRim = 0xff66bbff; // rim of a mapping badge
     constexpr juce::uint32 lampOrange    = 0xffff9800; // lit HOLD lamp and RE-TRIGGER caption, lit DELAY switch, typed digits
     constexpr juce::uint32 brandOrange   = 0xffef8c20; // "MARQ" and "FQ1" of the siren's brand, the tooltip's accent bar
 
