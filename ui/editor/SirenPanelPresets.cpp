@@ -49,9 +49,7 @@ void SirenPanel::wirePresetScreen()
             {*voice, delaySendKnob->slider.getValue(), reverbSendKnob->slider.getValue()});
     };
     presetLibrary.applyLoaded = [this] (const juce::XmlElement& e, const juce::File& f) { loadPresetFromFile (e, f); };
-    saveButton.onClick = [this] { presetLibrary.showSaveChooser(); };
-    loadButton.onClick = [this] { presetLibrary.showLoadChooser(); };
-    presetButton.onClick = [this] { showPresetMenu(); };
+    presetLibrary.bindButtons (saveButton, loadButton, presetButton, [this] { showPresetMenu(); });
 }
 
 void SirenPanel::stepPreset (int delta)
@@ -263,7 +261,6 @@ void SirenPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce:
     if (onReverbSendChanged)
         onReverbSendChanged ((float) settings.reverbSend);
 
-    presetLabelText = PresetFile::nameOf (file);
-    presetButton.setButtonText (PresetFile::shownName (presetLabelText));
+    PresetLibrary::showLoadedName (file, presetLabelText, presetButton);
     refreshFromEngine();
 }

@@ -81,16 +81,10 @@ const std::array<Attribute, 21> attributes{{
 
 std::unique_ptr<juce::XmlElement> SirenPresetFile::createElement (const Settings& settings)
 {
-    auto e = std::make_unique<juce::XmlElement> (kind.rootTag);
-
-    for (const auto& a : attributes)
-        a.write (*e, settings);
-
-    return e;
+    return createPresetElement (kind.rootTag, attributes, settings);
 }
 
 void SirenPresetFile::load (const juce::XmlElement& e, Settings& settings)
 {
-    for (const auto& a : attributes)
-        a.load (e, settings);
+    loadPresetAttributes (e, attributes, settings);
 }

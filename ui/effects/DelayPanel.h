@@ -135,7 +135,6 @@ private:
     void setUpButtons();
     void setUpTempoControls();
     void setUpPresetFiles();
-    void showLoadedPresetName (const juce::File& file);
     void onTimeKnobChanged();
     void onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band);
     void setEnabledLook (bool on);

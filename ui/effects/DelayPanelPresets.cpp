@@ -74,9 +74,7 @@ void DelayPanel::setUpPresetFiles()
     presetLibrary.applyLoaded = [this] (const juce::XmlElement& e, const juce::File& f) { loadPresetFromFile (e, f); };
     presetLibrary.applyQuickLoad = [this] (const juce::XmlElement& e, const juce::File& f) { quickLoadPreset (e, f); };
 
-    saveButton.onClick = [this] { presetLibrary.showSaveChooser(); };
-    loadButton.onClick = [this] { presetLibrary.showLoadChooser(); };
-    presetScreen.onClick = [this] { showPresetMenu(); };
+    presetLibrary.bindButtons (saveButton, loadButton, presetScreen, [this] { showPresetMenu(); });
 }
 
 juce::PopupMenu DelayPanel::createFactoryPresetMenu() const
@@ -116,7 +114,7 @@ void DelayPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce:
     setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
                    delay->output.load());
     refreshFromEngine();
-    showLoadedPresetName (file);
+    PresetLibrary::showLoadedName (file, presetName, presetScreen);
 }
 
 void DelayPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::File& file)
@@ -127,11 +125,5 @@ void DelayPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::Fi
     divisionBox.setSelectedId (settings.divisionId, juce::sendNotification);
     setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
                    delay->output.load());
-    showLoadedPresetName (file);
-}
-
-void DelayPanel::showLoadedPresetName (const juce::File& file)
-{
-    presetName = PresetFile::nameOf (file);
-    presetScreen.setButtonText (PresetFile::shownName (presetName));
+    PresetLibrary::showLoadedName (file, presetName, presetScreen);
 }

@@ -121,36 +121,28 @@ const std::array<Attribute, 23> attributes{{
      [] (S& s, double v) { s.echo.tapeLPFreq.store ((float) v); s.echo.updateTapeHeadFilter(); }},
 }};
 
-// The menu's quick load: the first six, with defaults of its own.
-const std::array<Attribute, 6> quickAttributes{{
-    {"delayMs",  Form::real,    375.0, 1.0, 2000.0, delayMs,  setDelayMs},
-    {"feedback", Form::real,    0.314, 0.0, 1.15,   feedback, setFeedback},
-    {"mix",      Form::real,    0.4,   0.0, 1.0,    mix,      setMix},
-    {"damp",     Form::real,    0.0,   0.0, 1.0,    damp,     setDamp},
-    {"output",   Form::real,    1.0,   0.0, 1.0,    output,   setOutput},
-    {"division", Form::integer, 8.0,   1.0, (double) numSyncDivisions, division, setDivision},
-}};
 // clang-format on
+
+// The menu's quick load reads the first six with defaults of its own.
+const std::array<double, 6> quickFallbacks{375.0, 0.314, 0.4, 0.0, 1.0, 8.0};
 } // namespace
 
 std::unique_ptr<juce::XmlElement> DelayPresetFile::createElement (const Settings& settings)
 {
-    auto e = std::make_unique<juce::XmlElement> (kind.rootTag);
-
-    for (const auto& a : attributes)
-        a.write (*e, settings);
-
-    return e;
+    return createPresetElement (kind.rootTag, attributes, settings);
 }
 
 void DelayPresetFile::loadAll (const juce::XmlElement& e, Settings& settings)
 {
-    for (const auto& a : attributes)
-        a.load (e, settings);
+    loadPresetAttributes (e, attributes, settings);
 }
 
 void DelayPresetFile::loadQuick (const juce::XmlElement& e, Settings& settings)
 {
-    for (const auto& a : quickAttributes)
-        a.load (e, settings);
+    for (size_t i = 0; i < quickFallbacks.size(); ++i)
+    {
+        auto quick = attributes[i];
+        quick.fallback = quickFallbacks[i];
+        quick.load (e, settings);
+    }
 }

@@ -81,7 +81,6 @@ private:
     void resetToDefault();
     void setPresetButtonHandler();
     void showSoundOnKnobs();
-    void showLoadedPresetName (const juce::File& file);
 
     // Output filter
     OutputFilterSetting computeOutputFilterSetting (double x) const;

@@ -11,9 +11,7 @@ void ReverbPanel::setPresetButtonHandler()
     presetLibrary.applyLoaded = [this] (const juce::XmlElement& e, const juce::File& f) { loadPresetFromFile (e, f); };
     presetLibrary.applyQuickLoad = [this] (const juce::XmlElement& e, const juce::File& f) { quickLoadPreset (e, f); };
 
-    saveButton.onClick = [this] { presetLibrary.showSaveChooser(); };
-    loadButton.onClick = [this] { presetLibrary.showLoadChooser(); };
-    presetScreen.onClick = [this] { showPresetMenu(); };
+    presetLibrary.bindButtons (saveButton, loadButton, presetScreen, [this] { showPresetMenu(); });
 }
 
 juce::PopupMenu ReverbPanel::createFactoryPresetMenu() const
@@ -60,18 +58,12 @@ void ReverbPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce
 {
     ReverbPresetFile::loadAll (preset, *reverb);
     refreshFromEngine();
-    showLoadedPresetName (file);
+    PresetLibrary::showLoadedName (file, presetName, presetScreen);
 }
 
 void ReverbPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::File& file)
 {
     ReverbPresetFile::loadSound (preset, *reverb);
     showSoundOnKnobs();
-    showLoadedPresetName (file);
-}
-
-void ReverbPanel::showLoadedPresetName (const juce::File& file)
-{
-    presetName = PresetFile::nameOf (file);
-    presetScreen.setButtonText (PresetFile::shownName (presetName));
+    PresetLibrary::showLoadedName (file, presetName, presetScreen);
 }

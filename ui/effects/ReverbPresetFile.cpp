@@ -64,22 +64,15 @@ constexpr size_t numSoundAttributes = 6;
 
 std::unique_ptr<juce::XmlElement> ReverbPresetFile::createElement (const SpringReverb& reverb)
 {
-    auto e = std::make_unique<juce::XmlElement> (kind.rootTag);
-
-    for (const auto& a : attributes)
-        a.write (*e, reverb);
-
-    return e;
+    return createPresetElement (kind.rootTag, attributes, reverb);
 }
 
 void ReverbPresetFile::loadAll (const juce::XmlElement& e, SpringReverb& reverb)
 {
-    for (const auto& a : attributes)
-        a.load (e, reverb);
+    loadPresetAttributes (e, attributes, reverb);
 }
 
 void ReverbPresetFile::loadSound (const juce::XmlElement& e, SpringReverb& reverb)
 {
-    for (size_t i = 0; i < numSoundAttributes; ++i)
-        attributes[i].load (e, reverb);
+    loadPresetAttributes (e, attributes, reverb, numSoundAttributes);
 }

@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "engine/session/XmlValueReading.h"
 
@@ -76,3 +78,26 @@ struct PresetAttribute
 
     void load (const juce::XmlElement& e, Target& target) const { apply (target, read (e, target)); }
 };
+
+/** The element `rootTag` with every attribute of a kind's table, in the table's order. */
+template <typename Target, size_t numAttributes>
+std::unique_ptr<juce::XmlElement> createPresetElement (const char* rootTag,
+                                                       const std::array<PresetAttribute<Target>, numAttributes>& table,
+                                                       const Target& target)
+{
+    auto e = std::make_unique<juce::XmlElement> (rootTag);
+
+    for (const auto& a : table)
+        a.write (*e, target);
+
+    return e;
+}
+
+/** Loads the first `count` attributes of a kind's table into `target`, in the table's order. */
+template <typename Target, size_t numAttributes>
+void loadPresetAttributes (const juce::XmlElement& e, const std::array<PresetAttribute<Target>, numAttributes>& table,
+                           Target& target, size_t count = numAttributes)
+{
+    for (size_t i = 0; i < juce::jmin (count, numAttributes); ++i)
+        table[i].load (e, target);
+}

@@ -30,6 +30,20 @@ void PresetLibrary::setDialogs (std::unique_ptr<PresetDialogs> newDialogs)
         dialogs = std::move (newDialogs);
 }
 
+void PresetLibrary::bindButtons (juce::Button& save, juce::Button& load, juce::Button& menuButton,
+                                 std::function<void()> showMenu)
+{
+    save.onClick = [this] { showSaveChooser(); };
+    load.onClick = [this] { showLoadChooser(); };
+    menuButton.onClick = std::move (showMenu);
+}
+
+void PresetLibrary::showLoadedName (const juce::File& file, juce::String& name, juce::Button& screen)
+{
+    name = PresetFile::nameOf (file);
+    screen.setButtonText (PresetFile::shownName (name));
+}
+
 juce::String PresetLibrary::title (const char* verb) const
 {
     return juce::String (verb) + " " + kind.noun + " Preset";

@@ -36,6 +36,12 @@ public:
     /** A file chosen among the menu's saved presets (applyLoaded when not set). */
     std::function<void (const juce::XmlElement&, const juce::File&)> applyQuickLoad;
 
+    /** A panel's SAVE and LOAD open the choosers; its menu button calls `showMenu`. */
+    void bindButtons (juce::Button& save, juce::Button& load, juce::Button& menuButton, std::function<void()> showMenu);
+
+    /** A loaded file's name: kept whole in `name`, shown on `screen` by the 16-character rule. */
+    static void showLoadedName (const juce::File& file, juce::String& name, juce::Button& screen);
+
     /** Replaces the windows (the tests answer in their place). */
     void setDialogs (std::unique_ptr<PresetDialogs> newDialogs);
     PresetDialogs& getDialogs() noexcept { return *dialogs; }
