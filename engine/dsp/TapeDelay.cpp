@@ -251,6 +251,17 @@ void TapeDelay::setFeedbackAndRamp (float newFeedback, float rampSeconds) noexce
     feedback.store (juce::jlimit (0.0f, 1.15f, newFeedback), std::memory_order_relaxed);
 }
 
+void TapeDelay::setFreeze (bool shouldFreeze) noexcept
+{
+    // The glide is stored first, so a block that sees the new freeze also sees its glide.
+    if (shouldFreeze)
+        feedbackRampTime.store (0.05f);
+    else if (freeze.load())
+        feedbackRampTime.store (2.2f);
+
+    freeze.store (shouldFreeze);
+}
+
 void TapeDelay::setMix (float newMix) noexcept
 {
     if (std::isfinite (newMix))
@@ -453,10 +464,7 @@ void TapeDelay::resetToDefaults()
     bandTop.store (true);
     updateBandRouting();
 
-    if (freeze.load())
-        feedbackRampTime.store (2.2f);
-
-    freeze.store (false);
+    setFreeze (false);
     sandHOn.store (false);
     currentDelaySamples.store (delaySamples.load());
     enabled.store (true);

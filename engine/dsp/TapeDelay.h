@@ -23,7 +23,7 @@
     - Settings are atomics that any thread may write; process reads them once per block
       and ignores values that are not finite (the last good value stays).
     - updateDelaySamples, setDelayMs, setFeedback, setFeedbackAndRamp, setMix, setSandHRate,
-      setSandHDepth, setSampleAndHold: any thread, the audio thread included (host automation);
+      setSandHDepth, setSampleAndHold, setFreeze: any thread, the audio thread included (host automation);
       lock-free.
     - updateHighPassFilter, updateBandFilters, updateDampingFilter, updateTapeHeadFilter,
       updateBandRouting, setDamp, setHighPassFrequency, resetToDefaults: message thread (never
@@ -55,6 +55,9 @@ public:
     void setSandHRate (float hz) noexcept;
     void setSandHDepth (float ms) noexcept;
     void setSampleAndHold (bool on) noexcept;
+    /** INF: on holds the loop at unity gain, reached within 50 ms; off lets it go, the loop
+        gain gliding back over 2.2 s (a release without a freeze leaves the glide alone). */
+    void setFreeze (bool shouldFreeze) noexcept;
 
     void updateHighPassFilter();
     void updateBandFilters();

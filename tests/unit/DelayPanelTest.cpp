@@ -73,7 +73,9 @@ struct DelayPanelTest : ::testing::Test
 };
 
 //==============================================================================
-TEST_F (DelayPanelTest, OpeningSwitchesTheEchoOnAndShowsItsOwnDefaults)
+// Opening the window never changes the sound: an echo switched off (a restored session's)
+// stays off, and the switch shows it so.
+TEST_F (DelayPanelTest, OpeningLeavesTheEchoAsItIsAndShowsItsOwnDefaults)
 {
     TapeDelay other;
     other.prepare ({44100.0, 256, 2});
@@ -83,12 +85,14 @@ TEST_F (DelayPanelTest, OpeningSwitchesTheEchoOnAndShowsItsOwnDefaults)
 
     DelayPanel fresh (&other, &tempo);
 
-    EXPECT_TRUE (other.enabled.load());
-    EXPECT_TRUE (fresh.delayToggle.getToggleState());
+    EXPECT_FALSE (other.enabled.load());
+    EXPECT_FALSE (fresh.delayToggle.getToggleState());
+    EXPECT_FLOAT_EQ (fresh.getAlpha(), 0.4f);
     EXPECT_EQ (fresh.delayToggle.getButtonText(), "DELAY");
     EXPECT_EQ (fresh.timeKnob->valueLabel.getText(), "375 ms");
     EXPECT_DOUBLE_EQ (fresh.feedbackKnob->slider.getValue(), 0.31);
-    EXPECT_FLOAT_EQ (other.delayMs.load(), 900.0f); // only switching on touches the echo
+    EXPECT_FLOAT_EQ (other.delayMs.load(), 900.0f);
+    EXPECT_FLOAT_EQ (other.feedback.load(), 0.75f);
     EXPECT_EQ (fresh.divisionBox.getNumItems(), 19);
     EXPECT_EQ (fresh.divisionBox.getText(), "1/8 D");
     EXPECT_EQ (fresh.bpmLabel.getText(), "-- BPM");

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/MixerState.h"
+#include "engine/dsp/TapeDelay.h"
 #include "engine/dsp/SirenVoice.h"
 #include "ui/editor/SirenPanel.h"
 #include "ui/lookandfeel/TromvaleLookAndFeel.h"
@@ -47,12 +48,14 @@ struct SirenPanelFixture : ::testing::Test
     juce::ScopedJuceInitialiser_GUI gui;
     TromvaleLookAndFeel lnf;
     SirenVoice voice;
+    TapeDelay echo; // what the compact echo block drives, named by the mixer as the processor names it
     MixerState mixer;
     std::unique_ptr<SirenPanel> panel;
 
     // The sends reach the mixer through the callbacks; the section opens expanded at full size.
     void makePanel()
     {
+        mixer.delay = &echo;
         panel = std::make_unique<SirenPanel> (voice, mixer);
         panel->setLookAndFeel (&lnf);
         panel->onDelaySendChanged = [this] (float v) { mixer.delaySend = v; };

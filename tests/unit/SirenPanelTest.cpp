@@ -335,6 +335,60 @@ TEST_F (SirenPanelTest, TriggerStartsEveryNoteFromRestAndEveryPressIsARisingEdge
     EXPECT_FALSE (voice.bend.load());
 }
 
+// SPIN by its button or by id throws the echo: switches it on when it was off, swells the
+// feedback to 1.1, and lets it glide back over 1.6 s to what it was. Without an echo to drive,
+// the section still lights SPIN.
+TEST_F (SirenPanelTest, SpinThrowsTheEchoAndLetsItGlideBack)
+{
+    makePanel();
+    ASSERT_TRUE (panel->miniDelay != nullptr);
+    EXPECT_TRUE (echo.enabled.load()); // opening left the echo as it was
+
+    const struct
+    {
+        const char* how;
+        std::function<void (bool)> hold;
+    } gestures[] = {
+        {"button",
+         [this] (bool down)
+         {
+             if (down)
+                 panel->mouseDown (pressOn (panel->spinButton));
+             else
+                 panel->mouseUp (pressOn (panel->spinButton));
+         }},
+        {"id", [this] (bool down) { panel->handleControl ("siren_spin", down); }},
+    };
+
+    for (const auto& g : gestures)
+    {
+        SCOPED_TRACE (g.how);
+        echo.enabled = false;
+        echo.setFeedback (0.5f);
+
+        g.hold (true);
+        EXPECT_TRUE (echo.enabled.load());
+        EXPECT_TRUE (panel->miniDelay->onButton.getToggleState());
+        EXPECT_FLOAT_EQ (echo.feedback.load(), 1.1f);
+        EXPECT_FLOAT_EQ (echo.feedbackRampTime.load(), 0.05f);
+
+        g.hold (false);
+        EXPECT_FLOAT_EQ (echo.feedback.load(), 0.5f);
+        EXPECT_FLOAT_EQ (echo.feedbackRampTime.load(), 1.6f);
+        EXPECT_TRUE (echo.enabled.load());
+    }
+
+    mixer.delay = nullptr;
+    SirenPanel bare (voice, mixer);
+    EXPECT_TRUE (bare.miniDelay == nullptr);
+    bare.handleControl ("siren_spin", true);
+    EXPECT_TRUE (bare.spinActive);
+    bare.mouseDown (pressOn (bare.spinButton));
+    bare.mouseUp (pressOn (bare.spinButton));
+    bare.handleControl ("siren_spin", false);
+    EXPECT_FALSE (bare.spinActive);
+}
+
 TEST_F (SirenPanelTest, HoldButtonLatchesUntilTheGateIsTakenAway)
 {
     makePanel();
@@ -600,9 +654,10 @@ TEST_F (SirenPanelTest, ControlsThatAreBuiltButNeverShownHaveNoSpaceInEitherHeig
         p.setSize (1424, expanded ? 216 : 40);
         p.resized();
 
-        std::vector<const juce::Component*> hidden = {
-            &p.saveButton,      &p.loadButton, &p.initButton,      &p.fq2PresetButton, &p.fq1EngineButton,
-            &p.fq2EngineButton, &p.spinButton, p.outputKnob.get(), &p.outputLabel,     &p.vuMeter};
+        std::vector<const juce::Component*> hidden = {&p.saveButton,      &p.loadButton,      &p.initButton,
+                                                      &p.fq2PresetButton, &p.fq1EngineButton, &p.fq2EngineButton,
+                                                      &p.spinButton,      p.outputKnob.get(), &p.outputLabel,
+                                                      &p.vuMeter,         p.miniDelay.get()};
 
         for (auto& b : p.setSlotButtons)
             hidden.push_back (&b);

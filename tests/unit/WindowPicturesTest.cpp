@@ -1,10 +1,12 @@
 // Pictures of the window as a musician sees it, with the siren sounding, saved as PNG files in
 // the build folder for a person to look at: the siren section expanded (both engines) and
-// collapsed, and the whole window at 100 %.
+// collapsed, the whole window at 100 %, the quick guide over it and the compact echo block.
 
 #include <gtest/gtest.h>
 
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/lookandfeel/TromvaleColours.h"
+#include "unit/MouseEvents.h"
 #include "unit/ProcessorFixture.h"
 
 namespace
@@ -109,4 +111,42 @@ TEST_F (WindowPicturesTest, WholeWindowAtOneHundredPercent)
     ASSERT_EQ (editor->getWidth(), KlaxtorAudioProcessorEditor::designWidth);
     ASSERT_EQ (editor->getHeight(), KlaxtorAudioProcessorEditor::designHeightExpanded);
     save (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "Window.png");
+}
+
+TEST_F (WindowPicturesTest, QuickGuideOverTheWindow)
+{
+    play (20);
+
+    auto& guide = editor->getQuickGuide();
+    guide.setVisible (true);
+    guide.toFront (false);
+    save (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "QuickGuide.png");
+}
+
+// The siren section never lays its compact echo block out; this picture gives it a place of its
+// own, on the section's ground, to show what it holds: ON lit, INF, the ms / SYNC switch in SYNC,
+// TIME on a division and FDBK.
+TEST_F (WindowPicturesTest, CompactEchoBlock)
+{
+    auto& block = *siren().miniDelay;
+    block.onButton.setVisible (true);
+    block.modeSwitch.mouseDown (testing_support::mouseEventAt (block.modeSwitch, {5.0f, 5.0f}));
+    ASSERT_TRUE (block.syncEnabled);
+
+    juce::Component stage;
+    stage.setSize (200, 150);
+    const auto bounds = block.getBounds();
+    stage.addAndMakeVisible (block);
+    block.setBounds (10, 5, 180, 140);
+
+    juce::Image image (juce::Image::ARGB, stage.getWidth(), stage.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (TromvaleColours::windowGround));
+        stage.paintEntireComponent (g, false);
+    }
+    save (image, "CompactEcho.png");
+
+    siren().addChildComponent (block);
+    block.setBounds (bounds);
 }

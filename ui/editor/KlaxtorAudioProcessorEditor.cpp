@@ -187,9 +187,7 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
         addAndMakeVisible (settingsButton);
     }
 
-    // The quick guide's place: above the sections, hidden, and never in the way of a click
-    // while it has nothing to show.
-    helpOverlay.setInterceptsMouseClicks (false, false);
+    // Above the sections and hidden: shown, it takes every click on the surface (and hides).
     content.addChildComponent (helpOverlay);
 
     sirenPanel->refreshFromEngine();
@@ -556,6 +554,13 @@ void KlaxtorAudioProcessorEditor::pressSirenControl (const char* controlId, bool
         sirenPanel->handleControl (controlId, down);
 }
 
+void KlaxtorAudioProcessorEditor::freezeEcho (bool on)
+{
+    // The freeze belongs to the siren section's compact echo block, whose INF button shows it.
+    if (sirenPanel != nullptr && sirenPanel->miniDelay != nullptr)
+        sirenPanel->miniDelay->setInfinite (on);
+}
+
 void KlaxtorAudioProcessorEditor::handlePadAction (PadBank::PadId pad, bool down)
 {
     switch (pad)
@@ -590,8 +595,7 @@ void KlaxtorAudioProcessorEditor::handlePadAction (PadBank::PadId pad, bool down
             break;
 
         case PadBank::inf:
-            // The freeze belongs to the siren section's compact echo block, which does not exist
-            // yet: until it does, INF has nothing to drive.
+            freezeEcho (down);
             break;
 
         case PadBank::crash:

@@ -45,6 +45,34 @@ public:
     /** The items of the interface size menu. */
     static constexpr std::array<int, 6> interfaceScalePercents{75, 90, 100, 110, 125, 150};
 
+    /** The quick guide: the computer keys, the fixed MIDI note map and a few playing tips on a
+        translucent page over the whole design surface. It scales with the surface; any click
+        on it hides it. Its texts and layout live in HelpOverlay.cpp. */
+    class HelpOverlay : public juce::Component
+    {
+    public:
+        HelpOverlay() = default;
+
+        void paint (juce::Graphics&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+
+        /** One column: its header, then a line every 20 units, taken from the top of `area`. */
+        static void paintColumn (juce::Graphics&, juce::Rectangle<int>& area, const juce::String& header,
+                                 const juce::StringArray& lines);
+
+        struct Column
+        {
+            const char* header;
+            juce::StringArray lines;
+        };
+
+        static const char* const title;
+        static const std::array<Column, 3> columns; // KEYS, MIDI, TIPS
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpOverlay)
+    };
+
     explicit KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&);
     ~KlaxtorAudioProcessorEditor() override;
 
@@ -90,6 +118,8 @@ public:
 
     /** The design surface that holds the sections, scaled as a whole. */
     juce::Component& getDesignSurface() noexcept { return content; }
+    /** The quick guide, hidden until "?" shows it. */
+    HelpOverlay& getQuickGuide() noexcept { return helpOverlay; }
 
     /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, keyboard. */
     void timerCallback() override;
@@ -173,6 +203,8 @@ private:
     void releaseHeldControls();
     /** Presses or releases one of the siren section's controls by its identifier. */
     void pressSirenControl (const char* controlId, bool down);
+    /** INF, from its pad or the I key: freezes the echo loop (on) or lets it go. */
+    void freezeEcho (bool on);
 
     static void drawScrew (juce::Graphics&, float centreX, float centreY, float radius, float angle);
 
@@ -230,7 +262,7 @@ private:
     juce::TextButton learnButton{"MIDI LEARN"};
     juce::TextButton settingsButton{"SETTINGS"};
 
-    juce::Component helpOverlay; // place of the quick guide, covering the design surface
+    HelpOverlay helpOverlay; // the quick guide, covering the design surface
 
     bool optionsButtonHidden = false;
     int midiLedCountdown = 0;

@@ -266,6 +266,14 @@ const char* const quickTooltips[5] = {"DEEP - long slow wail, deep and heavy", "
 SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive) :
     voice (&voiceToDrive), mixer (&mixerToDrive), presetLibrary (SirenPresetFile::kind)
 {
+    // The compact echo block shows the echo as it is: opening the window leaves the echo's
+    // on/off state, restored with the session, alone.
+    if (mixer->delay != nullptr)
+    {
+        miniDelay = std::make_unique<MiniDelayControls> (mixer->delay, "DELAY");
+        addAndMakeVisible (*miniDelay);
+    }
+
     setComponentID ("siren");
 
     for (int i = 0; i < 4; ++i)
@@ -694,7 +702,7 @@ void SirenPanel::handleControl (const juce::String& id, bool on)
     }
     else if (id == "siren_spin")
     {
-        // The echo throw itself belongs to the compact echo block (absent until it exists).
+        spinEcho (on);
         spinButton.setToggleState (on, juce::dontSendNotification);
         repaint();
         spinActive = on;
@@ -823,6 +831,10 @@ void SirenPanel::mouseDown (const juce::MouseEvent& e)
     {
         voice->bend.exchange (true);
     }
+    else if (e.originalComponent == &spinButton)
+    {
+        spinEcho (true);
+    }
 }
 
 void SirenPanel::mouseUp (const juce::MouseEvent& e)
@@ -836,6 +848,22 @@ void SirenPanel::mouseUp (const juce::MouseEvent& e)
     {
         voice->bend.exchange (false);
     }
+    else if (e.originalComponent == &spinButton)
+    {
+        spinEcho (false);
+    }
+}
+
+void SirenPanel::spinEcho (bool on)
+{
+    if (miniDelay == nullptr)
+        return;
+
+    // A spin throws the echo even when it was switched off.
+    if (on)
+        miniDelay->switchEchoOn();
+
+    miniDelay->setSpin (on);
 }
 
 namespace

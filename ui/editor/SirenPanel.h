@@ -11,6 +11,7 @@
 #include "ui/editor/DromaPanel.h"
 #include "ui/editor/SelectorCell.h"
 #include "ui/editor/SirenDisplay.h"
+#include "ui/effects/MiniDelayControls.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/PresetLibrary.h"
 #include "ui/lookandfeel/StepArrowButton.h"
@@ -144,9 +145,8 @@ public:
     std::unique_ptr<KnobComponent> pitchKnob, modRateKnob, modDepthKnob, toneKnob, glideKnob, decayKnob, wobRateKnob,
         wobbleKnob;
     std::unique_ptr<KnobComponent> delaySendKnob, reverbSendKnob;
-    // The compact echo block belongs here; until it exists SPIN and the echo switch-on
-    // have nothing to drive and are skipped.
-    std::unique_ptr<juce::Component> miniDelay;
+    // The compact echo block behind SPIN and the INF pad; absent when the mixer names no echo.
+    std::unique_ptr<MiniDelayControls> miniDelay;
     std::unique_ptr<KnobComponent> outputKnob;
 
     std::unique_ptr<WaveButton> waveButtons[5];
@@ -186,6 +186,7 @@ private:
     void wirePresetScreen();
     void stepPreset (int delta);
     void applyManual (bool on);
+    void spinEcho (bool on);
     void toggleSend (juce::TextButton& button, KnobComponent& knob, double& saved);
     void setKnob (KnobComponent* knob, double value);
     void showDisplayMenu();

@@ -230,6 +230,9 @@ void SirenPanel::layoutExpanded (int header)
     delayBox = {};
     spareBoxA = spareBoxB = {};
 
+    if (miniDelay != nullptr)
+        miniDelay->onButton.setVisible (false);
+
     // Oscillator box: wave row, then the knob row centred under it.
     const int wy = Y0 + 36;
     const int a = std::max (0, Y0 + 8 + std::max (0, BH - 16) - wy);

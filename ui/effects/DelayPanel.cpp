@@ -140,8 +140,10 @@ void DelayPanel::setUpButtons()
     delayToggle.setComponentID ("delay_on");
     delayToggle.setColour (juce::TextButton::buttonOnColourId, juce::Colour (delayOnColour));
     delayToggle.setTooltip ("Enable/disable the tape delay effect");
-    delayToggle.setToggleState (true, juce::dontSendNotification);
-    delay->enabled = true;
+    // The switch shows the echo as it is: opening the window must not bring back an echo that
+    // the restored session had switched off.
+    delayToggle.setToggleState (delay->enabled.load(), juce::dontSendNotification);
+    setEnabledLook (delay->enabled.load());
     delayToggle.onClick = [this]
     {
         delay->enabled = delayToggle.getToggleState();
@@ -150,22 +152,7 @@ void DelayPanel::setUpButtons()
 
     infToggle.setToggleState (delay->freeze.load(), juce::dontSendNotification);
     infToggle.setTooltip ("Infinite repeat - freeze the current delay loop into an endless cycle");
-    infToggle.onClick = [this]
-    {
-        if (infToggle.getToggleState())
-        {
-            delay->feedbackRampTime = 0.05f;
-            delay->freeze = true;
-        }
-        else
-        {
-            // Leaving a freeze glides the loop gain back slowly, as a tape operator would.
-            if (delay->freeze.load())
-                delay->feedbackRampTime = 2.2f;
-
-            delay->freeze = false;
-        }
-    };
+    infToggle.onClick = [this] { delay->setFreeze (infToggle.getToggleState()); };
 
     sampleHoldToggle.setTooltip (
         "Sample & Hold modulation - randomly re-pitches the echo for a glitchy, stepped dub effect.");
