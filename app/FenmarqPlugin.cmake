@@ -16,11 +16,12 @@ juce_add_plugin(FenmarqSiren
     VST3_CATEGORIES Instrument Synth
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-file(GLOB_RECURSE FENMARQ_SOURCES CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/engine/*.cpp
-    ${PROJECT_SOURCE_DIR}/ui/*.cpp)
-target_sources(FenmarqSiren PRIVATE ${FENMARQ_SOURCES})
+# The window's code; the engine is a library of its own (engine/CMakeLists.txt), compiled as
+# this target compiles the framework.
+file(GLOB_RECURSE FENMARQ_UI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
+target_sources(FenmarqSiren PRIVATE ${FENMARQ_UI_SOURCES})
 target_include_directories(FenmarqSiren PUBLIC ${PROJECT_SOURCE_DIR})
+set(FENMARQ_FRAMEWORK_TARGET FenmarqSiren)
 
 # Typefaces resolved in place of the absent system face, and the logo images.
 set(FENMARQ_FONT_DIR /usr/share/fonts/opentype/urw-base35)
@@ -36,14 +37,7 @@ juce_add_binary_data(FenmarqBinaryData
         ${FENMARQ_IMAGES})
 set_target_properties(FenmarqBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-# Settings every translation unit must agree on, tests included: PUBLIC.
-target_compile_definitions(FenmarqSiren PUBLIC
-    JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+target_compile_definitions(FenmarqSiren PUBLIC ${FENMARQ_JUCE_SETTINGS})
 
 target_link_libraries(FenmarqSiren
     PRIVATE
@@ -52,5 +46,6 @@ target_link_libraries(FenmarqSiren
         juce::juce_dsp
         PkgConfig::FENMARQ_CODECS
     PUBLIC
+        FenmarqEngine
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

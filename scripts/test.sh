@@ -46,9 +46,10 @@ run_stage ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -E '
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "ThreadSanitizer build"
+# The engine alone, on the framework modules it uses, with the test files that hold threads.
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFENMARQ_SANITIZE=thread "${launcher[@]}" >/dev/null
-cmake --build "$root/build-tsan" --target FenmarqTests -j"$jobs"
+    -DFENMARQ_SANITIZE=thread -DFENMARQ_ENGINE_ONLY=ON "${launcher[@]}" >/dev/null
+cmake --build "$root/build-tsan" --target FenmarqThreadedTests -j"$jobs"
 
 stage "Threading tests under ThreadSanitizer"
 # The tests labelled "threads": every suite named "...Concurrency", checked by the Release tests.
@@ -58,8 +59,9 @@ unset TSAN_OPTIONS
 
 if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then
     stage "Session-state fuzzer (${fuzz_seconds} s)"
+    # The session reader needs the engine only: no plug-in or window is compiled for it.
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DFENMARQ_FUZZ=ON -DFENMARQ_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+        -DFENMARQ_FUZZ=ON -DFENMARQ_ENGINE_ONLY=ON -DFENMARQ_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
     cmake --build "$root/build-fuzz" --target FenmarqStateFuzzer -j"$jobs"
     corpus="$(mktemp -d)"
     cp "$root"/tests/fuzz/corpus/* "$corpus"/
