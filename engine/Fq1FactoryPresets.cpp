@@ -37,11 +37,6 @@ const std::array<Fq1FactoryPreset, 27> fq1FactoryPresets { {
 } };
 // clang-format on
 
-namespace
-{
-constexpr float factoryDrive = 4.0f;
-}
-
 void Fq1FactoryPreset::applyTo (SirenVoice& voice) const noexcept
 {
     auto& se1 = voice.se1;
@@ -53,7 +48,7 @@ void Fq1FactoryPreset::applyTo (SirenVoice& voice) const noexcept
     se1.shFall.exchange (fall);
     se1.shPW.exchange (shape);
     se1.shTone.exchange (tone);
-    se1.shDrive.exchange (factoryDrive);
+    se1.shDrive.exchange (fq1FactoryDrive);
     voice.volume.exchange (std::clamp (volume, 0.0f, 1.0f));
 }
 

@@ -23,6 +23,9 @@ struct Fq1FactoryPreset
     void applyTo (SirenVoice& voice) const noexcept;
 };
 
+/** The SE-1 model's overdrive in every factory sound. */
+inline constexpr float fq1FactoryDrive = 4.0f;
+
 /** The 27 factory sounds of the SE-1 engine: host programs 1 to 27, and the siren section's
     factory menu and default slots. */
 extern const std::array<Fq1FactoryPreset, 27> fq1FactoryPresets;

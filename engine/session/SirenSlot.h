@@ -2,6 +2,9 @@
 
 #include <array>
 
+class SirenVoice;
+struct MixerState;
+
 /**
     One stored siren sound: what the siren section keeps under S1 to S4 and recalls onto the
     voice, the mixer sends and the SE-1 model. The processor keeps four for the session.
@@ -43,6 +46,22 @@ struct SirenSlot
     float shTone = 4000.0f;  // Hz
     float shDrive = 4.0f;    // gain
     int shRoute = 2;         // 0 off, 1 square, 2 triangle, 3 both
+
+    /** The siren as it sounds now: the voice's own fields (not the knobs, which snap pitch to
+        their steps and stop following the voice under FQ1), its SE-1 model and the mixer's two
+        sends. Message thread. */
+    static SirenSlot capture (const SirenVoice& voice, const MixerState& mixer) noexcept;
+
+    /** The slot as it may reach the sound: a number that is not finite counts as missing and
+        takes the record's default; every number keeps to the range the session gives the
+        siren's field it mirrors (the voice's ranges), the engine to 0..1 and the sweep route
+        to 0..3. */
+    SirenSlot withinRanges() const noexcept;
+
+    /** Writes the slot, taken within its ranges, into the voice and its SE-1 model, selects the
+        slot's own engine and starts the sweep from its beginning. The sends are the caller's:
+        they belong to the mixer. Message thread; the fields are written whole. */
+    void applyTo (SirenVoice& voice) const noexcept;
 };
 
 constexpr int numSirenSlots = 4;

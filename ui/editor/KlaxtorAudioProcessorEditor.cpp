@@ -146,8 +146,14 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     sirenPanel->expanded = true;
 
     padBank->onPad = [this] (PadBank::PadId id, bool down) { handlePadAction (id, down); };
-    // Storing a slot from a pad's menu needs the siren section's slot store, which it does not
-    // offer yet: until then the menu's choice stores nothing (and the pad does not flash).
+    padBank->onSaveSlot = [this] (int slot) { sirenPanel->storeSlot (slot); };
+    // Every store, from a pad's menu or a SET button, reaches the session at once: a sound the
+    // user kept must survive closing the window and saving the project.
+    sirenPanel->onSlotStored = [this] (int)
+    {
+        processor.sirenSlots = sirenPanel->slots;
+        processor.slotsValid = true;
+    };
 
     scaleButton.setTooltip ("Interface size");
     scaleButton.onClick = [this] { showInterfaceSizeMenu(); };
@@ -193,13 +199,14 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     sirenPanel->refreshFromEngine();
     sirenPanel->updatePresetLabel();
 
-    // The section plays the session's slots; it hands its four back so both hold the same.
+    // The section plays the session's slots, or the default sounds while the user has stored
+    // none; it hands its four back so both hold the same. Only a store makes them the user's.
     if (processor.slotsValid)
-        for (size_t i = 0; i < processor.sirenSlots.size(); ++i)
-            sirenPanel->slots[i] = processor.sirenSlots[i];
+        sirenPanel->slots = processor.sirenSlots;
+    else
+        sirenPanel->loadDefaultSlots();
 
-    for (size_t i = 0; i < processor.sirenSlots.size(); ++i)
-        processor.sirenSlots[i] = sirenPanel->slots[i];
+    processor.sirenSlots = sirenPanel->slots;
 
     startTimer (33);
 
@@ -569,9 +576,13 @@ void KlaxtorAudioProcessorEditor::handlePadAction (PadBank::PadId pad, bool down
         case PadBank::s2:
         case PadBank::s3:
         case PadBank::s4:
-            // A slot pad plays while held. Recalling the slot's sound first needs the siren
-            // section's slot recall, which it does not offer yet: until then the pad plays
-            // the current sound.
+            // A slot pad puts its sound back on the press and plays it while held.
+            if (down && sirenPanel != nullptr)
+            {
+                sirenPanel->recallSlot ((int) pad - (int) PadBank::s1);
+                sirenPanel->updatePresetLabel();
+            }
+
             pressSirenControl ("siren_trigger", down);
             break;
 

@@ -276,7 +276,7 @@ SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive) :
 
     setComponentID ("siren");
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numSirenSlots; ++i)
         setSlotButtons[i].setButtonText ("SET S" + juce::String (i + 1));
 
     outputLabel.setText ("OUTPUT", juce::dontSendNotification);
@@ -404,12 +404,13 @@ void SirenPanel::buildButtons()
         addAndMakeVisible (*arrow);
     }
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numSirenSlots; ++i)
     {
         auto& b = setSlotButtons[i];
         b.setTooltip ("Assign current siren settings to S" + juce::String (i + 1) + " deck button");
         applyColours (b, {TromvaleColours::brownButton, TromvaleColours::brownButtonOn, TromvaleColours::cream, unset});
         b.setTriggeredOnMouseDown (true);
+        b.onClick = [this, i] { storeSlot (i); };
         addAndMakeVisible (b);
     }
 }

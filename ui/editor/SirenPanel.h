@@ -78,6 +78,20 @@ public:
     void setLfoWave (int shape);
     void updateModDestination();
 
+    /** Stores the siren as it sounds into slot 0..3, flashes the store note and reports the
+        store through onSlotStored; other indices do nothing. */
+    void storeSlot (int slot);
+
+    /** Puts a stored slot back: voice, SE-1 model, engine, sends and every control. Indices
+        outside 0..3 and slots holding nothing do nothing. */
+    void recallSlot (int slot);
+
+    /** Fills the four slots with the SE-1 factory sounds named in defaultSlotPresetNames. */
+    void loadDefaultSlots();
+
+    /** The factory sounds of the default slots S1 to S4. */
+    static const char* const defaultSlotPresetNames[numSirenSlots];
+
     /** Applies SE-1 factory sound `row` (0..26) and switches to FQ1; other rows do nothing. */
     void applyFq1Preset (int row);
 
@@ -127,8 +141,8 @@ public:
     SirenVoice* voice;
     MixerState* mixer;
 
-    SirenSlot slots[4];
-    juce::TextButton setSlotButtons[4];
+    SirenSlotBank slots;
+    juce::TextButton setSlotButtons[numSirenSlots];
     int assignedSlot = -1;
     juce::uint32 assignedFlashUntilMs = 0;
 
