@@ -576,6 +576,41 @@ void testMidiSequenceIgnoresTheBlockSize (Host& host)
     }
 }
 
+// The host keeps the instrument's own block, base64, inside its wrapper's state document.
+std::unique_ptr<juce::XmlElement> sessionOf (const juce::MemoryBlock& hostState)
+{
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            juce::MemoryBlock inner;
+            inner.fromBase64Encoding (component->getAllSubText());
+            return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+        }
+    return {};
+}
+
+juce::String sessionTextOf (const juce::MemoryBlock& hostState)
+{
+    const auto session = sessionOf (hostState);
+    return session != nullptr ? session->toString() : juce::String();
+}
+
+/** The host's state with the instrument's block replaced by `session`. */
+juce::MemoryBlock withSession (const juce::MemoryBlock& hostState, const juce::XmlElement& session)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock inner, result;
+    juce::AudioProcessor::copyXmlToBinary (session, inner);
+    component->deleteAllTextElements();
+    component->addTextElement (inner.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
 void testStateRoundTrip (Host& host)
 {
     auto source = host.create();
@@ -609,20 +644,7 @@ void testStateRoundTrip (Host& host)
     // The engine's own values come back exactly: the restored instance saves the same session.
     juce::MemoryBlock again;
     restored->getStateInformation (again);
-    // The host keeps the instrument's own block, base64, inside its wrapper's state document.
-    const auto sessionOf = [] (const juce::MemoryBlock& block) -> juce::String
-    {
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
-            if (auto* component = xml->getChildByName ("IComponent"))
-            {
-                juce::MemoryBlock inner;
-                inner.fromBase64Encoding (component->getAllSubText());
-                if (auto session = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize()))
-                    return session->toString();
-            }
-        return {};
-    };
-    const auto saved = sessionOf (state), resaved = sessionOf (again);
+    const auto saved = sessionTextOf (state), resaved = sessionTextOf (again);
     check (saved.contains ("KlaxtorSession"), "the host's state holds the session document");
     check (resaved == saved, "the restored instance saves the same session");
     if (resaved != saved)
@@ -720,6 +742,86 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstanc
     return editor;
 }
 
+/** The four siren slots a user stored in an earlier session: they stay in the session while the
+    window opens and closes, and a fresh instance restored from it holds the same four. */
+void testSlotsLiveInTheSession (Host& host)
+{
+    if (!isDisplayAvailable())
+        return check (false, "a display for the slot checks (run the host test under xvfb-run)");
+
+    auto source = host.create(), restored = host.create();
+    if (source == nullptr || restored == nullptr)
+        return check (false, "instances for the slot checks");
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    auto session = sessionOf (state);
+    if (session == nullptr)
+        return check (false, "the session document for the slot checks");
+    check (session->getChildByName ("Slots") == nullptr, "a fresh instance's session holds no slots");
+
+    // Four sounds, each with an engine, a sweep and a model of its own.
+    auto* slots = session->createNewChildElement ("Slots");
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* slot = slots->createNewChildElement ("Slot");
+        slot->setAttribute ("i", i);
+        slot->setAttribute ("valid", 1);
+        slot->setAttribute ("pitch", 139.0 + 40.5 * i);
+        slot->setAttribute ("rate", 0.62 + i);
+        slot->setAttribute ("depth", 17.5 - i);
+        slot->setAttribute ("delaySend", 0.25 * i);
+        slot->setAttribute ("mode", 1 + i % 3);
+        slot->setAttribute ("engine", i % 2);
+        slot->setAttribute ("shPitch", 75.0 + 100.0 * i);
+        slot->setAttribute ("shRoute", 3 - i);
+    }
+
+    const auto slotsIn = [] (const juce::MemoryBlock& hostState) -> juce::String
+    {
+        const auto document = sessionOf (hostState);
+        const auto* element = document != nullptr ? document->getChildByName ("Slots") : nullptr;
+        return element != nullptr ? element->toString() : juce::String();
+    };
+
+    const auto stored = withSession (state, *session);
+    source->setStateInformation (stored.getData(), (int) stored.getSize());
+    settle();
+    juce::MemoryBlock given;
+    source->getStateInformation (given);
+    const auto expected = slotsIn (given);
+    check (expected.isNotEmpty(), "the restored slots are in the session");
+
+    if (const auto document = sessionOf (given))
+        if (const auto* third = document->getChildByName ("Slots")->getChildElement (2))
+        {
+            check (third->getDoubleAttribute ("pitch") == 220.0, "S3 keeps its pitch");
+            check (third->getDoubleAttribute ("shPitch") == 275.0, "S3 keeps its model's pitch");
+            check (third->getIntAttribute ("engine", -1) == 0, "S3 keeps its engine");
+        }
+
+    // Opening the window hands the section the session's slots, and it hands them back.
+    auto editor = openEditor (*source, "the editor over stored slots");
+    juce::MemoryBlock whileOpen;
+    source->getStateInformation (whileOpen);
+    check (slotsIn (whileOpen) == expected, "the slots are unchanged while the window is open");
+    editor.reset();
+    settle();
+
+    juce::MemoryBlock afterClosing;
+    source->getStateInformation (afterClosing);
+    check (slotsIn (afterClosing) == expected, "the slots are unchanged after the window closed");
+
+    restored->setStateInformation (afterClosing.getData(), (int) afterClosing.getSize());
+    settle();
+    auto restoredEditor = openEditor (*restored, "the editor of the restored instance");
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    check (slotsIn (again) == expected, "a fresh instance restores the same four slots");
+    restoredEditor.reset();
+    settle();
+}
+
 /** Two instances' editors opened, one after the other, and closed in both orders, while both
     instances render. Runs on a display with no window manager, as a host on a bare X server. */
 void testEditorsOpenAndCloseWhileAudioRenders (Host& host)
@@ -795,6 +897,7 @@ int main()
     testMidiNotesActOnTheirOwnSample (host);
     testMidiSequenceIgnoresTheBlockSize (host);
     testStateRoundTrip (host);
+    testSlotsLiveInTheSession (host);
     testEditorsOpenAndCloseWhileAudioRenders (host);
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
