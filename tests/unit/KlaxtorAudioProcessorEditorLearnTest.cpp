@@ -27,7 +27,12 @@ struct LearnRig
         editor = std::make_unique<Editor> (processor);
         editor->stopTimer();
         editor->learnClockSource = [this] { return nowMs; };
+        // Pictures are compared by colour: the pulse stands still at its middle brightness,
+        // whose blue no badge shares (at its brightest and darkest an outline's edge does).
+        learnPulseClock = [] { return 0.0; };
     }
+
+    ~LearnRig() { learnPulseClock = nullptr; }
 
     // One block with one message, as the host sends it, then one tick of the processor's timer.
     void send (const juce::MidiMessage& message)

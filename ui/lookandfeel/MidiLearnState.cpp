@@ -5,6 +5,7 @@
 bool learnModeActive = false;
 juce::Component::SafePointer<juce::Component> armedLearnComponent;
 std::function<bool (const juce::Component*)> learnMappedHook;
+std::function<double()> learnPulseClock;
 
 namespace
 {
@@ -47,5 +48,5 @@ double learnPulseLevelAt (double milliseconds) noexcept
 
 double learnPulseLevel() noexcept
 {
-    return learnPulseLevelAt (juce::Time::getMillisecondCounterHiRes());
+    return learnPulseLevelAt (learnPulseClock ? learnPulseClock() : juce::Time::getMillisecondCounterHiRes());
 }

@@ -27,5 +27,9 @@ bool isDimmedForMidiLearn (const juce::Component* c, bool forKnob);
 // 64 ms stairs after a few days, making the pulse jerk.
 double learnPulseLevelAt (double milliseconds) noexcept;
 
+// The clock the pulse reads, in milliseconds; empty means the high-resolution clock. Tests
+// that compare pictures set it, so what they see does not depend on when they look.
+extern std::function<double()> learnPulseClock;
+
 // The learn pulse's brightness now; every pulsing control shares this phase.
 double learnPulseLevel() noexcept;
