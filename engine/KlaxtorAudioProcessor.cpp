@@ -280,7 +280,9 @@ void KlaxtorAudioProcessor::renderUntil (RenderCursor& cursor, int sample)
 void KlaxtorAudioProcessor::renderChunk (const juce::dsp::AudioBlock<float>& out)
 {
     // A silent siren is neither rendered nor sent; the echo and the spring still ring out.
-    if (sirenSounds())
+    const bool sirenIsSounding = sirenSounds();
+
+    if (sirenIsSounding)
     {
         const auto siren = renderSiren (out.getNumSamples());
         addDrySiren (siren, out);
@@ -288,11 +290,14 @@ void KlaxtorAudioProcessor::renderChunk (const juce::dsp::AudioBlock<float>& out
         tapeDelay.writeInput (siren, mixer.delaySend.load());
     }
 
-    tapeDelay.process (out);
-    springReverb.process (out);
-    applyMasterGain (out);
+    // Each stage says whether it added anything; while none has, the chunk is still the
+    // silence it was cleared to, and the stages after may rest through it.
+    bool sounding = sirenIsSounding;
+    sounding = tapeDelay.process (out) || sounding;
+    sounding = springReverb.process (out, !sounding) || sounding;
+    applyMasterGain (out, !sounding);
     limiter.process (out.getChannelPointer (0), out.getNumChannels() > 1 ? out.getChannelPointer (1) : nullptr,
-                     (int) out.getNumSamples());
+                     (int) out.getNumSamples(), !sounding);
 }
 
 bool KlaxtorAudioProcessor::sirenSounds() const noexcept
@@ -320,14 +325,35 @@ void KlaxtorAudioProcessor::addDrySiren (const juce::dsp::AudioBlock<const float
     }
 }
 
-void KlaxtorAudioProcessor::applyMasterGain (const juce::dsp::AudioBlock<float>& out) noexcept
+void KlaxtorAudioProcessor::applyMasterGain (const juce::dsp::AudioBlock<float>& out, bool isSilent) noexcept
 {
+    if (!masterGainRamp.isSmoothing())
+    {
+        // Silence times a steady gain stays silence.
+        if (isSilent && skipSilence)
+            return;
+
+        for (size_t c = 0; c < out.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (out.getChannelPointer (c), masterGainRamp.getTargetValue(),
+                                                   (int) out.getNumSamples());
+
+        return;
+    }
+
     for (size_t i = 0; i < out.getNumSamples(); ++i)
     {
         const float g = masterGainRamp.getNextValue();
         for (size_t c = 0; c < out.getNumChannels(); ++c)
             out.getChannelPointer (c)[i] *= g;
     }
+}
+
+void KlaxtorAudioProcessor::setSilenceSkipping (bool shouldSkip) noexcept
+{
+    skipSilence = shouldSkip;
+    tapeDelay.setSilenceSkipping (shouldSkip);
+    springReverb.setSilenceSkipping (shouldSkip);
+    limiter.setSilenceSkipping (shouldSkip);
 }
 
 bool KlaxtorAudioProcessor::handleMidiInput (juce::MidiBufferIterator& event, juce::MidiBufferIterator end,

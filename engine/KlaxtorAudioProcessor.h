@@ -64,6 +64,10 @@ public:
     /** Message thread: strikes the springs at the next block. */
     void requestUiCrash();
 
+    /** Tests only, before audio runs: with false, the stages that rest in silence compute
+        those blocks in full instead, which must give the same samples. */
+    void setSilenceSkipping (bool shouldSkip) noexcept;
+
     juce::AudioProcessorValueTreeState apvts;
 
     // Flags the editor takes with an exchange to false.
@@ -134,12 +138,13 @@ private:
     juce::dsp::AudioBlock<const float> renderSiren (size_t numSamples) noexcept;
     void addDrySiren (const juce::dsp::AudioBlock<const float>& siren,
                       const juce::dsp::AudioBlock<float>& out) noexcept;
-    void applyMasterGain (const juce::dsp::AudioBlock<float>& out) noexcept;
+    void applyMasterGain (const juce::dsp::AudioBlock<float>& out, bool isSilent) noexcept;
     void readPlayHeadTempo();
     void pushEngineValuesToHost();
 
     juce::AudioBuffer<float> sirenBuffer;
     int chunkSize = 0;
+    bool skipSilence = true;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> masterGainRamp{0.0f};
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> dryGainRamp{0.0f};
 

@@ -2,6 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+std::uint32_t bitsOf (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+} // namespace
 
 LookaheadLimiter::LookaheadLimiter() = default;
 
@@ -53,6 +65,16 @@ void LookaheadLimiter::reset() noexcept
     sampleCounter = 0;
     averageSum = 1.0;
     averageLength = 1;
+    quietRun = lookaheadSamples + 1;
+}
+
+bool LookaheadLimiter::settledFor (bool isEnabled, float attack, float release) const noexcept
+{
+    // Silence must aim at a gain of 1, and the gain must already be where that leaves it.
+    if (quietRun <= lookaheadSamples || (isEnabled && 0.0f > goodCeiling) || gainState > 1.0f)
+        return false;
+
+    return std::min (attack * 1.0f + release * gainState, 1.0f) == gainState;
 }
 
 void LookaheadLimiter::readSettings() noexcept
@@ -80,7 +102,7 @@ void LookaheadLimiter::rebuildAverage (int newLength) noexcept
         averageSum += (double) averageRing[(size_t) ((writeIndex - k + 2 * L) % L)];
 }
 
-void LookaheadLimiter::process (float* left, float* right, int numSamples) noexcept
+void LookaheadLimiter::process (float* left, float* right, int numSamples, bool inputIsSilent) noexcept
 {
     const auto L = lookaheadSamples;
 
@@ -107,7 +129,27 @@ void LookaheadLimiter::process (float* left, float* right, int numSamples) noexc
     float* const qv = queueValues.data();
     int64_t* const qt = queueTimes.data();
 
+    resting = inputIsSilent && settledFor (isEnabled, attack, release);
+
+    if (resting && skipSilence)
+    {
+        // Each silent sample would replace the window's one gain of 1 by its own, at the
+        // queue's head, and move the line and the ring on by one.
+        writeIndex = (int) (((int64_t) writeIndex + numSamples) % L);
+        sampleCounter += numSamples;
+        qv[queueHead] = 1.0f;
+        qt[queueHead] = sampleCounter - 1;
+        queueCount = 1;
+
+        const float g = juce::jlimit (0.0f, 1.0f, (float) (averageSum / (double) averageLength));
+        inputPeakMeter.exchange (0.0f);
+        outputPeakMeter.exchange (0.0f);
+        gainReductionMeter.exchange (1.0f - g);
+        return;
+    }
+
     float maxIn = 0.0f, maxOut = 0.0f, maxReduction = 0.0f;
+    int lastBusy = -1;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -152,11 +194,16 @@ void LookaheadLimiter::process (float* left, float* right, int numSamples) noexc
         }
 
         const float m = qv[queueHead];
+        const float previousGain = gainState;
 
         if (gainState > m)
             gainState = m;
         else // rounding of the blend must never lift the gain above the window minimum
             gainState = std::min (attack * m + release * gainState, m);
+
+        // Any bit of input (a -0 too) or a moving gain keeps the limiter awake.
+        if (gainState != previousGain || (bitsOf (inL) | bitsOf (inR)) != 0)
+            lastBusy = i;
 
         averageSum += (double) gainState - (double) ring[(2 * L + writeIndex - averageLength) % L];
         ring[writeIndex] = gainState;
@@ -181,6 +228,8 @@ void LookaheadLimiter::process (float* left, float* right, int numSamples) noexc
         maxOut = std::max (maxOut, outPeak);
         maxReduction = std::max (maxReduction, 1.0f - g);
     }
+
+    quietRun = lastBusy < 0 ? std::min (quietRun + numSamples, L + 1) : numSamples - 1 - lastBusy;
 
     inputPeakMeter.exchange (maxIn);
     outputPeakMeter.exchange (maxOut);

@@ -17,6 +17,12 @@
       the message thread while audio may run, read once per block by process. Values that
       are not finite are ignored there (the last good value stays).
     - the three meters: written by process, readable from any thread.
+    - setSilenceSkipping: tests only, before audio runs.
+
+    Silence: once the look-ahead line holds only zeros, every gain in the window is 1 and the
+    gain has settled where its release leaves it, a block of silence comes out as silence and
+    changes nothing but the clocks; process then skips the samples when its caller says the
+    block is silent.
 */
 class LookaheadLimiter
 {
@@ -30,8 +36,16 @@ public:
     /** Message thread, audio stopped: empties the delay lines and the gain history. */
     void reset() noexcept;
 
-    /** Audio thread: limits the channels in place; right may be null (mono). */
-    void process (float* left, float* right, int numSamples) noexcept;
+    /** Audio thread: limits the channels in place; right may be null (mono). inputIsSilent:
+        the caller knows every input sample is +0, which lets a resting limiter skip them. */
+    void process (float* left, float* right, int numSamples, bool inputIsSilent = false) noexcept;
+
+    /** Whether the last block found the limiter at rest (see above). */
+    bool isResting() const noexcept { return resting; }
+
+    /** Tests only: with false, a resting limiter still runs its blocks sample by sample,
+        which must give the same samples. */
+    void setSilenceSkipping (bool shouldSkip) noexcept { skipSilence = shouldSkip; }
 
     /** Release coefficient for a time in milliseconds at a rate. */
     static float releaseCoeffFor (float releaseMilliseconds, double rate) noexcept;
@@ -58,6 +72,7 @@ private:
 
     void readSettings() noexcept;
     void rebuildAverage (int newLength) noexcept;
+    bool settledFor (bool isEnabled, float attack, float release) const noexcept;
 
     // Audio-thread state
     int writeIndex = 0;
@@ -67,6 +82,12 @@ private:
     int queueHead = 0;
     int queueCount = 0;
     int64_t sampleCounter = 0;
+
+    // Samples in a row that took in nothing but +0 and left the gain where it was: past the
+    // look-ahead, the line holds only zeros and the window only gains of 1.
+    int quietRun = 0;
+    bool resting = true;
+    bool skipSilence = true;
 
     // Last good settings, so a bad store never reaches the gain computer.
     float goodCeiling = 0.977f;

@@ -7,12 +7,6 @@
 
 namespace
 {
-juce::dsp::IIR::Coefficients<float>::Ptr makeBiquadCoefficients()
-{
-    // Second order from the start, so later designs are written into this array in place.
-    return new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-}
-
 float clampResonance (float q) noexcept
 {
     return std::clamp (q, 0.1f, 10.0f);
@@ -21,33 +15,26 @@ float clampResonance (float q) noexcept
 
 ReverbOutputFilter::ReverbOutputFilter()
 {
-    left.coefficients = makeBiquadCoefficients();
-    right.coefficients = makeBiquadCoefficients();
-    left.reset();
-    right.reset();
     updateCoefficients();
 }
 
 void ReverbOutputFilter::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    left.coefficients = makeBiquadCoefficients();
-    right.coefficients = makeBiquadCoefficients();
-    left.reset();
-    right.reset();
+    memory = {};
 
     goodCutoff = keepFinite (cutoff.load (std::memory_order_relaxed), goodCutoff);
     goodResonance = keepFinite (resonance.load (std::memory_order_relaxed), goodResonance);
     appliedCutoff = clampCutoff (goodCutoff);
     appliedResonance = clampResonance (goodResonance);
     segmentPosition = 0;
+    designedCutoff = -1.0f; // a new rate needs a new design
     updateCoefficients();
 }
 
 void ReverbOutputFilter::reset() noexcept
 {
-    left.reset();
-    right.reset();
+    memory = {};
     segmentPosition = 0;
 }
 
@@ -66,11 +53,21 @@ void ReverbOutputFilter::updateCoefficients() noexcept
     if (sampleRate <= 0.0)
         return;
 
+    const bool isHighPass = highPass.load (std::memory_order_relaxed);
+
+    // The design repeats every 16 samples; most of the time nothing it depends on has moved.
+    if (appliedCutoff == designedCutoff && appliedResonance == designedResonance && isHighPass == designedHighPass)
+        return;
+
+    designedCutoff = appliedCutoff;
+    designedResonance = appliedResonance;
+    designedHighPass = isHighPass;
+
     const double k = std::tan (juce::MathConstants<double>::pi * (double) appliedCutoff / sampleRate);
     const double q = (double) appliedResonance;
     double b0, b1, b2, a1, a2;
 
-    if (highPass.load (std::memory_order_relaxed))
+    if (isHighPass)
     {
         const double g = 1.0 / (1.0 + k / q + k * k);
         b0 = g;
@@ -90,16 +87,7 @@ void ReverbOutputFilter::updateCoefficients() noexcept
         a2 = g * (1.0 - j / q + j * j);
     }
 
-    for (auto* filter : {&left, &right})
-    {
-        auto* c = filter->coefficients->getRawCoefficients();
-        c[0] = (float) b0;
-        c[1] = (float) b1;
-        c[2] = (float) b2;
-        c[3] = (float) a1;
-        c[4] = (float) a2;
-    }
-
+    coeffs = {(float) b0, (float) b1, (float) b2, (float) a1, (float) a2};
     outputScale = 1.0f / std::max (std::sqrt (appliedResonance / 2.0f), 1.0f);
 }
 
@@ -133,21 +121,54 @@ void ReverbOutputFilter::setResonance (float q) noexcept
     pendingResonance.exchange (q);
 }
 
-void ReverbOutputFilter::advanceSegment (float targetCutoff, float targetResonance, bool jump) noexcept
+void ReverbOutputFilter::advanceSegment (const BlockTargets& targets) noexcept
 {
-    appliedCutoff = clampCutoff (jump ? targetCutoff : appliedCutoff + 0.4f * (targetCutoff - appliedCutoff));
-    appliedResonance = clampResonance (appliedResonance + 0.4f * (targetResonance - appliedResonance));
+    // At the segment clock, so that how the host cuts its blocks changes nothing.
+    for (auto& channel : memory)
+        channel.settle();
+
+    appliedCutoff =
+        clampCutoff (targets.jump ? targets.cutoff : appliedCutoff + 0.4f * (targets.cutoff - appliedCutoff));
+    appliedResonance = clampResonance (appliedResonance + 0.4f * (targets.resonance - appliedResonance));
     updateCoefficients();
+}
+
+ReverbOutputFilter::BlockTargets ReverbOutputFilter::beginBlock() noexcept
+{
+    // The flag first: a cutoff stored before it was raised is then certain to be seen.
+    const bool dirty = coeffsDirty.exchange (false, std::memory_order_acq_rel);
+    const BlockTargets targets{readFinite (pendingCutoff, goodCutoff), readFinite (pendingResonance, goodResonance),
+                               stepped.load (std::memory_order_relaxed)};
+
+    if (dirty)
+    {
+        appliedCutoff = clampCutoff (targets.cutoff);
+        appliedResonance = clampResonance (targets.resonance);
+        updateCoefficients();
+    }
+
+    if (resetPending.exchange (false, std::memory_order_acq_rel))
+        memory = {};
+
+    return targets;
+}
+
+bool ReverbOutputFilter::isResting() const noexcept
+{
+    return !enabled.load (std::memory_order_relaxed) || (memory[0].isClear() && memory[1].isClear());
+}
+
+void ReverbOutputFilter::keepShownValuesFinite() noexcept
+{
+    float shownCutoff = goodCutoff, shownResonance = goodResonance;
+    readFinite (cutoff, shownCutoff);
+    readFinite (resonance, shownResonance);
 }
 
 void ReverbOutputFilter::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const int numSamples = (int) block.getNumSamples();
-
-    // The shown values must stay numbers too.
-    float shownCutoff = goodCutoff, shownResonance = goodResonance;
-    readFinite (cutoff, shownCutoff);
-    readFinite (resonance, shownResonance);
+    keepShownValuesFinite();
 
     if (!enabled.load (std::memory_order_relaxed) || block.getNumChannels() == 0)
     {
@@ -155,37 +176,19 @@ void ReverbOutputFilter::process (const juce::dsp::AudioBlock<float>& block) noe
         return;
     }
 
-    // The flag first: a cutoff stored before it was raised is then certain to be seen.
-    const bool dirty = coeffsDirty.exchange (false, std::memory_order_acq_rel);
-    const float targetCutoff = readFinite (pendingCutoff, goodCutoff);
-    const float targetResonance = readFinite (pendingResonance, goodResonance);
-    const bool jump = stepped.load (std::memory_order_relaxed);
-
-    if (dirty)
-    {
-        appliedCutoff = clampCutoff (targetCutoff);
-        appliedResonance = clampResonance (targetResonance);
-        updateCoefficients();
-    }
-
-    if (resetPending.exchange (false, std::memory_order_acq_rel))
-    {
-        left.reset();
-        right.reset();
-    }
-
+    const BlockTargets targets = beginBlock();
     float* ch0 = block.getChannelPointer (0);
     float* ch1 = block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr;
 
     for (int i = 0; i < numSamples; ++i)
     {
         if (segmentPosition == 0)
-            advanceSegment (targetCutoff, targetResonance, jump);
+            advanceSegment (targets);
 
-        ch0[i] = left.processSample (ch0[i]) * outputScale;
+        ch0[i] = memory[0].process (coeffs, ch0[i]) * outputScale;
 
         if (ch1 != nullptr)
-            ch1[i] = right.processSample (ch1[i]) * outputScale;
+            ch1[i] = memory[1].process (coeffs, ch1[i]) * outputScale;
 
         if (++segmentPosition == segmentLength)
             segmentPosition = 0;
@@ -195,4 +198,29 @@ void ReverbOutputFilter::process (const juce::dsp::AudioBlock<float>& block) noe
 
     if (ch1 != nullptr)
         fastTanhInPlace (ch1, numSamples);
+}
+
+void ReverbOutputFilter::processSilence (int numSamples) noexcept
+{
+    keepShownValuesFinite();
+
+    if (!enabled.load (std::memory_order_relaxed))
+    {
+        segmentPosition = (segmentPosition + numSamples) % segmentLength;
+        return;
+    }
+
+    const BlockTargets targets = beginBlock();
+
+    // Each segment start moves the glide; once a move changes nothing, the rest change nothing.
+    for (int i = segmentPosition == 0 ? 0 : segmentLength - segmentPosition; i < numSamples; i += segmentLength)
+    {
+        const float cutoffBefore = appliedCutoff, resonanceBefore = appliedResonance;
+        advanceSegment (targets);
+
+        if (appliedCutoff == cutoffBefore && appliedResonance == resonanceBefore)
+            break;
+    }
+
+    segmentPosition = (segmentPosition + numSamples) % segmentLength;
 }

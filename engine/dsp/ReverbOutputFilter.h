@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/dsp/Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 
 /**
@@ -10,10 +13,9 @@
     it, once every 16 samples; the resonance always glides.
 
     Threads:
-    - prepare, reset: message thread while audio is stopped (prepare gives the filters their
-      coefficient objects; nothing else ever replaces them).
-    - process: audio thread. Coefficients are computed there into the filters' own arrays,
-      in place, so nothing the audio thread reads is ever freed.
+    - prepare, reset: message thread while audio is stopped.
+    - process, processSilence: audio thread. Coefficients are computed there, into plain
+      fields, so nothing the audio thread reads is ever freed.
     - setEnabled, setHighPass, setCutoff, setResonance: the panels and the session, on the
       message thread while audio runs. Each stores its value before it raises the hand-over
       that the audio thread takes at its next block. Values that are not finite are ignored
@@ -43,6 +45,13 @@ public:
     /** The resonance glides toward a new value by itself: nothing needs handing over. */
     void setResonance (float q) noexcept;
 
+    /** Whether silence in gives silence out: the filter is off, or its memory is clear. */
+    bool isResting() const noexcept;
+
+    /** What process does to numSamples of silence, for a resting filter: the samples stay
+        zero, so only the segment clock and the cutoff's glide move. */
+    void processSilence (int numSamples) noexcept;
+
     // What the panels and the session show; set through the setters above.
     std::atomic<bool> enabled{false};
     std::atomic<bool> highPass{false};
@@ -55,16 +64,30 @@ public:
 private:
     static constexpr int segmentLength = 16;
 
-    /** Designs the biquad for appliedCutoff and appliedResonance into both filters. */
+    // What a block reads once at its start.
+    struct BlockTargets
+    {
+        float cutoff, resonance;
+        bool jump;
+    };
+
+    /** Designs the biquad for appliedCutoff and appliedResonance (again only when either,
+        the kind or the rate changed). */
     void updateCoefficients() noexcept;
 
     /** Highest cutoff the filter uses at the current rate (a biquad near Nyquist blows up). */
     float maximumCutoff() const noexcept;
 
     float clampCutoff (float hz) const noexcept;
-    void advanceSegment (float targetCutoff, float targetResonance, bool jump) noexcept;
+    void advanceSegment (const BlockTargets& targets) noexcept;
+    BlockTargets beginBlock() noexcept;
+    /** The values the panels show must stay numbers too. */
+    void keepShownValuesFinite() noexcept;
 
-    juce::dsp::IIR::Filter<float> left, right;
+    Biquad coeffs;
+    std::array<BiquadState, 2> memory; // left, right
+    float designedCutoff = -1.0f, designedResonance = -1.0f;
+    bool designedHighPass = false;
     double sampleRate = 44100.0;
 
     // Hand-over from the setters: the targets, then the flags that the next block takes.

@@ -14,3 +14,11 @@ inline float snapToSilence (float x) noexcept
 {
     return std::abs (x) < silenceFloor ? 0.0f : x;
 }
+
+/** One step of a one-pole low-pass, state += (input - state) * coeff, that comes to rest at zero:
+    with denormals flushed, (input - state) * coeff underflows to nothing once a decaying state
+    is tiny enough, and the state would otherwise stand there for good. */
+inline float onePoleStep (float state, float input, float coeff) noexcept
+{
+    return snapToSilence (state + (input - state) * coeff);
+}

@@ -1,6 +1,7 @@
 #include "engine/dsp/SpringReverb.h"
 #include "engine/dsp/FastTanh.h"
 #include "engine/dsp/FiniteRead.h"
+#include "engine/dsp/SilenceFloor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,7 +278,27 @@ void SpringReverb::discardSend() noexcept
         sendBuffer.clear();
 }
 
-void SpringReverb::process (const juce::dsp::AudioBlock<float>& block) noexcept
+bool SpringReverb::holdsNothing() noexcept
+{
+    if (wetRamp.isSmoothing() || dwellRamp.isSmoothing() || roomSizeRamp.isSmoothing() || dampingRamp.isSmoothing() ||
+        dispersionRamp.isSmoothing())
+        return false;
+
+    // A filter out of the path keeps its memory untouched until it comes back in.
+    const bool inputQuiet = routing.muted || ((!routing.highPassOn || inputHighPassState == 0.0f) &&
+                                              (!routing.lowPassOn || inputLowPassState == 0.0f));
+    const bool shapingQuiet = shapeBright == std::array<float, 2>{} && shapeBody == std::array<float, 2>{};
+
+    return inputQuiet && shapingQuiet && outFilt.isResting() && tanks[0].holdsNothing() && tanks[1].holdsNothing();
+}
+
+void SpringReverb::updateMeter (float blockPeak) noexcept
+{
+    outputLevel.store (0.85f * outputLevel.load (std::memory_order_relaxed) + 0.15f * blockPeak,
+                       std::memory_order_relaxed);
+}
+
+bool SpringReverb::process (const juce::dsp::AudioBlock<float>& block, bool blockIsSilent) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = (int) block.getNumSamples();
@@ -285,7 +306,7 @@ void SpringReverb::process (const juce::dsp::AudioBlock<float>& block) noexcept
     if (!prepared || !enabled.load (std::memory_order_relaxed) || numSamples <= 0)
     {
         discardSend();
-        return;
+        return false;
     }
 
     adoptBandRouting();
@@ -298,13 +319,33 @@ void SpringReverb::process (const juce::dsp::AudioBlock<float>& block) noexcept
     dampingRamp.setTargetValue (clampUnit (good.dampingAmount));
     dispersionRamp.setTargetValue (clampUnit (good.dispersionAmount));
 
+    const bool mastersSent = send1.load (std::memory_order_relaxed) || send2.load (std::memory_order_relaxed);
+    resting = !sendPending.load (std::memory_order_relaxed) && (blockIsSilent || !mastersSent) && holdsNothing();
+
+    if (resting && skipSilence)
+    {
+        outFilt.processSilence (numSamples);
+        updateMeter (0.0f);
+        return false;
+    }
+
+    // Computed in full (tests only), a resting block must leave the drift where skipping would.
+    const std::array<SpringTank::Drift, 2> drift{tanks[0].getDrift(), tanks[1].getDrift()};
+
     float peak = 0.0f;
 
     for (int start = 0; start < numSamples; start += maxBlockSize)
         processSegment (block, start, std::min (maxBlockSize, numSamples - start), peak);
 
-    outputLevel.store (0.85f * outputLevel.load (std::memory_order_relaxed) + 0.15f * peak, std::memory_order_relaxed);
+    if (resting)
+    {
+        for (size_t t = 0; t < tanks.size(); ++t)
+            tanks[t].setDrift (drift[t]);
+    }
+
+    updateMeter (peak);
     discardSend();
+    return !resting;
 }
 
 void SpringReverb::processSegment (const juce::dsp::AudioBlock<float>& block, int start, int numSamples,
@@ -423,7 +464,7 @@ void SpringReverb::conditionInput (const juce::dsp::AudioBlock<float>& block, in
 
             if (routing.lowPassOn)
             {
-                lowPassState += (v - lowPassState) * lowPassCoeff;
+                lowPassState = onePoleStep (lowPassState, v, lowPassCoeff);
                 v = lowPassState;
             }
         }
@@ -490,10 +531,10 @@ void SpringReverb::processTanks (int numSamples) noexcept
 
     for (int i = 0; i < numSamples; ++i)
     {
-        brightL += (yL[i] - brightL) * shapeBrightCoeff;
-        brightR += (yR[i] - brightR) * shapeBrightCoeff;
-        bodyL += (brightL - bodyL) * shapeBodyCoeff;
-        bodyR += (brightR - bodyR) * shapeBodyCoeff;
+        brightL = onePoleStep (brightL, yL[i], shapeBrightCoeff);
+        brightR = onePoleStep (brightR, yR[i], shapeBrightCoeff);
+        bodyL = onePoleStep (bodyL, brightL, shapeBodyCoeff);
+        bodyR = onePoleStep (bodyR, brightR, shapeBodyCoeff);
         yL[i] = 1.4f * (brightL + 0.35f * bodyL);
         yR[i] = 1.4f * (brightR + 0.35f * bodyR);
     }

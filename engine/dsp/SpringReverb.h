@@ -29,6 +29,12 @@
       through a sequence counter, so process never sees a half-written routing.
     - The settings below are atomics that the panels and the session may also write directly.
     - outputLevel: written by process, read by the meters.
+    - setSilenceSkipping: tests only, before audio runs.
+
+    Silence: once both springs, the input filters, the output shaping and the output filter
+    hold nothing but zeros, no send is staged and no setting is gliding, a block adds exactly
+    nothing; process then skips the springs. While they rest, their slow random drift of the
+    loop delay stands still rather than wander where nobody hears it.
 */
 class SpringReverb
 {
@@ -41,7 +47,18 @@ public:
     /** Adds the siren's send, times gain, to what the next process feeds the springs. A gain
         at or below 0.01, or a block longer than the prepared block, sends nothing. */
     void writeInput (const juce::dsp::AudioBlock<const float>& block, float gain) noexcept;
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Adds the wet springs to the block. blockIsSilent: the caller knows the block holds only
+        zeros, so SEND 1 and SEND 2 send nothing. Returns false when the reverb rested: it held
+        nothing and was sent nothing, so the block is left exactly as it was. */
+    bool process (const juce::dsp::AudioBlock<float>& block, bool blockIsSilent = false) noexcept;
+
+    /** Whether the last block found the reverb at rest (silent, see process). */
+    bool isResting() const noexcept { return resting; }
+
+    /** Tests only: with false, a resting reverb still runs its blocks through the springs in
+        full, which must give the same samples. */
+    void setSilenceSkipping (bool shouldSkip) noexcept { skipSilence = shouldSkip; }
 
     void setRoomSize (float x) noexcept;
     void setDamping (float x) noexcept;
@@ -107,6 +124,8 @@ private:
     void processSegment (const juce::dsp::AudioBlock<float>& block, int start, int numSamples, float& peak) noexcept;
     void conditionInput (const juce::dsp::AudioBlock<float>& block, int start, int numSamples) noexcept;
     void processTanks (int numSamples) noexcept;
+    bool holdsNothing() noexcept;
+    void updateMeter (float blockPeak) noexcept;
 
     // The width as setWidth last derived it.
     std::atomic<float> widthAmount{0.0f};
@@ -133,6 +152,8 @@ private:
     float cachedDrive = -1.0f, cachedTanhDrive = 0.0f;
     float cachedDampHz = -1.0f, cachedLowPass = 0.0f;
     int maxBlockSize = 0;
+    bool resting = true;
+    bool skipSilence = true;
 
     // Crossover hand-over: writers make the counter odd, store, make it even again.
     PublishedFloats<5> publishedRouting; // muted, high-pass on, its corner, low-pass on, its corner

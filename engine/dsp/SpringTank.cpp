@@ -1,5 +1,6 @@
 #include "engine/dsp/SpringTank.h"
 #include "engine/dsp/FastTanh.h"
+#include "engine/dsp/SilenceFloor.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -191,8 +192,10 @@ void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va
 forcedinline void writeLoopStep (float* line, int lineSize, int& head, float v, float lowPassCoeff, float& lowPass,
                                  float& dc, float& dcPrevious, float dcCoeff) noexcept
 {
-    lowPass += (v - lowPass) * lowPassCoeff;
-    dc = dcCoeff * dc + (lowPass - dcPrevious);
+    lowPass = onePoleStep (lowPass, v, lowPassCoeff);
+    // The blocker's slow pole would carry a dying loop down to the smallest floats for
+    // seconds after anyone could hear it.
+    dc = snapToSilence (dcCoeff * dc + (lowPass - dcPrevious));
     dcPrevious = lowPass;
     line[head] = dc;
 
@@ -247,6 +250,11 @@ void SpringTank::Exciter::prepare (double rate) noexcept
     noiseBodyCoeff = onePoleCoefficient (180.0, rate);
 }
 
+bool SpringTank::Exciter::isQuiet() const noexcept
+{
+    return highPassState == 0.0f && toneEnvelope < 1.0e-6f && noiseEnvelope < 1.0e-6f;
+}
+
 void SpringTank::Exciter::reset() noexcept
 {
     highPassState = 0.0f;
@@ -258,7 +266,7 @@ void SpringTank::Exciter::reset() noexcept
 
 float SpringTank::Exciter::condition (float x, float drive) noexcept
 {
-    highPassState += (x - highPassState) * highPassCoeff;
+    highPassState = onePoleStep (highPassState, x, highPassCoeff);
     return (x - highPassState) * drive;
 }
 
@@ -299,7 +307,7 @@ void SpringTank::Exciter::processRun (const float* x, const float* drive, const 
 
     for (int k = 0; k < numSamples; ++k)
     {
-        state += (x[k] - state) * highPassCoeff;
+        state = onePoleStep (state, x[k], highPassCoeff);
         out[k] = (x[k] - state) * drive[k];
     }
 
@@ -352,7 +360,9 @@ void SpringTank::reset() noexcept
         std::fill (std::begin (row), std::end (row), 0.0f);
 
     cells.phase = 0;
+    cellsKnownEmpty = true;
     std::fill (delayLine.begin(), delayLine.end(), 0.0f);
+    quietWrites = lineSize;
     writeIndex = 0;
     loopLowPass = 0.0f;
     dcState = dcPreviousInput = 0.0f;
@@ -367,6 +377,25 @@ void SpringTank::strike (float strikeAmplitude) noexcept
     exciter.toneEnvelope = 1.0f;
     exciter.noiseEnvelope = 1.0f;
     exciter.amplitude = strikeAmplitude;
+}
+
+bool SpringTank::holdsNothing() noexcept
+{
+    if (quietWrites < lineSize || feedbackSample != 0.0f || loopLowPass != 0.0f || dcState != 0.0f ||
+        dcPreviousInput != 0.0f || !exciter.isQuiet())
+        return false;
+
+    if (cellsKnownEmpty)
+        return true;
+
+    bool loud = false;
+
+    for (int c = 0; c <= cells.count; ++c)
+        for (int k = 0; k < cells.length; ++k)
+            loud |= cells.rows[c][k] != 0.0f;
+
+    cellsKnownEmpty = !loud;
+    return !loud;
 }
 
 float SpringTank::loopLowPassCoefficient (float dampHz, double rate) noexcept
@@ -395,6 +424,7 @@ float SpringTank::process (float x, float drive, float loopGain, float allpassCo
 float SpringTank::stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept
 {
     float v = excitation + feedbackSample;
+    cellsKnownEmpty = false;
 
     const int k = cells.phase;
     float carried = cells.rows[0][k];
@@ -413,9 +443,15 @@ float SpringTank::stepSample (float excitation, float loopGain, float allpassCoe
         cells.phase = 0;
 
     writeLoop (v, lowPassCoeff);
+    countQuietWrites (dcState != 0.0f ? 0 : -1, 1);
     const float out = readLoopAt (writeIndex);
     feedbackSample = out * loopGain;
     return out;
+}
+
+void SpringTank::countQuietWrites (int lastLoud, int numWritten) noexcept
+{
+    quietWrites = lastLoud < 0 ? std::min (quietWrites + numWritten, lineSize) : numWritten - 1 - lastLoud;
 }
 
 int SpringTank::safeRunLength() const noexcept
@@ -452,6 +488,7 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
     alignas (64) float excitation[maxRun];
     alignas (64) float va[maxRun];
     alignas (64) float vb[maxRun];
+    left.cellsKnownEmpty = right.cellsKnownEmpty = false;
 
     for (int start = 0; start < numSamples;)
     {
@@ -511,13 +548,19 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
             float lowPassL = left.loopLowPass, lowPassR = right.loopLowPass;
             float dcL = left.dcState, dcR = right.dcState;
             float previousL = left.dcPreviousInput, previousR = right.dcPreviousInput;
+            int lastLoudL = -1, lastLoudR = -1;
 
             for (int k = 0; k < run; ++k)
             {
                 writeLoopStep (lineL, left.lineSize, headL, va[k], lowPass[k], lowPassL, dcL, previousL, left.dcCoeff);
                 writeLoopStep (lineR, right.lineSize, headR, vb[k], lowPass[k], lowPassR, dcR, previousR,
                                right.dcCoeff);
+                lastLoudL = dcL != 0.0f ? k : lastLoudL;
+                lastLoudR = dcR != 0.0f ? k : lastLoudR;
             }
+
+            left.countQuietWrites (lastLoudL, run);
+            right.countQuietWrites (lastLoudR, run);
 
             left.writeIndex = headL;
             right.writeIndex = headR;

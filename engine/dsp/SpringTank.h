@@ -53,6 +53,25 @@ public:
     /** Sets both envelopes to full at the given amplitude. */
     void strike (float strikeAmplitude) noexcept;
 
+    /** Whether the spring holds nothing: its loop, its cells and its exciter are all silent,
+        so silence in gives silence out. Reads a few fields and, only when those are silent and
+        the spring has run since the cells were last found empty, the cells. */
+    bool holdsNothing() noexcept;
+
+    /** The slow random drift of the loop delay, which a resting reverb holds where it is. */
+    struct Drift
+    {
+        float wander;
+        std::uint32_t seed;
+    };
+
+    Drift getDrift() const noexcept { return {wander, wanderSeed}; }
+    void setDrift (const Drift& d) noexcept
+    {
+        wander = d.wander;
+        wanderSeed = d.seed;
+    }
+
     static float loopLowPassCoefficient (float dampHz, double rate) noexcept;
 
     /** The allpass chain: one history row per cell boundary (see above), the cells' shared
@@ -96,12 +115,16 @@ private:
         float condition (float x, float drive) noexcept;
         /** The strike's next sample (0 once it has died away). */
         float hit() noexcept;
+        /** Silence in gives silence out: an empty high-pass and a strike that has died away. */
+        bool isQuiet() const noexcept;
     };
 
     float stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept;
     float readLoopAt (int headIndex) noexcept;
     void writeLoop (float v, float lowPassCoeff) noexcept;
     int safeRunLength() const noexcept;
+    /** After numWritten writes into the loop, the last loud one at lastLoud (-1: none). */
+    void countQuietWrites (int lastLoud, int numWritten) noexcept;
     bool sharesLayoutWith (const SpringTank& other) const noexcept;
 
     Exciter exciter;
@@ -122,6 +145,13 @@ private:
     float wander = 0.0f, wanderCoeff = 1.0e-4f;
 
     float feedbackSample = 0.0f;
+
+    // How many of the latest writes into the loop were zero: all of it once this reaches
+    // lineSize. Kept as the loop runs, so nobody has to search the line for sound.
+    int quietWrites = 0;
+
+    // The cells were found empty and have not run since.
+    bool cellsKnownEmpty = true;
 
     JUCE_LEAK_DETECTOR (SpringTank)
 };

@@ -1,4 +1,5 @@
 #include "TapeDelay.h"
+#include "engine/dsp/PhaseAdvance.h"
 #include "engine/dsp/SilenceFloor.h"
 
 #include <algorithm>
@@ -111,6 +112,12 @@ TapeSpot locateOnTape (double p, int length) noexcept
     return {i0, i1, juce::jlimit (0.0f, 1.0f, (float) (p - (double) i0))};
 }
 
+// One sample of the delay-time glide.
+double glideStep (double smoothed, int target) noexcept
+{
+    return smoothed + ((double) target - smoothed) * delayGlidePerSample;
+}
+
 float softLimitWet (float y) noexcept
 {
     if (y > 1.2f)
@@ -161,6 +168,8 @@ void TapeDelay::prepare (const juce::dsp::ProcessSpec& spec)
     sendLine.setSize (2, lineLength);
     delayLine.clear();
     sendLine.clear();
+    quietWrites = lineLength;
+    sendAhead = 0;
     writePosition = 0;
     sandHPhase = 0.0;
     sandHValue = 0.5f;
@@ -188,6 +197,8 @@ void TapeDelay::reset() noexcept
 {
     delayLine.clear();
     sendLine.clear();
+    quietWrites = lineLength;
+    sendAhead = 0;
     writePosition = 0;
     clearFilterStates();
     wowPhase = flutterPhase = 0.0;
@@ -313,14 +324,14 @@ float TapeDelay::safeCutoff (float hz) const noexcept
     return juce::jlimit (10.0f, (float) (0.45 * sampleRate), hz);
 }
 
-TapeDelay::Biquad TapeDelay::designLowPass (float hz, float q) const noexcept
+Biquad TapeDelay::designLowPass (float hz, float q) const noexcept
 {
     const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, safeCutoff (hz), q);
     const float a0 = c[3];
     return {c[0] / a0, c[1] / a0, c[2] / a0, c[4] / a0, c[5] / a0};
 }
 
-TapeDelay::Biquad TapeDelay::designHighPass (float hz, float q) const noexcept
+Biquad TapeDelay::designHighPass (float hz, float q) const noexcept
 {
     const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, safeCutoff (hz), q);
     const float a0 = c[3];
@@ -516,19 +527,90 @@ void TapeDelay::writeInput (const juce::dsp::AudioBlock<const float>& block, flo
         sendR[k] += clampSend (gain * inR[i]);
         k = k + 1 == lineLength ? 0 : k + 1;
     }
+
+    sendAhead = std::max (sendAhead, std::min (n, lineLength));
 }
 
-void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
+int TapeDelay::drawHeldDelay (const BlockClock& clock) noexcept
+{
+    sandHValue = random.nextFloat();
+    const float ms = juce::jlimit (1.0f, 2000.0f, clock.sandHCentre + (sandHValue - 0.5f) * clock.sandHSpread);
+    const int held = delayLengthFor (ms);
+    currentDelaySamples.store (held, std::memory_order_relaxed);
+    return held;
+}
+
+void TapeDelay::glideFor (int target, int numSamples) noexcept
+{
+    // The glide settles where a step no longer moves it; from there on it stands still.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double next = glideStep (smoothedDelaySamples, target);
+
+        if (next == smoothedDelaySamples)
+            return;
+
+        smoothedDelaySamples = next;
+    }
+}
+
+void TapeDelay::runClocks (const BlockClock& clock, int numSamples) noexcept
+{
+    advancePhase (wowPhase, clock.wowStep, numSamples);
+    advancePhase (flutterPhase, clock.flutterStep, numSamples);
+
+    if (!clock.holdOn)
+    {
+        glideFor (clock.glideTarget, numSamples);
+        return;
+    }
+
+    // The glide follows each new held time from the sample that drew it.
+    int held = currentDelaySamples.load (std::memory_order_relaxed);
+
+    for (int left = numSamples; left > 0;)
+    {
+        bool drew = false;
+        const int run = advancePhaseUntilWrap (sandHPhase, clock.sandHStep, left, drew);
+        glideFor (held, drew ? run - 1 : run);
+
+        if (drew)
+        {
+            held = drawHeldDelay (clock);
+            glideFor (held, 1);
+        }
+
+        left -= run;
+    }
+}
+
+bool TapeDelay::holdsNothing (bool hpActive, bool lpActive, bool dampOn) const noexcept
+{
+    if (quietWrites < lineLength || sendAhead > 0 || feedbackRamp.isSmoothing() || inputRamp.isSmoothing())
+        return false;
+
+    // Filters out of the loop keep their memories untouched until they come back in.
+    const auto quiet = [this] (FilterSlot slot)
+    {
+        const auto& pair = filterStates[(size_t) slot];
+        return pair[0].isClear() && pair[1].isClear();
+    };
+
+    return quiet (tapeHeadSlot) && quiet (lowCutSlot) && (!dampOn || quiet (dampingSlot)) &&
+           (!hpActive || quiet (highPassSlot)) && (!lpActive || quiet (bandLowPassSlot));
+}
+
+bool TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     if (!enabled.load (std::memory_order_relaxed))
-        return;
+        return false;
 
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = (int) block.getNumChannels();
     const int LL = lineLength;
 
     if (numSamples <= 0 || numChannels < 1 || LL < 2 || delayLine.getNumSamples() < LL || sendLine.getNumSamples() < LL)
-        return;
+        return false;
 
     // The band switches are read before the coefficients: a switch that was stored after its
     // corner was published then always finds that corner.
@@ -553,21 +635,38 @@ void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
     inputRamp.setTargetValue (frozen ? 0.0f : 1.0f);
 
     // Everything below depends only on this block's settings.
-    const bool holdOn = sandHOn.load (std::memory_order_relaxed);
-    const int glideTarget = delaySamples.load (std::memory_order_relaxed);
+    BlockClock clock;
+    clock.holdOn = sandHOn.load (std::memory_order_relaxed);
+    clock.glideTarget = delaySamples.load (std::memory_order_relaxed);
+    clock.wowStep = good.wowRate / sr;
+    clock.flutterStep = good.flutterRate / sr;
+    clock.sandHStep = good.sandHRate / sr;
+    clock.sandHCentre = good.delayMs;
+    clock.sandHSpread = 2.0f * good.sandHDepth;
+    const bool dampOn = good.damp > 0.01f;
+    const float wet = good.output * good.mix * (frozen ? 0.85f : 1.0f);
+
+    resting = holdsNothing (hpActive, lpActive, dampOn);
+
+    if (resting && skipSilence)
+    {
+        writePosition = (writePosition + numSamples) % LL;
+        runClocks (clock, numSamples);
+        updateMeter (0.0f);
+        return false;
+    }
+
+    const bool holdOn = clock.holdOn;
+    const int glideTarget = clock.glideTarget;
     int heldDelay = currentDelaySamples.load (std::memory_order_relaxed);
-    const double wowStep = good.wowRate / sr;
-    const double flutterStep = good.flutterRate / sr;
-    const double sandHStep = good.sandHRate / sr;
+    const double wowStep = clock.wowStep;
+    const double flutterStep = clock.flutterStep;
+    const double sandHStep = clock.sandHStep;
     const float wowSamples = (float) (good.wowDepth * 0.001 * sr);
     const float flutterSamples = (float) (good.flutterDepth * 0.001 * sr);
     const float drive = good.saturation;
     const bool driveOn = drive > 0.01f;
     const float invDrive = driveOn ? 1.0f / drive : 1.0f;
-    const bool dampOn = good.damp > 0.01f;
-    const float wet = good.output * good.mix * (frozen ? 0.85f : 1.0f);
-    const float sandHCentre = good.delayMs;
-    const float sandHSpread = 2.0f * good.sandHDepth;
 
     const Biquad headLowPass = coeffs[tapeHeadSlot], lowCut = coeffs[lowCutSlot], damping = coeffs[dampingSlot];
     const Biquad bandHp = coeffs[highPassSlot], bandLp = coeffs[bandLowPassSlot];
@@ -592,6 +691,7 @@ void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
 
     int wp = writePosition;
     float peak = 0.0f;
+    int lastLoud = -1;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -615,15 +715,12 @@ void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
             if (sandH >= 1.0)
             {
                 sandH -= 1.0;
-                sandHValue = random.nextFloat();
-                const float ms = juce::jlimit (1.0f, 2000.0f, sandHCentre + (sandHValue - 0.5f) * sandHSpread);
-                heldDelay = delayLengthFor (ms);
-                currentDelaySamples.store (heldDelay, std::memory_order_relaxed);
+                heldDelay = drawHeldDelay (clock);
             }
         }
 
         const int target = holdOn ? heldDelay : glideTarget;
-        smoothed += ((double) target - smoothed) * delayGlidePerSample;
+        smoothed = glideStep (smoothed, target);
         const double readDelay = holdOn ? (double) target : smoothed;
 
         const auto heard = locateOnTape ((double) wp - readDelay - (double) wobble, LL);
@@ -696,8 +793,14 @@ void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
             inR = lpState[1].process (bandLp, inR);
         }
 
-        line0[wp] = snapToSilence (juce::jlimit (-1.5f, 1.5f, g * inL + a));
-        line1[wp] = snapToSilence (juce::jlimit (-1.5f, 1.5f, g * inR + b));
+        const float onTapeL = snapToSilence (juce::jlimit (-1.5f, 1.5f, g * inL + a));
+        const float onTapeR = snapToSilence (juce::jlimit (-1.5f, 1.5f, g * inR + b));
+        line0[wp] = onTapeL;
+        line1[wp] = onTapeR;
+
+        if (onTapeL != 0.0f || onTapeR != 0.0f)
+            lastLoud = i;
+
         sendL[wp] = 0.0f;
         sendR[wp] = 0.0f;
 
@@ -714,6 +817,8 @@ void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
     }
 
     writePosition = wp;
+    quietWrites = lastLoud < 0 ? std::min (quietWrites + numSamples, LL) : numSamples - 1 - lastLoud;
+    sendAhead = std::max (0, sendAhead - numSamples);
     wowPhase = wow;
     flutterPhase = flutter;
     sandHPhase = sandH;
@@ -728,9 +833,14 @@ void TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
 
     for (auto& slot : filterStates)
         for (auto& state : slot)
-        {
-            state.s1 = snapToSilence (state.s1);
-            state.s2 = snapToSilence (state.s2);
-        }
-    outputLevel.store (0.85f * outputLevel.load (std::memory_order_relaxed) + 0.15f * peak, std::memory_order_relaxed);
+            state.settle();
+
+    updateMeter (peak);
+    return !resting;
+}
+
+void TapeDelay::updateMeter (float blockPeak) noexcept
+{
+    outputLevel.store (0.85f * outputLevel.load (std::memory_order_relaxed) + 0.15f * blockPeak,
+                       std::memory_order_relaxed);
 }

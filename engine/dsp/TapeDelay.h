@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/dsp/Biquad.h"
 #include "engine/dsp/PublishedFloats.h"
 
 #include <array>
@@ -33,6 +34,12 @@
     - outputLevel: written by process, read by the meters.
     - lineLength, sendLine, writePosition: the processor adds its send ahead of the head on the
       audio thread (writeInput does the same).
+    - setSilenceSkipping: tests only, before audio runs.
+
+    Silence: once both lines, the filter memories and the send hold nothing but zeros and the
+    gain ramps stand still, a block adds exactly nothing; process then skips the tape and only
+    moves the clocks (wow, flutter, sample-and-hold, the delay glide) exactly as far as the
+    sounding path would have, so the next sound finds them where it would have anyway.
 */
 class TapeDelay
 {
@@ -43,7 +50,17 @@ public:
     void reset() noexcept;
 
     void writeInput (const juce::dsp::AudioBlock<const float>& block, float gain) noexcept;
-    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Adds the wet echo to the block. Returns false when the echo rested: it held nothing and
+        was sent nothing, so the block is left exactly as it was. */
+    bool process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Whether the last block found the echo at rest (silent, see process). */
+    bool isResting() const noexcept { return resting; }
+
+    /** Tests only: with false, a resting echo still runs its blocks through the tape in full,
+        which must give the same samples. */
+    void setSilenceSkipping (bool shouldSkip) noexcept { skipSilence = shouldSkip; }
 
     void updateDelaySamples() noexcept;
     void setDelayMs (float ms) noexcept;
@@ -115,23 +132,13 @@ private:
         numFilterSlots
     };
 
-    struct Biquad
+    // The clocks' steps for one block.
+    struct BlockClock
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    };
-
-    // One channel of one filter: transposed direct form II, as the framework's IIR filter.
-    struct BiquadState
-    {
-        float s1 = 0.0f, s2 = 0.0f;
-
-        float process (const Biquad& c, float x) noexcept
-        {
-            const float y = c.b0 * x + s1;
-            s1 = c.b1 * x - c.a1 * y + s2;
-            s2 = c.b2 * x - c.a2 * y;
-            return y;
-        }
+        double wowStep = 0.0, flutterStep = 0.0, sandHStep = 0.0;
+        bool holdOn = false;
+        int glideTarget = 1;
+        float sandHCentre = 375.0f, sandHSpread = 0.0f;
     };
 
     // Last good settings, refreshed once per block.
@@ -151,6 +158,11 @@ private:
     void readSettings() noexcept;
     void clearFilterStates() noexcept;
     int delayLengthFor (float ms) const noexcept;
+    int drawHeldDelay (const BlockClock& clock) noexcept;
+    void glideFor (int target, int numSamples) noexcept;
+    void runClocks (const BlockClock& clock, int numSamples) noexcept;
+    bool holdsNothing (bool hpActive, bool lpActive, bool dampOn) const noexcept;
+    void updateMeter (float blockPeak) noexcept;
 
     // Engine state (audio thread): the loop, the line the send lands on, the head's random
     // steps and the feedback on its glide.
@@ -169,6 +181,14 @@ private:
     Settings good;
     std::array<Biquad, numFilterSlots> coeffs;
     std::array<std::array<BiquadState, 2>, numFilterSlots> filterStates;
+
+    // Silence, kept as the tape plays rather than found by searching the lines: how many of
+    // the latest writes onto the tape were zero in both lines (all of it once this reaches
+    // lineLength), and how far ahead of the head the send line holds anything.
+    int quietWrites = 0;
+    int sendAhead = 0;
+    bool resting = true;
+    bool skipSilence = true;
 
     // Hand-over of designed coefficients: writers make the counter odd, store, make it even.
     PublishedFloats<numFilterSlots * 5> publishedCoeffs; // b0 b1 b2 a1 a2 per slot
