@@ -1,7 +1,7 @@
-// Offline render through the whole chain, timed on the CPU clock of this thread.
-// Prints the real-time factor (audio seconds per CPU second), the cost per sample, and each
-// stage's share, measured by running the stages alone on the same signal. Run it in a Release
-// build on an idle machine; the figures are medians of several runs.
+// Offline renders through the whole chain and through each stage alone, timed on the CPU clock
+// of this thread. Prints the real-time factor (audio seconds per CPU second) and the cost per
+// stereo frame of each row. Run it in a Release build; on a shared machine pin it to one core
+// (taskset -c N) and run it several times: each row prints the best and the median of its runs.
 
 #include "engine/KlaxtorAudioProcessor.h"
 
@@ -15,9 +15,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-constexpr double seconds = 60.0;
-constexpr int runs = 5;
-const int totalSamples = (int) (sampleRate * seconds);
+constexpr int runs = 7;
 
 double cpuSeconds()
 {
@@ -26,11 +24,11 @@ double cpuSeconds()
     return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
 }
 
-double median (std::vector<double> v)
+struct Timing
 {
-    std::sort (v.begin(), v.end());
-    return v[v.size() / 2];
-}
+    double best, median; // CPU seconds
+    int frames;
+};
 
 struct Render
 {
@@ -38,33 +36,42 @@ struct Render
     std::function<void (int)> processBlock;
 };
 
-/** Median CPU seconds of `runs` renders of `totalSamples` each, in blocks; setup is not timed.
-    The renders take turns, run by run, so that a machine whose load drifts weighs on each alike
-    and their ratios hold even where the absolute figures do not. */
-std::vector<double> timeInTurn (const std::vector<Render>& renders)
+/** CPU seconds of `runs` renders of `seconds` of audio each, in blocks; setup is not timed. The
+    renders take turns, run by run, so that a machine whose load drifts weighs on each alike and
+    their ratios hold even where the absolute figures do not. */
+std::vector<Timing> timeInTurn (double seconds, const std::vector<Render>& renders)
 {
+    const int frames = (int) (sampleRate * seconds);
     std::vector<std::vector<double>> times (renders.size());
+
     for (int r = 0; r < runs; ++r)
     {
         for (size_t k = 0; k < renders.size(); ++k)
         {
             renders[k].setup();
             const double start = cpuSeconds();
-            for (int pos = 0; pos < totalSamples; pos += blockSize)
-                renders[k].processBlock (std::min (blockSize, totalSamples - pos));
+
+            for (int pos = 0; pos < frames; pos += blockSize)
+                renders[k].processBlock (std::min (blockSize, frames - pos));
+
             times[k].push_back (cpuSeconds() - start);
         }
     }
 
-    std::vector<double> medians;
+    std::vector<Timing> timings;
+
     for (auto& t : times)
-        medians.push_back (median (t));
-    return medians;
+    {
+        std::sort (t.begin(), t.end());
+        timings.push_back ({t.front(), t[t.size() / 2], frames});
+    }
+
+    return timings;
 }
 
-double timeRender (const std::function<void()>& setup, const std::function<void (int)>& processBlock)
+Timing timeRender (double seconds, const std::function<void()>& setup, const std::function<void (int)>& processBlock)
 {
-    return timeInTurn ({{setup, processBlock}})[0];
+    return timeInTurn (seconds, {{setup, processBlock}})[0];
 }
 
 void setParameter (KlaxtorAudioProcessor& p, const char* id, float plain)
@@ -73,124 +80,178 @@ void setParameter (KlaxtorAudioProcessor& p, const char* id, float plain)
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-void report (const char* name, double cpu, double whole)
+void report (const char* name, const Timing& t)
 {
-    std::printf ("  %-28s %8.1f x real time  %7.1f ns/sample  %5.1f %% of the chain\n", name, seconds / cpu,
-                 1.0e9 * cpu / totalSamples, 100.0 * cpu / whole);
+    const auto nsPerFrame = [&] (double cpu) { return 1.0e9 * cpu / t.frames; };
+    const double audioSeconds = t.frames / sampleRate;
+    std::printf ("  %-34s %10.1f x real time  %8.2f ns/frame  (median %8.2f ns/frame)\n", name, audioSeconds / t.best,
+                 nsPerFrame (t.best), nsPerFrame (t.median));
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    // An optional argument picks the rows whose names contain it (for a profiler).
+    const juce::String only = argc > 1 ? juce::String (argv[1]) : juce::String();
+    const auto wanted = [&] (const char* name) { return only.isEmpty() || juce::String (name).contains (only); };
+
     juce::ScopedNoDenormals noDenormals;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
-    std::printf ("Fenmarq Siren benchmark: %.0f s at %.0f Hz, block %d, median of %d runs\n", seconds, sampleRate,
-                 blockSize, runs);
+    std::printf ("Fenmarq Siren benchmark: %.0f Hz, block %d, best and median of %d runs\n", sampleRate, blockSize,
+                 runs);
 
-    // The whole chain with the gate open: siren, sends, echo, spring, ramps, limiter.
+    const auto row = [&] (const char* name, double seconds, const std::function<void()>& setup,
+                          const std::function<void (int)>& processBlock)
+    {
+        if (wanted (name))
+            report (name, timeRender (seconds, setup, processBlock));
+    };
+
     auto processor = std::make_unique<KlaxtorAudioProcessor>();
     processor->stopTimer();
-    const double whole = timeRender (
-        [&]
-        {
-            processor->prepareToPlay (sampleRate, blockSize);
-            setParameter (*processor, "gate", 1.0f);
-        },
-        [&] (int n)
-        {
-            buffer.setSize (2, n, false, false, true);
-            processor->processBlock (buffer, midi);
-        });
+    auto& p = *processor;
 
-    // The chain with the gate closed after a sounding second: the echo and spring tails ring out.
-    const double tail = timeRender (
+    const auto renderBlock = [&] (int n)
+    {
+        buffer.setSize (2, n, false, false, true);
+        p.processBlock (buffer, midi);
+    };
+
+    const auto renderSeconds = [&] (double seconds)
+    {
+        for (int pos = 0; pos < (int) (seconds * sampleRate); pos += blockSize)
+            renderBlock (blockSize);
+    };
+
+    std::printf ("Whole chain:\n");
+
+    // The whole chain with the gate open: siren, sends, echo, spring, ramps, limiter.
+    row (
+        "gate open", 20.0,
         [&]
         {
-            processor->prepareToPlay (sampleRate, blockSize);
-            setParameter (*processor, "gate", 1.0f);
-            for (int i = 0; i < (int) sampleRate; i += blockSize)
-                processor->processBlock (buffer, midi);
-            setParameter (*processor, "gate", 0.0f);
+            p.prepareToPlay (sampleRate, blockSize);
+            setParameter (p, "gate", 1.0f);
         },
-        [&] (int n)
+        renderBlock);
+
+    // A sounding second, then the first four seconds after the gate closed: the siren's release
+    // and the echo and spring tails ring.
+    row (
+        "tails ringing (4 s after release)", 4.0,
+        [&]
         {
-            buffer.setSize (2, n, false, false, true);
-            processor->processBlock (buffer, midi);
-        });
+            p.prepareToPlay (sampleRate, blockSize);
+            setParameter (p, "gate", 1.0f);
+            renderSeconds (1.0);
+            setParameter (p, "gate", 0.0f);
+        },
+        renderBlock);
+
+    // The same, then a minute after the gate closed, when every tail has died to silence.
+    row (
+        "silent (a minute after release)", 20.0,
+        [&]
+        {
+            p.prepareToPlay (sampleRate, blockSize);
+            setParameter (p, "gate", 1.0f);
+            renderSeconds (1.0);
+            setParameter (p, "gate", 0.0f);
+            renderSeconds (60.0);
+        },
+        renderBlock);
+
+    // An instance that was never played.
+    row (
+        "silent (never played)", 20.0, [&] { p.prepareToPlay (sampleRate, blockSize); }, renderBlock);
 
     // MIDI: the sounding chain with the gate held by note 36, each block carrying nothing, then a
     // chord of 64 gate notes on 64 different samples (struck in one block, let go in the next) and
     // 64 controllers between them, which change nothing audible; then a note struck and let go 64
     // times a block, which moves the gate every 4 samples. Timed in turn, so that the ratios show
     // the cost of the events themselves.
-    juce::MidiBuffer holdGate, chord[2], flutter;
-    holdGate.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
-    for (int i = 0; i < 64; ++i)
+    const char* const midiRows[] = {"gate held by a note, no other MIDI", "gate held by a note, chord + controllers",
+                                    "gate moved every 4 samples"};
+
+    if (std::any_of (std::begin (midiRows), std::end (midiRows), wanted))
     {
-        const int at = i * blockSize / 64;
-        chord[0].addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), at);
-        chord[1].addEvent (juce::MidiMessage::noteOff (1, 48 + i), at);
-        for (auto& events : chord)
-            events.addEvent (juce::MidiMessage::controllerEvent (1, 1, i * 2), at + 1);
-        flutter.addEvent (
-            i % 2 == 0 ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, 60), at);
+        juce::MidiBuffer holdGate, chord[2], flutter;
+        holdGate.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            const int at = i * blockSize / 64;
+            chord[0].addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), at);
+            chord[1].addEvent (juce::MidiMessage::noteOff (1, 48 + i), at);
+            for (auto& events : chord)
+                events.addEvent (juce::MidiMessage::controllerEvent (1, 1, i * 2), at + 1);
+            flutter.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)
+                                         : juce::MidiMessage::noteOff (1, 60),
+                              at);
+        }
+
+        int blockIndex = 0;
+        const auto startWithGateNote = [&]
+        {
+            p.releaseResources(); // lets go of the keys of the previous run
+            p.prepareToPlay (sampleRate, blockSize);
+            setParameter (p, "gate", 0.0f);
+            p.processBlock (buffer, holdGate);
+            blockIndex = 0;
+        };
+        const auto playing = [&] (juce::MidiBuffer* blocks, int numBlocks)
+        {
+            return [&, blocks, numBlocks] (int n)
+            {
+                buffer.setSize (2, n, false, false, true);
+                p.processBlock (buffer, blocks[blockIndex++ % numBlocks]);
+            };
+        };
+        const auto midiTimes = timeInTurn (20.0,
+                                           {
+                                               {startWithGateNote, playing (&midi, 1)},
+                                               {startWithGateNote, playing (chord, 2)},
+                                               {[&]
+                                                {
+                                                    p.releaseResources();
+                                                    p.prepareToPlay (sampleRate, blockSize);
+                                                    setParameter (p, "gate", 0.0f);
+                                                    blockIndex = 0;
+                                                },
+                                                playing (&flutter, 1)},
+                                           });
+
+        for (size_t k = 0; k < midiTimes.size(); ++k)
+            report (midiRows[k], midiTimes[k]);
+
+        std::printf ("  MIDI relative to none (medians): chord + controllers %.3f, gate moved every 4 samples %.3f\n",
+                     midiTimes[1].median / midiTimes[0].median, midiTimes[2].median / midiTimes[0].median);
     }
 
-    int blockIndex = 0;
-    const auto startWithGateNote = [&]
-    {
-        processor->releaseResources(); // lets go of the keys of the previous run
-        processor->prepareToPlay (sampleRate, blockSize);
-        setParameter (*processor, "gate", 0.0f);
-        processor->processBlock (buffer, holdGate);
-        blockIndex = 0;
-    };
-    const auto playing = [&] (juce::MidiBuffer* blocks, int numBlocks)
-    {
-        return [&, blocks, numBlocks] (int n)
-        {
-            buffer.setSize (2, n, false, false, true);
-            processor->processBlock (buffer, blocks[blockIndex++ % numBlocks]);
-        };
-    };
-    const auto midiTimes = timeInTurn ({
-        {startWithGateNote, playing (&midi, 1)},
-        {startWithGateNote, playing (chord, 2)},
-        {[&]
-         {
-             processor->releaseResources();
-             processor->prepareToPlay (sampleRate, blockSize);
-             setParameter (*processor, "gate", 0.0f);
-             blockIndex = 0;
-         },
-         playing (&flutter, 1)},
-    });
-
     // The dry chain alone: siren, dry ramp, master ramp and limiter, with the echo and spring off.
-    const double dry = timeRender (
+    row (
+        "dry (echo and spring off)", 20.0,
         [&]
         {
-            processor->prepareToPlay (sampleRate, blockSize);
-            processor->tapeDelay.enabled.store (false);
-            processor->springReverb.enabled.store (false);
-            setParameter (*processor, "gate", 1.0f);
+            p.prepareToPlay (sampleRate, blockSize);
+            p.tapeDelay.enabled.store (false);
+            p.springReverb.enabled.store (false);
+            setParameter (p, "gate", 1.0f);
         },
-        [&] (int n)
-        {
-            buffer.setSize (2, n, false, false, true);
-            processor->processBlock (buffer, midi);
-        });
-    processor->tapeDelay.enabled.store (true);
-    processor->springReverb.enabled.store (true);
+        renderBlock);
+    p.tapeDelay.enabled.store (true);
+    p.springReverb.enabled.store (true);
+
+    std::printf ("Stages alone:\n");
 
     // Stages alone, each fed what it sees in the chain.
     juce::AudioBuffer<float> siren (2, blockSize);
     juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) blockSize, 2};
-    auto& p = *processor;
 
-    const double voice = timeRender (
+    row (
+        "siren voice", 20.0,
         [&]
         {
             p.sirenVoice.prepare (spec);
@@ -203,51 +264,33 @@ int main()
             p.sirenVoice.render (block);
         });
 
-    const double echo =
-        timeRender ([&] { p.tapeDelay.prepare (spec); },
-                    [&] (int n)
-                    {
-                        juce::dsp::AudioBlock<float> block (siren.getArrayOfWritePointers(), 2, (size_t) n);
-                        p.tapeDelay.writeInput (block, 1.0f);
-                        p.tapeDelay.process (block);
-                    });
+    row (
+        "tape echo", 20.0, [&] { p.tapeDelay.prepare (spec); },
+        [&] (int n)
+        {
+            juce::dsp::AudioBlock<float> block (siren.getArrayOfWritePointers(), 2, (size_t) n);
+            p.tapeDelay.writeInput (block, 1.0f);
+            p.tapeDelay.process (block);
+        });
 
-    const double spring =
-        timeRender ([&] { p.springReverb.prepare (spec); },
-                    [&] (int n)
-                    {
-                        p.springReverb.writeInput (
-                            juce::dsp::AudioBlock<const float> (siren.getArrayOfReadPointers(), 2, (size_t) n), 1.0f);
-                        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) n);
-                        p.springReverb.process (block);
-                    });
+    row (
+        "spring reverb", 20.0, [&] { p.springReverb.prepare (spec); },
+        [&] (int n)
+        {
+            p.springReverb.writeInput (
+                juce::dsp::AudioBlock<const float> (siren.getArrayOfReadPointers(), 2, (size_t) n), 1.0f);
+            juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) n);
+            p.springReverb.process (block);
+        });
 
-    const double limiter =
-        timeRender ([&] { p.limiter.prepare (sampleRate); },
-                    [&] (int n)
-                    {
-                        buffer.copyFrom (0, 0, siren, 0, 0, n);
-                        buffer.copyFrom (1, 0, siren, 1, 0, n);
-                        p.limiter.process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
-                    });
+    row (
+        "limiter", 20.0, [&] { p.limiter.prepare (sampleRate); },
+        [&] (int n)
+        {
+            buffer.copyFrom (0, 0, siren, 0, 0, n);
+            buffer.copyFrom (1, 0, siren, 1, 0, n);
+            p.limiter.process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
+        });
 
-    std::printf ("Whole chain, gate open:\n");
-    report ("siren + echo + spring + ...", whole, whole);
-    std::printf ("Whole chain, gate held by a note, timed in turn:\n");
-    report ("no other MIDI", midiTimes[0], whole);
-    report ("chord + controllers", midiTimes[1], whole);
-    report ("gate moved every 4 samples", midiTimes[2], whole);
-    std::printf ("Whole chain, tails ringing out (gate closed):\n");
-    report ("echo + spring tails", tail, whole);
-    std::printf ("Dry chain (siren, ramps, limiter; echo and spring off):\n");
-    report ("siren + ramps + limiter", dry, whole);
-    std::printf ("Stages alone:\n");
-    report ("siren voice", voice, whole);
-    report ("tape echo", echo, whole);
-    report ("spring reverb", spring, whole);
-    report ("limiter", limiter, whole);
-    std::printf ("Tail cost relative to the sounding chain: %.2f\n", tail / whole);
-    std::printf ("MIDI relative to none: chord + controllers %.3f, gate moved every 4 samples %.3f\n",
-                 midiTimes[1] / midiTimes[0], midiTimes[2] / midiTimes[0]);
     return 0;
 }
