@@ -167,6 +167,18 @@ int main (int argc, char** argv)
     row (
         "silent (never played)", 20.0, [&] { p.prepareToPlay (sampleRate, blockSize); }, renderBlock);
 
+    // The same silence with every stage computing its blocks in full, as before the stages
+    // learnt to rest: what resting saves.
+    row (
+        "silent, computed in full", 20.0,
+        [&]
+        {
+            p.setSilenceSkipping (false);
+            p.prepareToPlay (sampleRate, blockSize);
+        },
+        renderBlock);
+    p.setSilenceSkipping (true);
+
     // MIDI: the sounding chain with the gate held by note 36, each block carrying nothing, then a
     // chord of 64 gate notes on 64 different samples (struck in one block, let go in the next) and
     // 64 controllers between them, which change nothing audible; then a note struck and let go 64
