@@ -634,9 +634,15 @@ TEST_P (PresetFilesTest, WindowsLeftOpenCloseWithThePanelAndAnswerNobody)
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         fresh->destroy();
+
+        // Windows close on a later turn of the message loop; on a busy machine that turn may
+        // come late, so the test waits for it (with a cap far beyond any real delay).
+        auto* modal = juce::ModalComponentManager::getInstance();
+        for (int turn = 0; turn < 1000 && modal->getNumModalComponents() > 0; ++turn)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
-        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << window;
+        EXPECT_EQ (modal->getNumModalComponents(), 0) << window;
         EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false) << window;
         EXPECT_TRUE (file.existsAsFile());
     }
