@@ -183,8 +183,7 @@ void PadBank::Pad::paint (juce::Graphics& g)
     // In learn mode a pad still free to learn pulses blue; the editor's timer repaints it.
     if (isDimmedForMidiLearn (this, false))
     {
-        const double t = juce::Time::getMillisecondCounterHiRes();
-        const float alpha = (float) ((std::sin (t * 0.006) * 0.35 + 0.45) * 0.5);
+        const float alpha = (float) (learnPulseLevel() * 0.5);
         g.setColour (juce::Colour (TromvaleColours::learnBlue).withAlpha (alpha));
         g.drawRoundedRectangle (body, corner, 2.0f);
     }
