@@ -192,6 +192,8 @@ void PadBank::Pad::paint (juce::Graphics& g)
 //==============================================================================
 PadBank::PadBank()
 {
+    storeFlashTimer.onEnd = [this] { endStoreFlash(); };
+
     for (const auto& row : padTable)
     {
         auto* pad = pads.add (new Pad (row));
@@ -251,19 +253,24 @@ void PadBank::handleSaveSlotMenuResult (int index, int result)
     onSaveSlot (index);
 
     // A short flash confirms the store.
+    if (flashedPad != index)
+        endStoreFlash();
+
     pad->lit = true;
     pad->repaint();
+    flashedPad = index;
+    storeFlashTimer.startTimer (saveFlashMs);
+}
 
-    juce::Component::SafePointer<Pad> flashed (pad);
-    juce::Timer::callAfterDelay (saveFlashMs,
-                                 [flashed]
-                                 {
-                                     if (flashed != nullptr)
-                                     {
-                                         flashed->lit = false;
-                                         flashed->repaint();
-                                     }
-                                 });
+void PadBank::endStoreFlash()
+{
+    if (auto* pad = pads[flashedPad])
+    {
+        pad->lit = false;
+        pad->repaint();
+    }
+
+    flashedPad = -1;
 }
 
 //==============================================================================

@@ -111,5 +111,22 @@ public:
     static constexpr int saveFlashMs = 280;
 
 private:
+    void endStoreFlash();
+
+    // Ends the store flash. Owned by the bank, so a flash still pending when the bank goes
+    // ends with it rather than outliving it in the framework's timer list.
+    struct StoreFlashTimer : juce::Timer
+    {
+        std::function<void()> onEnd;
+        void timerCallback() override
+        {
+            stopTimer();
+            onEnd();
+        }
+    };
+
+    StoreFlashTimer storeFlashTimer;
+    int flashedPad = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadBank)
 };
