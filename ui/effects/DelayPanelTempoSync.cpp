@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DelayPanel.h"
+#include "DelayTimeKnob.h"
 #include "TempoSync.h"
 
 void DelayPanel::updateTempoDisplay()
@@ -39,16 +40,7 @@ void DelayPanel::setSyncMode (bool on)
 
     if (!on)
     {
-        slider.setRange (timeMinMs, timeMaxMs, 0.0);
-        slider.setSkewFactorFromMidPoint (timeMidMs);
-        slider.setDoubleClickReturnValue (true, timeDefaultMs, juce::ModifierKeys::altModifier);
-        timeKnob->textFromValue = delayTimeText;
-
-        const float ms = delay->delayMs.load();
-        if (std::isfinite (ms))
-            slider.setValue (ms, juce::dontSendNotification);
-
-        timeKnob->updateValueLabel();
+        showDelayTimeInMilliseconds (*timeKnob, *delay, {timeMinMs, timeMaxMs, timeMidMs, timeDefaultMs});
         return;
     }
 

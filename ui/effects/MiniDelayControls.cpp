@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DelayTimeKnob.h"
 #include "SlideSwitchPainter.h"
 #include "TempoSync.h"
 #include "ui/lookandfeel/TromvaleColours.h"
@@ -269,16 +270,7 @@ void MiniDelayControls::setSyncMode (bool on)
     }
 
     // Leaving sync keeps the synced time; the knob shows it in milliseconds again.
-    slider.setRange (timeMinMs, timeMaxMs, 0.0);
-    slider.setSkewFactorFromMidPoint (timeMidMs);
-    slider.setDoubleClickReturnValue (true, timeDefaultMs, juce::ModifierKeys::altModifier);
-    timeKnob->textFromValue = delayTimeText;
-
-    const float ms = delay->delayMs.load();
-    if (std::isfinite (ms))
-        slider.setValue (ms, juce::dontSendNotification);
-
-    timeKnob->updateValueLabel();
+    showDelayTimeInMilliseconds (*timeKnob, *delay, {timeMinMs, timeMaxMs, timeMidMs, timeDefaultMs});
 }
 
 void MiniDelayControls::updateSyncedDelayTime()
