@@ -4,6 +4,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#if FENMARQ_HAS_WIDE_PATH
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -185,6 +189,142 @@ void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va
     b.phase = phase;
 }
 
+struct PlainCells
+{
+    static forcedinline void run (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
+                                  const float* coeff, int numSamples) noexcept
+    {
+        runCellsPair (a, b, va, vb, coeff, numSamples);
+    }
+};
+
+#if FENMARQ_HAS_WIDE_PATH
+/*
+    The allpass chain over one run within one cell length, eight samples to a register and
+    R registers to a row, with FMA: y = g * x + (in - g * out), so the chain from cell to cell
+    is a single fused multiply-add. A partial run's lanes outside the run (before its phase,
+    past its end) compute freely but are never stored: each row takes the run's lanes and keeps
+    the others. A whole run stores whole registers: its padding lanes have a zero coefficient
+    and a zero input, so each cell passes on the zeros its row holds and the padding stays
+    silent without a blend.
+*/
+template <int R, bool partial>
+FENMARQ_WIDE_TARGET void runCellsWide (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
+                                       const float* coeff, int k0, int len) noexcept
+{
+    constexpr int width = 8;
+    constexpr auto lanes = (size_t) (R * width);
+    static_assert (lanes <= SpringTank::maxCellLength, "rows must hold the padding lanes");
+
+    alignas (32) float gIn[lanes]{};
+    alignas (32) float aIn[lanes]{};
+    alignas (32) float bIn[lanes]{};
+    alignas (32) std::int32_t inRun[lanes]{};
+
+    for (int i = 0; i < len; ++i)
+    {
+        gIn[k0 + i] = coeff[i];
+        aIn[k0 + i] = va[i];
+        bIn[k0 + i] = vb[i];
+        inRun[k0 + i] = -1;
+    }
+
+    constexpr auto count = (size_t) R;
+    __m256 g[count], mask[count], xA[count], xB[count], heldA[count], heldB[count];
+
+    for (int r = 0; r < R; ++r)
+    {
+        g[r] = _mm256_load_ps (gIn + r * width);
+        mask[r] = _mm256_castsi256_ps (_mm256_load_si256 (reinterpret_cast<const __m256i*> (inRun + r * width)));
+        xA[r] = _mm256_load_ps (aIn + r * width);
+        xB[r] = _mm256_load_ps (bIn + r * width);
+        heldA[r] = _mm256_loadu_ps (a.rows[0] + r * width);
+        heldB[r] = _mm256_loadu_ps (b.rows[0] + r * width);
+    }
+
+    const int cells = a.count;
+
+    // Each row is read once: as a cell's output history, then kept as the next cell's input.
+    for (int c = 0; c < cells; ++c)
+    {
+        float* inA = a.rows[c];
+        float* inB = b.rows[c];
+        const float* outA = a.rows[c + 1];
+        const float* outB = b.rows[c + 1];
+
+        for (int r = 0; r < R; ++r)
+        {
+            const int k = r * width;
+            const __m256 nextA = _mm256_loadu_ps (outA + k);
+            const __m256 nextB = _mm256_loadu_ps (outB + k);
+            const __m256 restA = _mm256_fnmadd_ps (g[r], nextA, heldA[r]);
+            const __m256 restB = _mm256_fnmadd_ps (g[r], nextB, heldB[r]);
+            _mm256_storeu_ps (inA + k, partial ? _mm256_blendv_ps (heldA[r], xA[r], mask[r]) : xA[r]);
+            _mm256_storeu_ps (inB + k, partial ? _mm256_blendv_ps (heldB[r], xB[r], mask[r]) : xB[r]);
+            xA[r] = _mm256_fmadd_ps (g[r], xA[r], restA);
+            xB[r] = _mm256_fmadd_ps (g[r], xB[r], restB);
+            heldA[r] = nextA;
+            heldB[r] = nextB;
+        }
+    }
+
+    for (int r = 0; r < R; ++r)
+    {
+        _mm256_storeu_ps (a.rows[cells] + r * width, partial ? _mm256_blendv_ps (heldA[r], xA[r], mask[r]) : xA[r]);
+        _mm256_storeu_ps (b.rows[cells] + r * width, partial ? _mm256_blendv_ps (heldB[r], xB[r], mask[r]) : xB[r]);
+        _mm256_store_ps (aIn + r * width, xA[r]);
+        _mm256_store_ps (bIn + r * width, xB[r]);
+    }
+
+    for (int i = 0; i < len; ++i)
+    {
+        va[i] = aIn[k0 + i];
+        vb[i] = bIn[k0 + i];
+    }
+}
+
+using WideRunFunction = void (*) (SpringTank::CellChain&, SpringTank::CellChain&, float*, float*, const float*, int,
+                                  int) noexcept;
+
+constexpr WideRunFunction wideWholeRuns[] = {&runCellsWide<1, false>, &runCellsWide<2, false>, &runCellsWide<3, false>};
+constexpr WideRunFunction widePartialRuns[] = {&runCellsWide<1, true>, &runCellsWide<2, true>, &runCellsWide<3, true>};
+static_assert (std::size (wideWholeRuns) * 8 >= SpringTank::maxCellLength, "every cell length needs a routine");
+
+FENMARQ_WIDE_TARGET void runCellsPairWide (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
+                                           const float* coeff, int numSamples) noexcept
+{
+    const int d = a.length;
+    const auto registers = (size_t) (d + 7) / 8;
+    const auto wholeRun = wideWholeRuns[registers - 1];
+    const auto partialRun = widePartialRuns[registers - 1];
+    int phase = a.phase;
+    int pos = 0;
+
+    while (pos < numSamples)
+    {
+        const int len = std::min (d - phase, numSamples - pos);
+        (len == d ? wholeRun : partialRun) (a, b, va + pos, vb + pos, coeff + pos, phase, len);
+        pos += len;
+        phase += len;
+
+        if (phase == d)
+            phase = 0;
+    }
+
+    a.phase = phase;
+    b.phase = phase;
+}
+
+struct WideCells
+{
+    static forcedinline void run (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
+                                  const float* coeff, int numSamples) noexcept
+    {
+        runCellsPairWide (a, b, va, vb, coeff, numSamples);
+    }
+};
+#endif
+
 /*
     The loop's two halves, on plain values so that a run can keep a spring's state in
     registers; the one-sample path passes the spring's own fields.
@@ -339,6 +479,7 @@ SpringTank::SpringTank()
 void SpringTank::prepare (double rate, double delaySeconds, int numCells, int newCellLength, std::uint32_t noiseSeed)
 {
     sampleRate = rate;
+    wide = InstructionSet::wideAllowed();
     cells.count = juce::jlimit (1, maxCells, numCells);
     cells.length = juce::jlimit (1, maxCellLength, newCellLength);
     baseDelay = (float) (rate * delaySeconds);
@@ -467,24 +608,12 @@ bool SpringTank::sharesLayoutWith (const SpringTank& other) const noexcept
            sampleRate == other.sampleRate;
 }
 
-void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
-                              float* outLeft, float* outRight, int numSamples) noexcept
+template <typename Cells>
+forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, const float* input,
+                                           const Controls& controls, float* outLeft, float* outRight,
+                                           int numSamples) noexcept
 {
     const int runLimit = std::min (left.safeRunLength(), right.safeRunLength());
-
-    if (!left.sharesLayoutWith (right) || runLimit < 1)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float eL = left.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
-            const float eR = right.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
-            outLeft[i] = left.stepSample (eL, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
-            outRight[i] =
-                right.stepSample (eR, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
-        }
-        return;
-    }
-
     alignas (64) float excitation[maxRun];
     alignas (64) float va[maxRun];
     alignas (64) float vb[maxRun];
@@ -492,7 +621,16 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
 
     for (int start = 0; start < numSamples;)
     {
-        const int run = std::min (runLimit, numSamples - start);
+        int run = std::min (runLimit, numSamples - start);
+
+        // A run that another follows ends where the cells' phase wraps, so the cells take as
+        // few partial lengths as the block allows.
+        if (run < numSamples - start)
+        {
+            const int past = (left.cells.phase + run) % left.cells.length;
+            run = run > past ? run - past : run;
+        }
+
         const float* loopGain = controls.loopGain + start;
         const float* lowPass = controls.lowPassCoeff + start;
 
@@ -539,7 +677,7 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
             right.feedbackSample = feedbackR;
         }
 
-        runCellsPair (left.cells, right.cells, va, vb, controls.allpassCoeff + start, run);
+        Cells::run (left.cells, right.cells, va, vb, controls.allpassCoeff + start, run);
 
         {
             float* lineL = left.delayLine.data();
@@ -576,4 +714,41 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
     }
 
     right.exciter = left.exciter;
+}
+
+#if FENMARQ_HAS_WIDE_PATH
+void SpringTank::processRunsWide (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
+                                  float* outLeft, float* outRight, int numSamples) noexcept
+{
+    processRuns<WideCells> (left, right, input, controls, outLeft, outRight, numSamples);
+}
+#endif
+
+void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
+                              float* outLeft, float* outRight, int numSamples) noexcept
+{
+    const int runLimit = std::min (left.safeRunLength(), right.safeRunLength());
+
+    if (!left.sharesLayoutWith (right) || runLimit < 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float eL = left.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
+            const float eR = right.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
+            outLeft[i] = left.stepSample (eL, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
+            outRight[i] =
+                right.stepSample (eR, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
+        }
+        return;
+    }
+
+#if FENMARQ_HAS_WIDE_PATH
+    if (left.wide && right.wide)
+    {
+        processRunsWide (left, right, input, controls, outLeft, outRight, numSamples);
+        return;
+    }
+#endif
+
+    processRuns<PlainCells> (left, right, input, controls, outLeft, outRight, numSamples);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/InstructionSet.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -16,7 +18,8 @@
     advance together, so one phase index serves the whole chain.
 
     Threads:
-    - prepare, reset: message thread while audio is stopped (prepare allocates the loop line).
+    - prepare, reset: message thread while audio is stopped (prepare allocates the loop line,
+      and asks once whether the pair path may take its wide loops).
     - process, processPair, strike: audio thread only; no allocation, no lock. The reverb
       hands strikes requested elsewhere to the audio thread before calling strike.
 */
@@ -46,7 +49,9 @@ public:
 
     /** Both springs over numSamples, fed the same input: the same arithmetic per sample as
         process, with the two chains interleaved and each cell taking short runs of samples.
-        Springs that do not share a layout fall back to process sample by sample. */
+        Springs that do not share a layout fall back to process sample by sample. Where both
+        springs were prepared with the wide loops allowed, the cells run on AVX2 with FMA, which
+        rounds differently from process. */
     static void processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
                              float* outLeft, float* outRight, int numSamples) noexcept;
 
@@ -119,6 +124,15 @@ private:
         bool isQuiet() const noexcept;
     };
 
+    template <typename Cells>
+    static void processRuns (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
+                             float* outLeft, float* outRight, int numSamples) noexcept;
+#if FENMARQ_HAS_WIDE_PATH
+    FENMARQ_WIDE_TARGET static void processRunsWide (SpringTank& left, SpringTank& right, const float* input,
+                                                     const Controls& controls, float* outLeft, float* outRight,
+                                                     int numSamples) noexcept;
+#endif
+
     float stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept;
     float readLoopAt (int headIndex) noexcept;
     void writeLoop (float v, float lowPassCoeff) noexcept;
@@ -136,6 +150,7 @@ private:
     float baseDelay = 2469.0f;
     float delayModDepth = 13.0f;
     double sampleRate = 44100.0;
+    bool wide = false;
 
     float loopLowPass = 0.0f;
     float dcState = 0.0f, dcPreviousInput = 0.0f, dcCoeff = 0.995f;

@@ -1,4 +1,5 @@
 #include "engine/KlaxtorAudioProcessor.h"
+#include "unit/PlainInstructions.h"
 #include "unit/ProcessorFixture.h"
 #include "unit/TestHelpers.h"
 
@@ -86,6 +87,10 @@ TEST (KlaxtorAudioProcessor, OutputIsBitIdenticalWhateverTheHostBlockSize)
 // change of the sound changes the fingerprint too, and the new value becomes the reference.
 TEST (KlaxtorAudioProcessor, BlocksWithoutMidiRenderAsTheyAlwaysHave)
 {
+    // The pin holds the plain loops, which render the same bits on every x86-64; the wide ones
+    // round differently and are held to the plain ones within a tolerance by their own tests.
+    const testing_support::ScopedPlainInstructions plain;
+
     ProcessorFixture f;
     auto& p = *f.processor;
     p.prepareToPlay (48000.0, 512);

@@ -2,6 +2,7 @@
 // hardest, across the sample rates and host block sizes it must serve.
 
 #include "engine/KlaxtorAudioProcessor.h"
+#include "unit/PlainInstructions.h"
 #include "unit/ProcessorFixture.h"
 #include "unit/TestHelpers.h"
 
@@ -111,6 +112,10 @@ TEST (SignalChain, AMinuteOfHeldGateStaysFinite)
 // listening; a host block that the processor cuts into chunks; stereo and mono outputs.
 TEST (SignalChain, AFixedPerformanceRendersBitForBitAsPinned)
 {
+    // The pin holds the plain loops, which render the same bits on every x86-64; the wide ones
+    // round differently and are held to the plain ones within a tolerance by their own tests.
+    const testing_support::ScopedPlainInstructions plain;
+
     const struct
     {
         int channels;

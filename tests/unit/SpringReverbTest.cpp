@@ -1,4 +1,5 @@
 #include "engine/dsp/SpringReverb.h"
+#include "unit/PlainInstructions.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -346,7 +348,10 @@ TEST (SpringReverb, BlocksLongerThanPreparedAreServedWhole)
 TEST (SpringReverb, SpringPairMatchesTheOneSampleSpring)
 {
     // The fast path over both springs must do per sample exactly what one spring does alone,
-    // for every cell length the rates can give (22.05 kHz: 4 samples, 192 kHz: 24).
+    // for every cell length the rates can give (22.05 kHz: 4 samples, 192 kHz: 24). Bit for bit
+    // only on the plain loops: the wide ones fuse multiplies and adds that the one-sample spring
+    // rounds apart (their own test holds them to the plain ones).
+    const testing_support::ScopedPlainInstructions plain;
     struct Case
     {
         double rate;
@@ -740,29 +745,111 @@ TEST (SpringReverb, ValuesThatAreNotNumbersAreIgnored)
 }
 
 //==============================================================================
+TEST (SpringReverb, WideLoopsAgreeWithThePlainOnes)
+{
+    if (!InstructionSet::processorHasWide())
+        GTEST_SKIP() << "this processor has no AVX2 with FMA, so only the plain loops run";
+
+    // A struck spring fed a burst of noise, its knobs gliding now and then, for long enough that
+    // the loop (some 56 ms) comes round about forty times.
+    const auto burst = noise (4000, 12, 0.6f);
+
+    auto run = [&] (double rate, int blockSize, bool plainLoops)
+    {
+        std::optional<testing_support::ScopedPlainInstructions> plain;
+        if (plainLoops)
+            plain.emplace();
+
+        SpringReverb reverb;
+        prepareReverb (reverb, rate, blockSize);
+        reverb.setRoomSize (1.0f);
+        reverb.dwell = 0.7f;
+        reverb.strike (1.0f);
+        const int quarter = (int) (rate / 4.0);
+
+        return render (reverb, (int) (rate * 2.5), blockSize,
+                       [&] (SpringReverb& r, int pos, int len)
+                       {
+                           stageSend (r, burst, burst, pos, len);
+
+                           if (pos / quarter != (pos + len) / quarter)
+                           {
+                               const float k = (float) ((pos + len) / quarter % 5) / 4.0f;
+                               r.setDispersion (0.9f * k);
+                               r.setDamping (1.0f - k);
+                               r.setRoomSize (0.9f + 0.1f * k);
+                           }
+                       });
+    };
+
+    // Fused multiply-adds round once where the plain loops round twice, and the loop carries
+    // those differences round and round: here they reach some 4e-5 of the peak. A real fault
+    // lies far above the tolerance: with one allpass coefficient off by a thousandth the two
+    // renders part by 20 % of the peak or more, with a cell skipped or the springs swapped by
+    // more than the peak itself.
+    constexpr float tolerance = 1.0e-3f;
+
+    for (double rate : {44100.0, 96000.0})
+        for (int blockSize : {1, 64, 4096})
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (blockSize));
+            const auto plain = run (rate, blockSize, true);
+            const auto wide = run (rate, blockSize, false);
+            const float peak = peakOf (plain);
+            ASSERT_GT (peak, 0.05f);
+
+            float worst = 0.0f;
+            size_t worstAt = 0;
+
+            for (size_t i = 0; i < plain.left.size(); ++i)
+            {
+                const float d =
+                    std::max (std::abs (wide.left[i] - plain.left[i]), std::abs (wide.right[i] - plain.right[i]));
+                if (d > worst)
+                {
+                    worst = d;
+                    worstAt = i;
+                }
+            }
+
+            EXPECT_LE (worst, tolerance * peak) << "at sample " << worstAt << ", " << worst / peak << " of the peak";
+            EXPECT_GT (energy (plain, plain.left.size() / 2), 0.0) << "the tail must still ring at the end";
+        }
+}
+
 TEST (SpringReverb, ProcessAllocatesNothing)
 {
-    SpringReverb reverb;
-    reverb.outFilt.setEnabled (true); // a fresh design and a cleared memory at the first block
-    reverb.send1 = true;
-    prepareReverb (reverb, 48000.0, 512);
-    const auto send = noise (48000, 11, 0.5f);
-
-    juce::ScopedNoDenormals noDenormals;
-    juce::AudioBuffer<float> buffer (2, 512);
-    testing_support::ScopedAllocationCount count;
-
-    for (int pos = 0; pos < 48000; pos += 512)
+    for (bool plainLoops : {true, false})
     {
-        if (pos % 8192 == 0)
-            reverb.strike (1.0f);
-        stageSend (reverb, send, send, pos, 512);
-        juce::dsp::AudioBlock<float> block (buffer);
-        reverb.process (block);
-        reverb.process (block.getSubBlock (0, 7));
-    }
+        SCOPED_TRACE (plainLoops ? "plain loops" : "wide loops where the processor has them");
+        std::optional<testing_support::ScopedPlainInstructions> plain;
+        if (plainLoops)
+            plain.emplace();
 
-    EXPECT_EQ (count.take(), 0);
+        SpringReverb reverb;
+        reverb.outFilt.setEnabled (true); // a fresh design and a cleared memory at the first block
+        reverb.send1 = true;
+        prepareReverb (reverb, 48000.0, 512);
+        const auto send = noise (48000, 11, 0.5f);
+
+        juce::ScopedNoDenormals noDenormals;
+        juce::AudioBuffer<float> buffer (2, 512);
+        testing_support::ScopedAllocationCount count;
+
+        for (int pos = 0; pos < 48000; pos += 512)
+        {
+            if (pos % 8192 == 0)
+                reverb.strike (1.0f);
+            if (pos % 4096 == 0)
+                reverb.setDispersion ((float) (pos % 9) / 10.0f); // glides: controls per sample
+            stageSend (reverb, send, send, pos, 512);
+            juce::dsp::AudioBlock<float> block (buffer);
+            reverb.process (block);
+            reverb.process (block.getSubBlock (0, 7));
+        }
+
+        EXPECT_EQ (count.take(), 0);
+    }
 }
 
 TEST (SpringReverbConcurrency, SettersFromAnotherThreadWhileAudioRenders)
