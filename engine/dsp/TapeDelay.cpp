@@ -1,9 +1,20 @@
 #include "TapeDelay.h"
+#include "engine/dsp/InstructionSet.h"
 #include "engine/dsp/PhaseAdvance.h"
 #include "engine/dsp/SilenceFloor.h"
 
 #include <algorithm>
 #include <cmath>
+
+// Each multiply and add rounds on its own, as written, on every processor: the wide loops then
+// render the very samples the plain ones do, and a resting echo moves its clocks exactly as a
+// sounding one would. Fused multiply-adds here would round differently, and the low-cut and
+// band filters, with poles close to 1, magnify such differences a hundredfold.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
 
 namespace
 {
@@ -13,6 +24,11 @@ constexpr float headQ = 0.6f;
 constexpr float butterworthQ = 0.707f;
 constexpr double delayGlidePerSample = 0.0008;
 constexpr float longestRampSeconds = 60.0f;
+
+// The loop runs in spans of up to this many samples: what the clocks give every sample of a
+// span is worked out first, then the tape runs through the span pass by pass, each pass a
+// short loop with nothing else in its way.
+constexpr int spanLength = 64;
 
 // Stored values reach the loop only when finite; out-of-range ones are held to range.
 void takeIfFinite (float& dest, const std::atomic<float>& source, float lo, float hi) noexcept
@@ -33,15 +49,10 @@ float clampSend (float x) noexcept
 // turn; within 3e-7 of the exact sine, and no library call in the sample loop.
 float sinOfTurns (double phase) noexcept
 {
+    // Choices rather than jumps, so a run of phases can be folded side by side.
     auto y = (float) (2.0 * phase);
-
-    if (y >= 1.0f)
-        y -= 2.0f;
-
-    if (y > 0.5f)
-        y = 1.0f - y;
-    else if (y < -0.5f)
-        y = -1.0f - y;
+    y = y >= 1.0f ? y - 2.0f : y;
+    y = y > 0.5f ? 1.0f - y : (y < -0.5f ? -1.0f - y : y);
 
     const float x = y * juce::MathConstants<float>::pi;
     const float x2 = x * x;
@@ -83,34 +94,40 @@ float frozenKnee (float x) noexcept
     return x < 0.0f ? -bent : bent;
 }
 
-// Where a fractional tape position falls between two stored samples.
-struct TapeSpot
+// Where each sample of a span reads the tape: between two stored samples, a fraction of the
+// way from the first to the second.
+struct SpanSpots
 {
-    int i0, i1;
-    float t;
+    int lo[spanLength], hi[spanLength];
+    float t[spanLength];
 
-    float read (const float* line) const noexcept { return line[i0] + t * (line[i1] - line[i0]); }
+    forcedinline void locate (int j, double p, int length) noexcept
+    {
+        p = p < 0.0 ? p + length : p;
+        p = p < 0.0 ? p + length : p;
+        p = p >= length ? p - length : p;
+        p = p >= length ? p - length : p;
+
+        int i0 = (int) p;
+        i0 = i0 < 0 || i0 >= length ? 0 : i0;
+
+        lo[j] = i0;
+        hi[j] = i0 + 1 == length ? 0 : i0 + 1;
+        t[j] = juce::jlimit (0.0f, 1.0f, (float) (p - (double) i0));
+    }
+
+    forcedinline float read (const float* line, int j) const noexcept
+    {
+        return line[lo[j]] + t[j] * (line[hi[j]] - line[lo[j]]);
+    }
+
+    // Whether sample j reads no slot among the `written` ones from `from` on.
+    forcedinline bool clearOf (int j, int from, int written, int length) const noexcept
+    {
+        const auto ahead = [&] (int slot) { return slot >= from ? slot - from : slot - from + length; };
+        return ahead (lo[j]) >= written && ahead (hi[j]) >= written;
+    }
 };
-
-TapeSpot locateOnTape (double p, int length) noexcept
-{
-    if (p < 0.0)
-        p += length;
-    if (p < 0.0)
-        p += length;
-    if (p >= length)
-        p -= length;
-    if (p >= length)
-        p -= length;
-
-    int i0 = (int) p;
-
-    if (i0 < 0 || i0 >= length)
-        i0 = 0;
-
-    const int i1 = i0 + 1 == length ? 0 : i0 + 1;
-    return {i0, i1, juce::jlimit (0.0f, 1.0f, (float) (p - (double) i0))};
-}
 
 // One sample of the delay-time glide.
 double glideStep (double smoothed, int target) noexcept
@@ -128,6 +145,278 @@ float softLimitWet (float y) noexcept
 
     return y;
 }
+
+using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+// What the clocks give each sample of a span: the gains on their ramps, the wow and flutter
+// phases and the delay the head reads at before the wobble.
+struct SpanClocks
+{
+    float feedback[spanLength], inputGain[spanLength];
+    double wow[spanLength], flutter[spanLength], delay[spanLength];
+};
+
+// The clocks as they stand between spans, and their steps for the block.
+struct LoopClocks
+{
+    Ramp feedback, inputGain;
+    double wow, flutter, sandH, smoothed;
+    int held;
+    double wowStep, flutterStep, sandHStep;
+    bool holdOn;
+    int glideTarget;
+};
+
+void fillFromRamp (Ramp& ramp, float* values, int n) noexcept
+{
+    // A ramp at rest gives its target without moving.
+    if (!ramp.isSmoothing())
+        std::fill (values, values + n, ramp.getTargetValue());
+    else
+        for (int j = 0; j < n; ++j)
+            values[j] = ramp.getNextValue();
+}
+
+void fillPhases (double& phase, double step, double* values, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        phase += step;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        values[j] = phase;
+    }
+}
+
+/*  Runs the clocks through a span, one sample at a time as the loop would. These stay plain
+    arithmetic on every processor: a resting echo moves the same clocks without the loop, and
+    both must leave them in the same place. drawHeld draws a new held delay. */
+template <typename DrawHeld>
+void runSpanClocks (LoopClocks& k, SpanClocks& c, int n, DrawHeld&& drawHeld) noexcept
+{
+    fillFromRamp (k.feedback, c.feedback, n);
+    fillFromRamp (k.inputGain, c.inputGain, n);
+    fillPhases (k.wow, k.wowStep, c.wow, n);
+    fillPhases (k.flutter, k.flutterStep, c.flutter, n);
+
+    if (k.holdOn)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            k.sandH += k.sandHStep;
+
+            if (k.sandH >= 1.0)
+            {
+                k.sandH -= 1.0;
+                k.held = drawHeld();
+            }
+
+            k.smoothed = glideStep (k.smoothed, k.held);
+            c.delay[j] = (double) k.held;
+        }
+    }
+    else if (glideStep (k.smoothed, k.glideTarget) == k.smoothed)
+    {
+        // Settled: a step no longer moves the glide, so none ever will.
+        std::fill (c.delay, c.delay + n, k.smoothed);
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            k.smoothed = glideStep (k.smoothed, k.glideTarget);
+            c.delay[j] = k.smoothed;
+        }
+    }
+}
+
+// The loop's settings for one block, and the filter memories, peak and last sound it carries
+// from span to span.
+struct TapeLoop
+{
+    float* line[2];
+    float* send[2];
+    float* out[2]; // out[1] is null for a mono block
+    int length;
+    float wowSamples, flutterSamples, drive, invDrive, wet;
+    bool driveOn, dampOn, frozen, hpActive, lpActive;
+    Biquad headLowPass, lowCut, damping, bandHp, bandLp;
+    std::array<BiquadState, 2> head, cut, damp, hp, lp;
+    float peak = 0.0f;
+    int lastLoud = -1;
+};
+
+// One sample's way round the loop, from what the head hears to what goes back on the tape.
+forcedinline float recirculate (float heard, float fb, float g, const TapeLoop& loop) noexcept
+{
+    float a = heard * fb;
+
+    if (loop.driveOn && g > 0.01f)
+        a = TapeDelay::tapeSaturate (a * loop.drive) * loop.invDrive;
+
+    if (fb > 0.99f)
+        return 0.92f * smoothTanh (a / 0.92f);
+
+    return juce::jlimit (-0.98f, 0.98f, a);
+}
+
+/*  One span of the tape, n samples from write position wp, adding into the output from sample
+    `first` of the block. The same arithmetic in the same order for every sample as one sample
+    at a time would do; only the order across samples changes, and only where nothing depends
+    on it: the head reads a stretch of tape only once nothing in the span still has to be
+    written there. */
+template <bool wide>
+forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int first, int n) noexcept
+{
+    const int length = loop.length;
+    int at[spanLength];
+
+    for (int j = 0; j < n; ++j)
+        at[j] = wp + j < length ? wp + j : wp + j - length;
+
+    SpanSpots heard, held;
+
+    for (int j = 0; j < n; ++j)
+    {
+        const float wobble = loop.wowSamples * sinOfTurns (c.wow[j]) + loop.flutterSamples * sinOfTurns (c.flutter[j]);
+        heard.locate (j, (double) at[j] - c.delay[j] - (double) wobble, length);
+    }
+
+    if (loop.frozen)
+        for (int j = 0; j < n; ++j)
+            held.locate (j, (double) at[j] - c.delay[j], length);
+
+    // What the send puts on the tape, through the band filters.
+    float in[2][spanLength];
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* send = loop.send[ch];
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float x = send[at[j]];
+            in[ch][j] = std::isfinite (x) ? x : 0.0f;
+            send[at[j]] = 0.0f;
+        }
+
+        if (loop.hpActive)
+        {
+            auto state = loop.hp[(size_t) ch];
+            for (int j = 0; j < n; ++j)
+                in[ch][j] = state.process (loop.bandHp, in[ch][j]);
+            loop.hp[(size_t) ch] = state;
+        }
+
+        if (loop.lpActive)
+        {
+            auto state = loop.lp[(size_t) ch];
+            for (int j = 0; j < n; ++j)
+                in[ch][j] = state.process (loop.bandLp, in[ch][j]);
+            loop.lp[(size_t) ch] = state;
+        }
+    }
+
+    float pass[2][spanLength];
+
+    for (int s = 0; s < n;)
+    {
+        // The head reads ahead of the writes up to the first sample that would read a slot
+        // this span has already written (only delays shorter than a span get that close).
+        int e = s + 1;
+
+        while (e < n && heard.clearOf (e, at[s], e - s, length) &&
+               (!loop.frozen || held.clearOf (e, at[s], e - s, length)))
+            ++e;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* line = loop.line[ch];
+            float tape[spanLength], kept[spanLength];
+
+            for (int j = s; j < e; ++j)
+                tape[j] = heard.read (line, j);
+
+            auto head = loop.head[(size_t) ch];
+            auto cut = loop.cut[(size_t) ch];
+
+            for (int j = s; j < e; ++j)
+                pass[ch][j] = cut.process (loop.lowCut, head.process (loop.headLowPass, tape[j]));
+
+            loop.head[(size_t) ch] = head;
+            loop.cut[(size_t) ch] = cut;
+
+            if (loop.dampOn)
+            {
+                auto damp = loop.damp[(size_t) ch];
+                for (int j = s; j < e; ++j)
+                    pass[ch][j] = damp.process (loop.damping, pass[ch][j]);
+                loop.damp[(size_t) ch] = damp;
+            }
+
+            if (!loop.frozen)
+            {
+                for (int j = s; j < e; ++j)
+                    kept[j] = recirculate (pass[ch][j], c.feedback[j], c.inputGain[j], loop);
+            }
+            else
+            {
+                // While frozen what is heard passes the heads at a quarter of their strength,
+                // and the held loop is copied from the steady head, past the filters and the
+                // wobble, so it neither decays nor drifts.
+                for (int j = s; j < e; ++j)
+                {
+                    pass[ch][j] = tape[j] + 0.25f * (pass[ch][j] - tape[j]);
+                    kept[j] = frozenKnee (held.read (line, j) * c.feedback[j]);
+                }
+            }
+
+            float* write = loop.line[ch];
+            for (int j = s; j < e; ++j)
+                kept[j] = snapToSilence (juce::jlimit (-1.5f, 1.5f, c.inputGain[j] * in[ch][j] + kept[j]));
+            for (int j = s; j < e; ++j)
+                write[at[j]] = kept[j];
+            for (int j = e - 1; j >= s; --j)
+                if (kept[j] != 0.0f)
+                {
+                    loop.lastLoud = std::max (loop.lastLoud, first + j);
+                    break;
+                }
+        }
+
+        s = e;
+    }
+
+    float peak = loop.peak;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* out = loop.out[ch];
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float y = softLimitWet (loop.wet * pass[ch][j]);
+            peak = std::max (peak, std::abs (y));
+
+            if (out != nullptr)
+                out[first + j] += y;
+        }
+    }
+
+    loop.peak = peak;
+}
+
+void renderSpanPlain (TapeLoop& loop, const SpanClocks& c, int wp, int first, int n) noexcept
+{
+    renderSpan<false> (loop, c, wp, first, n);
+}
+
+#if FENMARQ_HAS_WIDE_PATH
+FENMARQ_WIDE_TARGET void renderSpanWide (TapeLoop& loop, const SpanClocks& c, int wp, int first, int n) noexcept
+{
+    renderSpan<true> (loop, c, wp, first, n);
+}
+#endif
 } // namespace
 
 TapeDelay::TapeDelay()
@@ -176,6 +465,7 @@ void TapeDelay::prepare (const juce::dsp::ProcessSpec& spec)
     wowPhase = flutterPhase = 0.0;
     clearFilterStates();
     readSettings();
+    wideLoops = InstructionSet::wideAllowed();
 
     updateDelaySamples();
     smoothedDelaySamples = (double) delaySamples.load();
@@ -656,186 +946,87 @@ bool TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
         return false;
     }
 
-    const bool holdOn = clock.holdOn;
-    const int glideTarget = clock.glideTarget;
-    int heldDelay = currentDelaySamples.load (std::memory_order_relaxed);
-    const double wowStep = clock.wowStep;
-    const double flutterStep = clock.flutterStep;
-    const double sandHStep = clock.sandHStep;
-    const float wowSamples = (float) (good.wowDepth * 0.001 * sr);
-    const float flutterSamples = (float) (good.flutterDepth * 0.001 * sr);
     const float drive = good.saturation;
-    const bool driveOn = drive > 0.01f;
-    const float invDrive = driveOn ? 1.0f / drive : 1.0f;
+    TapeLoop loop;
+    loop.line[0] = delayLine.getWritePointer (0);
+    loop.line[1] = delayLine.getWritePointer (1);
+    loop.send[0] = sendLine.getWritePointer (0);
+    loop.send[1] = sendLine.getWritePointer (1);
+    loop.out[0] = block.getChannelPointer (0);
+    loop.out[1] = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+    loop.length = LL;
+    loop.wowSamples = (float) (good.wowDepth * 0.001 * sr);
+    loop.flutterSamples = (float) (good.flutterDepth * 0.001 * sr);
+    loop.drive = drive;
+    loop.driveOn = drive > 0.01f;
+    loop.invDrive = loop.driveOn ? 1.0f / drive : 1.0f;
+    loop.wet = wet;
+    loop.dampOn = dampOn;
+    loop.frozen = frozen;
+    loop.hpActive = hpActive;
+    loop.lpActive = lpActive;
+    loop.headLowPass = coeffs[tapeHeadSlot];
+    loop.lowCut = coeffs[lowCutSlot];
+    loop.damping = coeffs[dampingSlot];
+    loop.bandHp = coeffs[highPassSlot];
+    loop.bandLp = coeffs[bandLowPassSlot];
+    loop.head = filterStates[tapeHeadSlot];
+    loop.cut = filterStates[lowCutSlot];
+    loop.damp = filterStates[dampingSlot];
+    loop.hp = filterStates[highPassSlot];
+    loop.lp = filterStates[bandLowPassSlot];
 
-    const Biquad headLowPass = coeffs[tapeHeadSlot], lowCut = coeffs[lowCutSlot], damping = coeffs[dampingSlot];
-    const Biquad bandHp = coeffs[highPassSlot], bandLp = coeffs[bandLowPassSlot];
-    // Loop state lives in locals for the block, so the sample loop keeps it in registers
-    // instead of reloading it after every store into the lines.
-    auto headState = filterStates[tapeHeadSlot];
-    auto lowCutState = filterStates[lowCutSlot];
-    auto dampState = filterStates[dampingSlot];
-    auto hpState = filterStates[highPassSlot];
-    auto lpState = filterStates[bandLowPassSlot];
-    auto fbRamp = feedbackRamp;
-    auto gainRamp = inputRamp;
-    double wow = wowPhase, flutter = flutterPhase, sandH = sandHPhase;
-    double smoothed = smoothedDelaySamples;
-
-    float* line0 = delayLine.getWritePointer (0);
-    float* line1 = delayLine.getWritePointer (1);
-    float* sendL = sendLine.getWritePointer (0);
-    float* sendR = sendLine.getWritePointer (1);
-    float* out0 = block.getChannelPointer (0);
-    float* out1 = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
-
+    LoopClocks clocks{feedbackRamp,
+                      inputRamp,
+                      wowPhase,
+                      flutterPhase,
+                      sandHPhase,
+                      smoothedDelaySamples,
+                      currentDelaySamples.load (std::memory_order_relaxed),
+                      clock.wowStep,
+                      clock.flutterStep,
+                      clock.sandHStep,
+                      clock.holdOn,
+                      clock.glideTarget};
+    SpanClocks span;
     int wp = writePosition;
-    float peak = 0.0f;
-    int lastLoud = -1;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int first = 0; first < numSamples; first += spanLength)
     {
-        const float fb = fbRamp.getNextValue();
-        const float g = gainRamp.getNextValue();
+        const int n = std::min (spanLength, numSamples - first);
+        runSpanClocks (clocks, span, n, [&] { return drawHeldDelay (clock); });
 
-        wow += wowStep;
-        if (wow >= 1.0)
-            wow -= 1.0;
-
-        flutter += flutterStep;
-        if (flutter >= 1.0)
-            flutter -= 1.0;
-
-        const float wobble = wowSamples * sinOfTurns (wow) + flutterSamples * sinOfTurns (flutter);
-
-        if (holdOn)
-        {
-            sandH += sandHStep;
-
-            if (sandH >= 1.0)
-            {
-                sandH -= 1.0;
-                heldDelay = drawHeldDelay (clock);
-            }
-        }
-
-        const int target = holdOn ? heldDelay : glideTarget;
-        smoothed = glideStep (smoothed, target);
-        const double readDelay = holdOn ? (double) target : smoothed;
-
-        const auto heard = locateOnTape ((double) wp - readDelay - (double) wobble, LL);
-        const float tapeL = heard.read (line0);
-        const float tapeR = heard.read (line1);
-
-        float fl = lowCutState[0].process (lowCut, headState[0].process (headLowPass, tapeL));
-        float fr = lowCutState[1].process (lowCut, headState[1].process (headLowPass, tapeR));
-
-        if (dampOn)
-        {
-            fl = dampState[0].process (damping, fl);
-            fr = dampState[1].process (damping, fr);
-        }
-
-        // While frozen what is heard passes the heads at a quarter of their strength.
-        const float passL = frozen ? tapeL + 0.25f * (fl - tapeL) : fl;
-        const float passR = frozen ? tapeR + 0.25f * (fr - tapeR) : fr;
-
-        float a, b;
-
-        if (!frozen)
-        {
-            a = passL * fb;
-            b = passR * fb;
-
-            if (driveOn && g > 0.01f)
-            {
-                a = tapeSaturate (a * drive) * invDrive;
-                b = tapeSaturate (b * drive) * invDrive;
-            }
-
-            if (fb > 0.99f)
-            {
-                a = 0.92f * smoothTanh (a / 0.92f);
-                b = 0.92f * smoothTanh (b / 0.92f);
-            }
-            else
-            {
-                a = juce::jlimit (-0.98f, 0.98f, a);
-                b = juce::jlimit (-0.98f, 0.98f, b);
-            }
-        }
+#if FENMARQ_HAS_WIDE_PATH
+        if (wideLoops)
+            renderSpanWide (loop, span, wp, first, n);
         else
-        {
-            // The held loop is copied from the steady head, past the filters and the wobble,
-            // so it neither decays nor drifts; the heads colour only what is heard.
-            const auto hold = locateOnTape ((double) wp - readDelay, LL);
-            a = frozenKnee (hold.read (line0) * fb);
-            b = frozenKnee (hold.read (line1) * fb);
-        }
+#endif
+            renderSpanPlain (loop, span, wp, first, n);
 
-        float inL = sendL[wp];
-        float inR = sendR[wp];
-
-        if (!std::isfinite (inL))
-            inL = 0.0f;
-        if (!std::isfinite (inR))
-            inR = 0.0f;
-
-        if (hpActive)
-        {
-            inL = hpState[0].process (bandHp, inL);
-            inR = hpState[1].process (bandHp, inR);
-        }
-
-        if (lpActive)
-        {
-            inL = lpState[0].process (bandLp, inL);
-            inR = lpState[1].process (bandLp, inR);
-        }
-
-        const float onTapeL = snapToSilence (juce::jlimit (-1.5f, 1.5f, g * inL + a));
-        const float onTapeR = snapToSilence (juce::jlimit (-1.5f, 1.5f, g * inR + b));
-        line0[wp] = onTapeL;
-        line1[wp] = onTapeR;
-
-        if (onTapeL != 0.0f || onTapeR != 0.0f)
-            lastLoud = i;
-
-        sendL[wp] = 0.0f;
-        sendR[wp] = 0.0f;
-
-        const float yL = softLimitWet (wet * passL);
-        const float yR = softLimitWet (wet * passR);
-        peak = std::max (peak, std::max (std::abs (yL), std::abs (yR)));
-
-        out0[i] += yL;
-
-        if (out1 != nullptr)
-            out1[i] += yR;
-
-        wp = wp + 1 == LL ? 0 : wp + 1;
+        wp = wp + n < LL ? wp + n : wp + n - LL;
     }
 
     writePosition = wp;
+    const int lastLoud = loop.lastLoud;
     quietWrites = lastLoud < 0 ? std::min (quietWrites + numSamples, LL) : numSamples - 1 - lastLoud;
     sendAhead = std::max (0, sendAhead - numSamples);
-    wowPhase = wow;
-    flutterPhase = flutter;
-    sandHPhase = sandH;
-    smoothedDelaySamples = smoothed;
-    feedbackRamp = fbRamp;
-    inputRamp = gainRamp;
-    filterStates[tapeHeadSlot] = headState;
-    filterStates[lowCutSlot] = lowCutState;
-    filterStates[dampingSlot] = dampState;
-    filterStates[highPassSlot] = hpState;
-    filterStates[bandLowPassSlot] = lpState;
+    wowPhase = clocks.wow;
+    flutterPhase = clocks.flutter;
+    sandHPhase = clocks.sandH;
+    smoothedDelaySamples = clocks.smoothed;
+    feedbackRamp = clocks.feedback;
+    inputRamp = clocks.inputGain;
+    filterStates[tapeHeadSlot] = loop.head;
+    filterStates[lowCutSlot] = loop.cut;
+    filterStates[dampingSlot] = loop.damp;
+    filterStates[highPassSlot] = loop.hp;
+    filterStates[bandLowPassSlot] = loop.lp;
 
     for (auto& slot : filterStates)
         for (auto& state : slot)
             state.settle();
 
-    updateMeter (peak);
+    updateMeter (loop.peak);
     return !resting;
 }
 

@@ -190,6 +190,9 @@ private:
     bool resting = true;
     bool skipSilence = true;
 
+    // Whether the loop takes its wide instructions, asked once as the echo is prepared.
+    bool wideLoops = false;
+
     // Hand-over of designed coefficients: writers make the counter odd, store, make it even.
     PublishedFloats<numFilterSlots * 5> publishedCoeffs; // b0 b1 b2 a1 a2 per slot
 

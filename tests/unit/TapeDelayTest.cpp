@@ -1,13 +1,16 @@
 #include "engine/dsp/TapeDelay.h"
+#include "unit/PlainInstructions.h"
 #include "unit/TapeDelayProbe.h"
 #include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -606,17 +609,109 @@ TEST (TapeDelay, SplittingIntoBlocksChangesNothing)
     }
 }
 
+//==============================================================================
+struct WideLoopCase
+{
+    double rate;
+    int blockSize;
+
+    friend std::ostream& operator<< (std::ostream& os, const WideLoopCase& c)
+    {
+        return os << "blocks of " << c.blockSize << " at " << c.rate << " Hz";
+    }
+};
+
+class TapeDelayWideLoops : public ::testing::TestWithParam<WideLoopCase>
+{
+};
+
+// The wide loops do the plain ones' arithmetic, operation for operation, only several samples at
+// a time, so they must render the very same samples: the tolerance is zero. Any slip of a lane
+// (a swapped channel, a coefficient from the wrong filter, a read one slot off, a sample taken
+// from a span's neighbour) shows at once. The echo recirculates some eighty times, through
+// every filter, both saturations and the over-unity ceiling, while its time glides, its
+// feedback moves, the sample-and-hold head jumps and the loop freezes and lets go.
+TEST_P (TapeDelayWideLoops, RenderWhatThePlainLoopsRender)
+{
+    if (!InstructionSet::processorHasWide())
+        GTEST_SKIP() << "this processor has no AVX2 with FMA: only the plain loops run here";
+
+    const auto [rate, blockSize] = GetParam();
+    auto setUp = [] (TapeDelay& d)
+    {
+        d.setDamp (0.4f);
+        d.bandTop = false; // the middle band alone: both band filters in
+        d.updateBandRouting();
+        d.setSandHRate (9.0f);
+        d.setSandHDepth (15.0f);
+        TapeDelayProbe::seedSampleAndHold (d, 99);
+    };
+
+    // Two bursts of sweep, the second into the howling loop.
+    auto send = sirenSweep (rate, 1.9, 0.8f);
+    std::fill (send.begin() + (std::ptrdiff_t) (0.3 * rate), send.begin() + (std::ptrdiff_t) (1.6 * rate), 0.0f);
+
+    const auto render = [&]
+    {
+        Rig rig (rate, setUp, blockSize);
+        return rig.render (send, rig.samples (4.0), blockSize,
+                           [&] (size_t pos)
+                           {
+                               const double t = (double) pos / rate;
+                               auto& d = rig.delay;
+                               d.setDelayMs (t < 1.0 ? 45.0f : t < 2.0 ? 31.0f : 52.0f);
+                               d.setFeedback (t < 1.5 ? 0.85f : t < 2.5 ? 1.15f : 0.9f);
+                               d.setSampleAndHold (t >= 2.0 && t < 2.6);
+                               d.setFreeze (t >= 3.0 && t < 3.4);
+                           });
+    };
+
+    Wet plain;
+    {
+        testing_support::ScopedPlainInstructions holdToPlain;
+        plain = render();
+    }
+    const auto wide = render();
+
+    const auto last = plain.left.size();
+    ASSERT_GT (peakOf (plain.left), 0.1f);
+    ASSERT_GT (rms (plain.left, last - (size_t) (0.2 * rate), last), 1.0e-3);
+
+    // The first sample that differs, if any, rather than four seconds of both.
+    const auto firstDifference = [] (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        const auto at = std::mismatch (a.begin(), a.end(), b.begin());
+        return at.first == a.end() ? -1L : (long) (at.first - a.begin());
+    };
+
+    EXPECT_EQ (firstDifference (wide.left, plain.left), -1L);
+    EXPECT_EQ (firstDifference (wide.right, plain.right), -1L);
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, TapeDelayWideLoops,
+                          ::testing::Values (WideLoopCase{44100.0, 1}, WideLoopCase{44100.0, 64},
+                                             WideLoopCase{44100.0, 4096}, WideLoopCase{96000.0, 1},
+                                             WideLoopCase{96000.0, 64}, WideLoopCase{96000.0, 4096}));
+
 TEST (TapeDelay, ProcessAndSendAllocateNothing)
 {
-    Rig rig (48000.0);
-    rig.delay.setFeedback (1.1f);
-    rig.delay.setSampleAndHold (true);
-    const auto send = sirenSweep (48000.0, 0.5, 0.8f);
+    // Both the plain loops and, where the processor has them, the wide ones.
+    for (const bool plain : {true, false})
+    {
+        std::optional<testing_support::ScopedPlainInstructions> holdToPlain;
+        if (plain)
+            holdToPlain.emplace();
 
-    testing_support::ScopedAllocationCount count;
-    for (size_t pos = 0; pos < send.size(); pos += 256)
-        rig.renderBlock (send, pos, 256);
-    EXPECT_EQ (count.take(), 0);
+        Rig rig (48000.0);
+        rig.delay.setFeedback (1.1f);
+        rig.delay.setSampleAndHold (true);
+        const auto send = sirenSweep (48000.0, 0.5, 0.8f);
+
+        testing_support::ScopedAllocationCount count;
+        for (size_t pos = 0; pos < send.size(); pos += 256)
+            rig.renderBlock (send, pos, 256);
+        EXPECT_EQ (count.take(), 0) << (plain ? "plain loops" : "wide loops");
+    }
 }
 
 //==============================================================================
