@@ -390,6 +390,10 @@ void SpringReverb::processSegment (const juce::dsp::AudioBlock<float>& block, in
     outFilt.process (juce::dsp::AudioBlock<float> (wetBuffer.getArrayOfWritePointers(), (size_t) wetChannels, 0,
                                                    (size_t) numSamples));
 
+    // The peak in a local: kept in the caller's variable, every sample would wait for the
+    // store of the one before.
+    float segmentPeak = peak;
+
     for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
     {
         float* out = block.getChannelPointer ((size_t) ch) + start;
@@ -398,9 +402,11 @@ void SpringReverb::processSegment (const juce::dsp::AudioBlock<float>& block, in
         for (int i = 0; i < numSamples; ++i)
         {
             out[i] += wet[i];
-            peak = std::max (peak, std::abs (wet[i]));
+            segmentPeak = std::max (segmentPeak, std::abs (wet[i]));
         }
     }
+
+    peak = segmentPeak;
 }
 
 void SpringReverb::conditionInput (const juce::dsp::AudioBlock<float>& block, int start, int numSamples) noexcept
