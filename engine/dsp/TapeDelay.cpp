@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if FENMARQ_HAS_WIDE_PATH
+#include <immintrin.h>
+#endif
+
 // Each multiply and add rounds on its own, as written, on every processor: the wide loops then
 // render the very samples the plain ones do, and a resting echo moves its clocks exactly as a
 // sounding one would. Fused multiply-adds here would round differently, and the low-cut and
@@ -246,6 +250,20 @@ struct TapeLoop
     int lastLoud = -1;
 };
 
+// Both channels through one biquad in one loop: each channel's memory is a chain from sample
+// to sample, and the two chains overlap instead of waiting for one another.
+forcedinline void filterBoth (std::array<BiquadState, 2>& memory, const Biquad& c, float (&x)[2][spanLength], int from,
+                              int to) noexcept
+{
+    auto m = memory;
+
+    for (int j = from; j < to; ++j)
+        for (size_t ch = 0; ch < 2; ++ch)
+            x[ch][j] = m[ch].process (c, x[ch][j]);
+
+    memory = m;
+}
+
 // One sample's way round the loop, from what the head hears to what goes back on the tape.
 forcedinline float recirculate (float heard, float fb, float g, const TapeLoop& loop) noexcept
 {
@@ -259,6 +277,192 @@ forcedinline float recirculate (float heard, float fb, float g, const TapeLoop& 
 
     return juce::jlimit (-0.98f, 0.98f, a);
 }
+
+#if FENMARQ_HAS_WIDE_PATH
+/*  The passes of a span that vectorise, four samples (doubles) or eight (floats) to a register
+    with AVX2. Each lane does the plain functions' operations in their order, compares and
+    blends standing in for their choices, so every sample rounds exactly as it does there.
+    Each returns how far it got; the plain loop finishes the last few samples. */
+namespace avx2
+{
+FENMARQ_WIDE_TARGET inline __m256 limit (float lo, float hi, __m256 x) noexcept
+{
+    // juce::jlimit: x < lo ? lo : (hi < x ? hi : x)
+    const __m256 low = _mm256_set1_ps (lo), high = _mm256_set1_ps (hi);
+    x = _mm256_blendv_ps (x, high, _mm256_cmp_ps (high, x, _CMP_LT_OQ));
+    return _mm256_blendv_ps (x, low, _mm256_cmp_ps (x, low, _CMP_LT_OQ));
+}
+
+FENMARQ_WIDE_TARGET inline __m256 tapeSaturate (__m256 x) noexcept
+{
+    const __m256 x2 = _mm256_mul_ps (x, x);
+    const __m256 k27 = _mm256_set1_ps (27.0f);
+    __m256 y = _mm256_div_ps (_mm256_mul_ps (x, _mm256_add_ps (x2, k27)),
+                              _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (9.0f), x2), k27));
+    y = _mm256_blendv_ps (y, _mm256_set1_ps (1.0f), _mm256_cmp_ps (x, _mm256_set1_ps (4.0f), _CMP_GT_OQ));
+    return _mm256_blendv_ps (y, _mm256_set1_ps (-1.0f), _mm256_cmp_ps (x, _mm256_set1_ps (-4.0f), _CMP_LT_OQ));
+}
+
+FENMARQ_WIDE_TARGET inline __m256 smoothTanh (__m256 x) noexcept
+{
+    constexpr float edge = 7.90531110763549805f;
+    x = limit (-edge, edge, x);
+    const __m256 x2 = _mm256_mul_ps (x, x);
+    const auto mulAdd = [x2] (__m256 acc, float c)
+    { return _mm256_add_ps (_mm256_mul_ps (acc, x2), _mm256_set1_ps (c)); };
+    const auto mulSub = [x2] (__m256 acc, float c)
+    { return _mm256_sub_ps (_mm256_mul_ps (acc, x2), _mm256_set1_ps (c)); };
+    __m256 p = _mm256_set1_ps (-2.76076847742355e-16f);
+    p = mulAdd (p, 2.00018790482477e-13f);
+    p = mulSub (p, 8.60467152213735e-11f);
+    p = mulAdd (p, 5.12229709037114e-08f);
+    p = mulAdd (p, 1.48572235717979e-05f);
+    p = mulAdd (p, 6.37261928875436e-04f);
+    p = mulAdd (p, 4.89352455891786e-03f);
+    __m256 q = _mm256_set1_ps (1.19825839466702e-06f);
+    q = mulAdd (q, 1.18534705686654e-04f);
+    q = mulAdd (q, 2.26843463243900e-03f);
+    q = mulAdd (q, 4.89352518554385e-03f);
+    return _mm256_div_ps (_mm256_mul_ps (x, p), q);
+}
+
+FENMARQ_WIDE_TARGET inline __m128 sinOfTurns (__m256d phase) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    __m128 y = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_set1_pd (2.0), phase));
+    y = _mm_blendv_ps (y, _mm_sub_ps (y, _mm_set1_ps (2.0f)), _mm_cmpge_ps (y, one));
+    const __m128 above = _mm_cmpgt_ps (y, _mm_set1_ps (0.5f));
+    const __m128 below = _mm_cmplt_ps (y, _mm_set1_ps (-0.5f));
+    y = _mm_blendv_ps (_mm_blendv_ps (y, _mm_sub_ps (_mm_set1_ps (-1.0f), y), below), _mm_sub_ps (one, y), above);
+
+    const __m128 x = _mm_mul_ps (y, _mm_set1_ps (juce::MathConstants<float>::pi));
+    const __m128 x2 = _mm_mul_ps (x, x);
+    const auto nest = [x2] (float c, __m128 inner) { return _mm_add_ps (_mm_set1_ps (c), _mm_mul_ps (x2, inner)); };
+    __m128 u = _mm_mul_ps (x2, _mm_set1_ps (-1.0f / 39916800.0f));
+    u = _mm_add_ps (_mm_set1_ps (1.0f / 362880.0f), u);
+    u = nest (-1.0f / 5040.0f, u);
+    u = nest (1.0f / 120.0f, u);
+    u = nest (-1.0f / 6.0f, u);
+    u = nest (1.0f, u);
+    return _mm_mul_ps (x, u);
+}
+
+FENMARQ_WIDE_TARGET inline void locate (SpanSpots& spots, int j, __m256d p, int length) noexcept
+{
+    const __m256d len = _mm256_set1_pd ((double) length), zero = _mm256_setzero_pd();
+    for (int k = 0; k < 2; ++k)
+        p = _mm256_blendv_pd (p, _mm256_add_pd (p, len), _mm256_cmp_pd (p, zero, _CMP_LT_OQ));
+    for (int k = 0; k < 2; ++k)
+        p = _mm256_blendv_pd (p, _mm256_sub_pd (p, len), _mm256_cmp_pd (p, len, _CMP_GE_OQ));
+
+    __m128i i0 = _mm256_cvttpd_epi32 (p);
+    const __m128i outside =
+        _mm_or_si128 (_mm_cmplt_epi32 (i0, _mm_setzero_si128()), _mm_cmpgt_epi32 (i0, _mm_set1_epi32 (length - 1)));
+    i0 = _mm_andnot_si128 (outside, i0);
+    __m128i i1 = _mm_add_epi32 (i0, _mm_set1_epi32 (1));
+    i1 = _mm_andnot_si128 (_mm_cmpeq_epi32 (i1, _mm_set1_epi32 (length)), i1);
+
+    __m128 t = _mm256_cvtpd_ps (_mm256_sub_pd (p, _mm256_cvtepi32_pd (i0)));
+    t = _mm_blendv_ps (t, _mm_set1_ps (1.0f), _mm_cmplt_ps (_mm_set1_ps (1.0f), t));
+    t = _mm_blendv_ps (t, _mm_setzero_ps(), _mm_cmplt_ps (t, _mm_setzero_ps()));
+
+    _mm_storeu_si128 ((__m128i*) (spots.lo + j), i0);
+    _mm_storeu_si128 ((__m128i*) (spots.hi + j), i1);
+    _mm_storeu_ps (spots.t + j, t);
+}
+
+FENMARQ_WIDE_TARGET inline int locateHeard (SpanSpots& spots, const int* at, const SpanClocks& c, float wowSamples,
+                                            float flutterSamples, int n, int length) noexcept
+{
+    int j = 0;
+
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128 wobble =
+            _mm_add_ps (_mm_mul_ps (_mm_set1_ps (wowSamples), sinOfTurns (_mm256_loadu_pd (c.wow + j))),
+                        _mm_mul_ps (_mm_set1_ps (flutterSamples), sinOfTurns (_mm256_loadu_pd (c.flutter + j))));
+        const __m256d here = _mm256_cvtepi32_pd (_mm_loadu_si128 ((const __m128i*) (at + j)));
+        locate (spots, j, _mm256_sub_pd (_mm256_sub_pd (here, _mm256_loadu_pd (c.delay + j)), _mm256_cvtps_pd (wobble)),
+                length);
+    }
+
+    return j;
+}
+
+FENMARQ_WIDE_TARGET inline int recirculate (float* kept, const float* heard, const SpanClocks& c, const TapeLoop& loop,
+                                            int s, int e) noexcept
+{
+    int j = s;
+
+    for (; j + 8 <= e; j += 8)
+    {
+        const __m256 fb = _mm256_loadu_ps (c.feedback + j);
+        __m256 a = _mm256_mul_ps (_mm256_loadu_ps (heard + j), fb);
+
+        if (loop.driveOn)
+        {
+            const __m256 driven = _mm256_cmp_ps (_mm256_loadu_ps (c.inputGain + j), _mm256_set1_ps (0.01f), _CMP_GT_OQ);
+
+            if (_mm256_movemask_ps (driven) != 0)
+                a = _mm256_blendv_ps (a,
+                                      _mm256_mul_ps (tapeSaturate (_mm256_mul_ps (a, _mm256_set1_ps (loop.drive))),
+                                                     _mm256_set1_ps (loop.invDrive)),
+                                      driven);
+        }
+
+        __m256 y = limit (-0.98f, 0.98f, a);
+        const __m256 howling = _mm256_cmp_ps (fb, _mm256_set1_ps (0.99f), _CMP_GT_OQ);
+
+        if (_mm256_movemask_ps (howling) != 0)
+        {
+            const __m256 k = _mm256_set1_ps (0.92f);
+            y = _mm256_blendv_ps (y, _mm256_mul_ps (k, smoothTanh (_mm256_div_ps (a, k))), howling);
+        }
+
+        _mm256_storeu_ps (kept + j, y);
+    }
+
+    return j;
+}
+
+FENMARQ_WIDE_TARGET inline int addWet (float* out, const float* pass, float wet, float& peak, int n) noexcept
+{
+    __m256 top = _mm256_setzero_ps();
+    const __m256 edge = _mm256_set1_ps (1.2f), gentle = _mm256_set1_ps (0.15f), three = _mm256_set1_ps (3.0f);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    int j = 0;
+
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256 y = _mm256_mul_ps (_mm256_set1_ps (wet), _mm256_loadu_ps (pass + j));
+        const __m256 over = _mm256_cmp_ps (y, edge, _CMP_GT_OQ);
+        const __m256 under = _mm256_cmp_ps (y, _mm256_sub_ps (_mm256_setzero_ps(), edge), _CMP_LT_OQ);
+
+        if (_mm256_movemask_ps (_mm256_or_ps (over, under)) != 0)
+        {
+            const __m256 bentUp = _mm256_add_ps (
+                edge, _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_sub_ps (y, edge)))));
+            const __m256 bentDown =
+                _mm256_add_ps (_mm256_set1_ps (-1.2f),
+                               _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_add_ps (y, edge)))));
+            y = _mm256_blendv_ps (_mm256_blendv_ps (y, bentDown, under), bentUp, over);
+        }
+
+        top = _mm256_max_ps (top, _mm256_and_ps (y, magnitude));
+
+        if (out != nullptr)
+            _mm256_storeu_ps (out + j, _mm256_add_ps (_mm256_loadu_ps (out + j), y));
+    }
+
+    alignas (32) float tops[8];
+    _mm256_store_ps (tops, top);
+    for (float t : tops)
+        peak = std::max (peak, t);
+
+    return j;
+}
+} // namespace avx2
+#endif
 
 /*  One span of the tape, n samples from write position wp, adding into the output from sample
     `first` of the block. The same arithmetic in the same order for every sample as one sample
@@ -275,8 +479,14 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
         at[j] = wp + j < length ? wp + j : wp + j - length;
 
     SpanSpots heard, held;
+    int located = 0;
 
-    for (int j = 0; j < n; ++j)
+#if FENMARQ_HAS_WIDE_PATH
+    if constexpr (wide)
+        located = avx2::locateHeard (heard, at, c, loop.wowSamples, loop.flutterSamples, n, length);
+#endif
+
+    for (int j = located; j < n; ++j)
     {
         const float wobble = loop.wowSamples * sinOfTurns (c.wow[j]) + loop.flutterSamples * sinOfTurns (c.flutter[j]);
         heard.locate (j, (double) at[j] - c.delay[j] - (double) wobble, length);
@@ -299,23 +509,13 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
             in[ch][j] = std::isfinite (x) ? x : 0.0f;
             send[at[j]] = 0.0f;
         }
-
-        if (loop.hpActive)
-        {
-            auto state = loop.hp[(size_t) ch];
-            for (int j = 0; j < n; ++j)
-                in[ch][j] = state.process (loop.bandHp, in[ch][j]);
-            loop.hp[(size_t) ch] = state;
-        }
-
-        if (loop.lpActive)
-        {
-            auto state = loop.lp[(size_t) ch];
-            for (int j = 0; j < n; ++j)
-                in[ch][j] = state.process (loop.bandLp, in[ch][j]);
-            loop.lp[(size_t) ch] = state;
-        }
     }
+
+    if (loop.hpActive)
+        filterBoth (loop.hp, loop.bandHp, in, 0, n);
+
+    if (loop.lpActive)
+        filterBoth (loop.lp, loop.bandLp, in, 0, n);
 
     float pass[2][spanLength];
 
@@ -329,34 +529,41 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
                (!loop.frozen || held.clearOf (e, at[s], e - s, length)))
             ++e;
 
+        float tape[2][spanLength];
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = s; j < e; ++j)
+                tape[ch][j] = heard.read (loop.line[ch], j);
+
+        // The head and the low cut for both channels in one loop, four chains side by side.
+        {
+            auto head = loop.head;
+            auto cut = loop.cut;
+
+            for (int j = s; j < e; ++j)
+                for (size_t ch = 0; ch < 2; ++ch)
+                    pass[ch][j] = cut[ch].process (loop.lowCut, head[ch].process (loop.headLowPass, tape[ch][j]));
+
+            loop.head = head;
+            loop.cut = cut;
+        }
+
+        if (loop.dampOn)
+            filterBoth (loop.damp, loop.damping, pass, s, e);
+
         for (int ch = 0; ch < 2; ++ch)
         {
             const float* line = loop.line[ch];
-            float tape[spanLength], kept[spanLength];
-
-            for (int j = s; j < e; ++j)
-                tape[j] = heard.read (line, j);
-
-            auto head = loop.head[(size_t) ch];
-            auto cut = loop.cut[(size_t) ch];
-
-            for (int j = s; j < e; ++j)
-                pass[ch][j] = cut.process (loop.lowCut, head.process (loop.headLowPass, tape[j]));
-
-            loop.head[(size_t) ch] = head;
-            loop.cut[(size_t) ch] = cut;
-
-            if (loop.dampOn)
-            {
-                auto damp = loop.damp[(size_t) ch];
-                for (int j = s; j < e; ++j)
-                    pass[ch][j] = damp.process (loop.damping, pass[ch][j]);
-                loop.damp[(size_t) ch] = damp;
-            }
+            float kept[spanLength];
 
             if (!loop.frozen)
             {
-                for (int j = s; j < e; ++j)
+                int j = s;
+#if FENMARQ_HAS_WIDE_PATH
+                if constexpr (wide)
+                    j = avx2::recirculate (kept, pass[ch], c, loop, s, e);
+#endif
+                for (; j < e; ++j)
                     kept[j] = recirculate (pass[ch][j], c.feedback[j], c.inputGain[j], loop);
             }
             else
@@ -366,7 +573,7 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
                 // wobble, so it neither decays nor drifts.
                 for (int j = s; j < e; ++j)
                 {
-                    pass[ch][j] = tape[j] + 0.25f * (pass[ch][j] - tape[j]);
+                    pass[ch][j] = tape[ch][j] + 0.25f * (pass[ch][j] - tape[ch][j]);
                     kept[j] = frozenKnee (held.read (line, j) * c.feedback[j]);
                 }
             }
@@ -392,8 +599,14 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
     for (int ch = 0; ch < 2; ++ch)
     {
         float* out = loop.out[ch];
+        int j = 0;
 
-        for (int j = 0; j < n; ++j)
+#if FENMARQ_HAS_WIDE_PATH
+        if constexpr (wide)
+            j = avx2::addWet (out != nullptr ? out + first : nullptr, pass[ch], loop.wet, peak, n);
+#endif
+
+        for (; j < n; ++j)
         {
             const float y = softLimitWet (loop.wet * pass[ch][j]);
             peak = std::max (peak, std::abs (y));
