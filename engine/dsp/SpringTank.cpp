@@ -439,34 +439,23 @@ float SpringTank::Exciter::process (float x, float drive, float tanhDrive) noexc
     return hit() + u;
 }
 
-void SpringTank::Exciter::processRun (const float* x, const float* drive, const float* tanhDrive, float* out,
-                                      int numSamples) noexcept
+forcedinline void SpringTank::Exciter::finishRun (float* conditioned, const float* tanhDrive, int numSamples) noexcept
 {
-    // The high-pass and the strike run sample by sample; the saturator in between over the run.
-    float state = highPassState;
-
-    for (int k = 0; k < numSamples; ++k)
-    {
-        state = onePoleStep (state, x[k], highPassCoeff);
-        out[k] = (x[k] - state) * drive[k];
-    }
-
-    highPassState = state;
-    fastTanhInPlace (out, numSamples);
+    fastTanhInPlace (conditioned, numSamples);
 
     // Envelopes only fall between strikes, so a strike that has died stays silent for the run.
     if (toneEnvelope < 1.0e-6f && noiseEnvelope < 1.0e-6f)
     {
         for (int k = 0; k < numSamples; ++k)
-            out[k] = 0.0f + out[k] / tanhDrive[k];
+            conditioned[k] = 0.0f + conditioned[k] / tanhDrive[k];
 
         return;
     }
 
     for (int k = 0; k < numSamples; ++k)
     {
-        const float u = out[k] / tanhDrive[k];
-        out[k] = hit() + u;
+        const float u = conditioned[k] / tanhDrive[k];
+        conditioned[k] = hit() + u;
     }
 }
 
@@ -608,6 +597,85 @@ bool SpringTank::sharesLayoutWith (const SpringTank& other) const noexcept
            sampleRate == other.sampleRate;
 }
 
+/*
+    The loop's two halves for one spring over a run, on copies of its state: a store into the
+    line could otherwise be a store into the state, and the state would leave its registers.
+*/
+struct SpringTank::LoopReader
+{
+    const float* line;
+    int size, head;
+    float baseDelay, modDepth, wanderCoeff, wander;
+    std::uint32_t seed;
+    float feedback;
+
+    LoopReader (const SpringTank& t, int startHead) noexcept :
+        line (t.delayLine.data()), size (t.lineSize), head (startHead), baseDelay (t.baseDelay),
+        modDepth (t.delayModDepth), wanderCoeff (t.wanderCoeff), wander (t.wander), seed (t.wanderSeed),
+        feedback (t.feedbackSample)
+    {
+    }
+
+    /** The loop's next output; fedBack gets what the loop feeds back into this sample. */
+    forcedinline float next (float loopGain, float& fedBack) noexcept
+    {
+        if (++head == size)
+            head = 0;
+
+        const float y = readLoopStep (line, size, head, baseDelay, modDepth, wanderCoeff, wander, seed);
+        fedBack = feedback;
+        feedback = y * loopGain;
+        return y;
+    }
+
+    void keep (SpringTank& t) const noexcept
+    {
+        t.wander = wander;
+        t.wanderSeed = seed;
+        t.feedbackSample = feedback;
+    }
+};
+
+struct SpringTank::LoopWriter
+{
+    float* line;
+    int size, head;
+    float lowPass, dc, previous, dcCoeff;
+    int lastLoud = -1;
+
+    explicit LoopWriter (SpringTank& t) noexcept :
+        line (t.delayLine.data()), size (t.lineSize), head (t.writeIndex), lowPass (t.loopLowPass), dc (t.dcState),
+        previous (t.dcPreviousInput), dcCoeff (t.dcCoeff)
+    {
+    }
+
+    /** Where the loop's head stands once numSamples more are written. */
+    int headAfter (int numSamples) const noexcept { return (head + numSamples) % size; }
+
+    forcedinline void next (float v, float lowPassCoeff, int k) noexcept
+    {
+        writeLoopStep (line, size, head, v, lowPassCoeff, lowPass, dc, previous, dcCoeff);
+        lastLoud = dc != 0.0f ? k : lastLoud;
+    }
+
+    void keep (SpringTank& t, int numWritten) const noexcept
+    {
+        t.countQuietWrites (lastLoud, numWritten);
+        t.writeIndex = head;
+        t.loopLowPass = lowPass;
+        t.dcState = dc;
+        t.dcPreviousInput = previous;
+    }
+};
+
+/*
+    Per run: the loop outputs (each read needs only what was written before the run), the
+    exciter, the cells, and the writes of the cells' outputs into the loop. The writes of one
+    run go in the same pass as the reads and the exciter's high-pass of the next, so that their
+    chains of dependent steps overlap: the reads look back further than a run is long, so
+    what the k-th read of a run needs was written by the k-th write of the run before, or
+    earlier. Per sample the arithmetic and its order are those of stepSample.
+*/
 template <typename Cells>
 forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, const float* input,
                                            const Controls& controls, float* outLeft, float* outRight,
@@ -615,11 +683,16 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
 {
     const int runLimit = std::min (left.safeRunLength(), right.safeRunLength());
     alignas (64) float excitation[maxRun];
-    alignas (64) float va[maxRun];
-    alignas (64) float vb[maxRun];
+    alignas (64) float springL[2][maxRun];
+    alignas (64) float springR[2][maxRun];
     left.cellsKnownEmpty = right.cellsKnownEmpty = false;
 
-    for (int start = 0; start < numSamples;)
+    // The run before, through the cells and waiting to be written into the loop.
+    int pending = 0;
+    const float* pendingLowPass = controls.lowPassCoeff;
+    const float highPassCoeff = left.exciter.highPassCoeff;
+
+    for (int start = 0, buffer = 0; start < numSamples; buffer ^= 1)
     {
         int run = std::min (runLimit, numSamples - start);
 
@@ -631,86 +704,80 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
             run = run > past ? run - past : run;
         }
 
+        const float* x = input + start;
+        const float* drive = controls.drive + start;
         const float* loopGain = controls.loopGain + start;
-        const float* lowPass = controls.lowPassCoeff + start;
+        const float* writeL = springL[buffer ^ 1];
+        const float* writeR = springR[buffer ^ 1];
+        float* va = springL[buffer];
+        float* vb = springR[buffer];
+        float* outL = outLeft + start;
+        float* outR = outRight + start;
 
-        left.exciter.processRun (input + start, controls.drive + start, controls.tanhDrive + start, excitation, run);
+        LoopWriter writerL (left), writerR (right);
+        LoopReader readerL (left, writerL.headAfter (pending)), readerR (right, writerR.headAfter (pending));
+        float highPass = left.exciter.highPassState;
 
-        // Loop outputs first: each read needs only what was written before this run. The two
-        // springs share each loop so that their chains overlap.
+        const auto writeStep = [&] (int k)
         {
-            const float* lineL = left.delayLine.data();
-            const float* lineR = right.delayLine.data();
-            int headL = left.writeIndex, headR = right.writeIndex;
-            float wanderL = left.wander, wanderR = right.wander;
-            std::uint32_t seedL = left.wanderSeed, seedR = right.wanderSeed;
-            float feedbackL = left.feedbackSample, feedbackR = right.feedbackSample;
-            float* outL = outLeft + start;
-            float* outR = outRight + start;
+            writerL.next (writeL[k], pendingLowPass[k], k);
+            writerR.next (writeR[k], pendingLowPass[k], k);
+        };
 
-            for (int k = 0; k < run; ++k)
-            {
-                va[k] = excitation[k] + feedbackL;
-                vb[k] = excitation[k] + feedbackR;
+        const auto readStep = [&] (int k)
+        {
+            highPass = onePoleStep (highPass, x[k], highPassCoeff);
+            excitation[k] = (x[k] - highPass) * drive[k];
+            outL[k] = readerL.next (loopGain[k], va[k]);
+            outR[k] = readerR.next (loopGain[k], vb[k]);
+        };
 
-                if (++headL == left.lineSize)
-                    headL = 0;
+        const int both = std::min (pending, run);
+        int k = 0;
 
-                if (++headR == right.lineSize)
-                    headR = 0;
+        for (; k < both; ++k)
+        {
+            writeStep (k);
+            readStep (k);
+        }
 
-                const float yL = readLoopStep (lineL, left.lineSize, headL, left.baseDelay, left.delayModDepth,
-                                               left.wanderCoeff, wanderL, seedL);
-                const float yR = readLoopStep (lineR, right.lineSize, headR, right.baseDelay, right.delayModDepth,
-                                               right.wanderCoeff, wanderR, seedR);
-                outL[k] = yL;
-                outR[k] = yR;
-                feedbackL = yL * loopGain[k];
-                feedbackR = yR * loopGain[k];
-            }
+        for (int w = k; w < pending; ++w)
+            writeStep (w);
 
-            left.wander = wanderL;
-            right.wander = wanderR;
-            left.wanderSeed = seedL;
-            right.wanderSeed = seedR;
-            left.feedbackSample = feedbackL;
-            right.feedbackSample = feedbackR;
+        for (; k < run; ++k)
+            readStep (k);
+
+        writerL.keep (left, pending);
+        writerR.keep (right, pending);
+        readerL.keep (left);
+        readerR.keep (right);
+        left.exciter.highPassState = highPass;
+
+        left.exciter.finishRun (excitation, controls.tanhDrive + start, run);
+
+        for (int i = 0; i < run; ++i)
+        {
+            va[i] = excitation[i] + va[i];
+            vb[i] = excitation[i] + vb[i];
         }
 
         Cells::run (left.cells, right.cells, va, vb, controls.allpassCoeff + start, run);
 
-        {
-            float* lineL = left.delayLine.data();
-            float* lineR = right.delayLine.data();
-            int headL = left.writeIndex, headR = right.writeIndex;
-            float lowPassL = left.loopLowPass, lowPassR = right.loopLowPass;
-            float dcL = left.dcState, dcR = right.dcState;
-            float previousL = left.dcPreviousInput, previousR = right.dcPreviousInput;
-            int lastLoudL = -1, lastLoudR = -1;
-
-            for (int k = 0; k < run; ++k)
-            {
-                writeLoopStep (lineL, left.lineSize, headL, va[k], lowPass[k], lowPassL, dcL, previousL, left.dcCoeff);
-                writeLoopStep (lineR, right.lineSize, headR, vb[k], lowPass[k], lowPassR, dcR, previousR,
-                               right.dcCoeff);
-                lastLoudL = dcL != 0.0f ? k : lastLoudL;
-                lastLoudR = dcR != 0.0f ? k : lastLoudR;
-            }
-
-            left.countQuietWrites (lastLoudL, run);
-            right.countQuietWrites (lastLoudR, run);
-
-            left.writeIndex = headL;
-            right.writeIndex = headR;
-            left.loopLowPass = lowPassL;
-            right.loopLowPass = lowPassR;
-            left.dcState = dcL;
-            right.dcState = dcR;
-            left.dcPreviousInput = previousL;
-            right.dcPreviousInput = previousR;
-        }
-
+        pending = run;
+        pendingLowPass = controls.lowPassCoeff + start;
         start += run;
+
+        if (start == numSamples)
+        {
+            LoopWriter lastL (left), lastR (right);
+            for (int w = 0; w < pending; ++w)
+            {
+                lastL.next (va[w], pendingLowPass[w], w);
+                lastR.next (vb[w], pendingLowPass[w], w);
+            }
+            lastL.keep (left, pending);
+            lastR.keep (right, pending);
+        }
     }
 
     right.exciter = left.exciter;

@@ -112,9 +112,9 @@ private:
         void reset() noexcept;
         /** Conditioned input plus strike for one sample; tanhDrive is tanh (drive). */
         float process (float x, float drive, float tanhDrive) noexcept;
-        /** The same over a run of samples. */
-        void processRun (const float* x, const float* drive, const float* tanhDrive, float* out,
-                         int numSamples) noexcept;
+        /** The rest of process over a run whose conditioned input (see condition) is given:
+            the saturator and the strike. */
+        void finishRun (float* conditioned, const float* tanhDrive, int numSamples) noexcept;
 
         /** High-passed input times drive, ready for the saturator. */
         float condition (float x, float drive) noexcept;
@@ -123,6 +123,9 @@ private:
         /** Silence in gives silence out: an empty high-pass and a strike that has died away. */
         bool isQuiet() const noexcept;
     };
+
+    struct LoopReader;
+    struct LoopWriter;
 
     template <typename Cells>
     static void processRuns (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
