@@ -59,6 +59,7 @@ SpringReverb::SpringReverb()
 void SpringReverb::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    wide = InstructionSet::wideAllowed();
     maxBlockSize = std::max (1, (int) spec.maximumBlockSize);
 
     wetBuffer.setSize (2, maxBlockSize);
@@ -332,10 +333,7 @@ bool SpringReverb::process (const juce::dsp::AudioBlock<float>& block, bool bloc
     // Computed in full (tests only), a resting block must leave the drift where skipping would.
     const std::array<SpringTank::Drift, 2> drift{tanks[0].getDrift(), tanks[1].getDrift()};
 
-    float peak = 0.0f;
-
-    for (int start = 0; start < numSamples; start += maxBlockSize)
-        processSegment (block, start, std::min (maxBlockSize, numSamples - start), peak);
+    const float peak = renderSegments (block);
 
     if (resting)
     {
@@ -348,8 +346,37 @@ bool SpringReverb::process (const juce::dsp::AudioBlock<float>& block, bool bloc
     return !resting;
 }
 
-void SpringReverb::processSegment (const juce::dsp::AudioBlock<float>& block, int start, int numSamples,
-                                   float& peak) noexcept
+float SpringReverb::renderSegments (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+#if FENMARQ_HAS_WIDE_PATH
+    if (wide)
+        return renderSegmentsWide (block);
+#endif
+
+    return renderSegmentsIn (block);
+}
+
+#if FENMARQ_HAS_WIDE_PATH
+// The same loops compiled for AVX2 with FMA: fused multiply-adds round differently.
+float SpringReverb::renderSegmentsWide (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    return renderSegmentsIn (block);
+}
+#endif
+
+forcedinline float SpringReverb::renderSegmentsIn (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const int numSamples = (int) block.getNumSamples();
+    float peak = 0.0f;
+
+    for (int start = 0; start < numSamples; start += maxBlockSize)
+        processSegment (block, start, std::min (maxBlockSize, numSamples - start), peak);
+
+    return peak;
+}
+
+forcedinline void SpringReverb::processSegment (const juce::dsp::AudioBlock<float>& block, int start, int numSamples,
+                                                float& peak) noexcept
 {
     conditionInput (block, start, numSamples);
     processTanks (numSamples);
@@ -409,7 +436,8 @@ void SpringReverb::processSegment (const juce::dsp::AudioBlock<float>& block, in
     peak = segmentPeak;
 }
 
-void SpringReverb::conditionInput (const juce::dsp::AudioBlock<float>& block, int start, int numSamples) noexcept
+forcedinline void SpringReverb::conditionInput (const juce::dsp::AudioBlock<float>& block, int start,
+                                                int numSamples) noexcept
 {
     float* x = tankInput.getWritePointer (0);
     std::fill (x, x + numSamples, 0.0f);
@@ -482,7 +510,7 @@ void SpringReverb::conditionInput (const juce::dsp::AudioBlock<float>& block, in
     inputLowPassState = lowPassState;
 }
 
-void SpringReverb::processTanks (int numSamples) noexcept
+forcedinline void SpringReverb::processTanks (int numSamples) noexcept
 {
     auto fillControls = [this] (int i, float dw, float rs, float dm, float dp)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/InstructionSet.h"
 #include "engine/dsp/ReverbOutputFilter.h"
 #include "engine/dsp/PublishedFloats.h"
 #include "engine/dsp/SpringTank.h"
@@ -121,6 +122,13 @@ private:
     void readBlockSettings() noexcept;
     void takeStrike() noexcept;
     void discardSend() noexcept;
+    /** Adds the wet springs to the whole block, in segments of at most the prepared block;
+        returns the wet signal's peak. */
+    float renderSegments (const juce::dsp::AudioBlock<float>& block) noexcept;
+    float renderSegmentsIn (const juce::dsp::AudioBlock<float>& block) noexcept;
+#if FENMARQ_HAS_WIDE_PATH
+    FENMARQ_WIDE_TARGET float renderSegmentsWide (const juce::dsp::AudioBlock<float>& block) noexcept;
+#endif
     void processSegment (const juce::dsp::AudioBlock<float>& block, int start, int numSamples, float& peak) noexcept;
     void conditionInput (const juce::dsp::AudioBlock<float>& block, int start, int numSamples) noexcept;
     void processTanks (int numSamples) noexcept;
@@ -145,6 +153,7 @@ private:
     int cellDelay = 8;
     double cellDelayFrequency = 2800.0;
     bool prepared = false;
+    bool wide = false; // AVX2 with FMA for the loops here, asked once by prepare
 
     BandRouting routing;
     BlockSettings good;
