@@ -162,8 +162,11 @@ constexpr std::array<FullRunFunction, sizeof...(I)> makeFullRunTable (std::index
 
 constexpr auto fullRunTable = makeFullRunTable (std::make_index_sequence<SpringTank::maxCellLength>{});
 
-void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb, const float* coeff,
-                   int numSamples) noexcept
+/** Walks a run through the cells in pieces that each stay inside one cell length, calling
+    piece (position in the run, phase, length) for each, and moves both chains' phase on. */
+template <typename Piece>
+forcedinline void inCellPieces (SpringTank::CellChain& a, SpringTank::CellChain& b, int numSamples,
+                                Piece&& piece) noexcept
 {
     const int d = a.length;
     int phase = a.phase;
@@ -172,12 +175,7 @@ void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va
     while (pos < numSamples)
     {
         const int len = std::min (d - phase, numSamples - pos);
-
-        if (phase == 0 && len == d)
-            fullRunTable[(size_t) d - 1](a, b, va + pos, vb + pos, coeff + pos);
-        else
-            runCellsPartial (a, b, va + pos, vb + pos, coeff + pos, phase, len);
-
+        piece (pos, phase, len);
         pos += len;
         phase += len;
 
@@ -187,6 +185,19 @@ void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va
 
     a.phase = phase;
     b.phase = phase;
+}
+
+void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb, const float* coeff,
+                   int numSamples) noexcept
+{
+    inCellPieces (a, b, numSamples,
+                  [&] (int pos, int phase, int len)
+                  {
+                      if (phase == 0 && len == a.length)
+                          fullRunTable[(size_t) len - 1](a, b, va + pos, vb + pos, coeff + pos);
+                      else
+                          runCellsPartial (a, b, va + pos, vb + pos, coeff + pos, phase, len);
+                  });
 }
 
 struct PlainCells
@@ -293,26 +304,13 @@ static_assert (std::size (wideWholeRuns) * 8 >= SpringTank::maxCellLength, "ever
 FENMARQ_WIDE_TARGET void runCellsPairWide (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
                                            const float* coeff, int numSamples) noexcept
 {
-    const int d = a.length;
-    const auto registers = (size_t) (d + 7) / 8;
+    const auto registers = (size_t) (a.length + 7) / 8;
     const auto wholeRun = wideWholeRuns[registers - 1];
     const auto partialRun = widePartialRuns[registers - 1];
-    int phase = a.phase;
-    int pos = 0;
 
-    while (pos < numSamples)
-    {
-        const int len = std::min (d - phase, numSamples - pos);
-        (len == d ? wholeRun : partialRun) (a, b, va + pos, vb + pos, coeff + pos, phase, len);
-        pos += len;
-        phase += len;
-
-        if (phase == d)
-            phase = 0;
-    }
-
-    a.phase = phase;
-    b.phase = phase;
+    inCellPieces (a, b, numSamples,
+                  [&] (int pos, int phase, int len)
+                  { (len == a.length ? wholeRun : partialRun) (a, b, va + pos, vb + pos, coeff + pos, phase, len); });
 }
 
 struct WideCells

@@ -50,8 +50,8 @@ public:
     /** Both springs over numSamples, fed the same input: the same arithmetic per sample as
         process, with the two chains interleaved and each cell taking short runs of samples.
         Springs that do not share a layout fall back to process sample by sample. Where both
-        springs were prepared with the wide loops allowed, the cells run on AVX2 with FMA, which
-        rounds differently from process. */
+        springs were prepared with the wide loops allowed, the pair runs on AVX2 with FMA (the
+        cells eight samples to a register), which rounds differently from process. */
     static void processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
                              float* outLeft, float* outRight, int numSamples) noexcept;
 
