@@ -200,12 +200,19 @@ void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va
                   });
 }
 
-struct PlainCells
+struct PlainLoops
 {
-    static forcedinline void run (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
-                                  const float* coeff, int numSamples) noexcept
+    static forcedinline void cells (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
+                                    const float* coeff, int numSamples) noexcept
     {
         runCellsPair (a, b, va, vb, coeff, numSamples);
+    }
+
+    template <typename Reader>
+    static forcedinline void read (Reader& reader, float* wanders, const float* loopGain, float* out, float* fedBack,
+                                   int numSamples) noexcept
+    {
+        reader.readRun (wanders, loopGain, out, fedBack, numSamples);
     }
 };
 
@@ -313,12 +320,19 @@ FENMARQ_WIDE_TARGET void runCellsPairWide (SpringTank::CellChain& a, SpringTank:
                   { (len == a.length ? wholeRun : partialRun) (a, b, va + pos, vb + pos, coeff + pos, phase, len); });
 }
 
-struct WideCells
+struct WideLoops
 {
-    static forcedinline void run (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
-                                  const float* coeff, int numSamples) noexcept
+    static forcedinline void cells (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
+                                    const float* coeff, int numSamples) noexcept
     {
         runCellsPairWide (a, b, va, vb, coeff, numSamples);
+    }
+
+    template <typename Reader>
+    static forcedinline void read (Reader& reader, float* wanders, const float* loopGain, float* out, float* fedBack,
+                                   int numSamples) noexcept
+    {
+        reader.readRunWide (wanders, loopGain, out, fedBack, numSamples);
     }
 };
 #endif
@@ -341,11 +355,16 @@ forcedinline void writeLoopStep (float* line, int lineSize, int& head, float v, 
         head = 0;
 }
 
-forcedinline float readLoopStep (const float* line, int lineSize, int head, float baseDelay, float modDepth,
-                                 float wanderCoeff, float& wander, std::uint32_t& wanderSeed) noexcept
+forcedinline float wanderStep (float wanderCoeff, float& wander, std::uint32_t& wanderSeed) noexcept
 {
     const float n = nextNoise (wanderSeed);
     wander += (n - wander) * wanderCoeff;
+    return wander;
+}
+
+forcedinline float readLoopStep (const float* line, int lineSize, int head, float baseDelay, float modDepth,
+                                 float wander) noexcept
+{
     const float delay = juce::jlimit (1.0f, (float) (lineSize - 2), baseDelay + wander * modDepth);
 
     // head - delay, split into whole and fraction so that long lines keep a fine fraction
@@ -539,8 +558,8 @@ void SpringTank::writeLoop (float v, float lowPassCoeff) noexcept
 
 float SpringTank::readLoopAt (int headIndex) noexcept
 {
-    return readLoopStep (delayLine.data(), lineSize, headIndex, baseDelay, delayModDepth, wanderCoeff, wander,
-                         wanderSeed);
+    return readLoopStep (delayLine.data(), lineSize, headIndex, baseDelay, delayModDepth,
+                         wanderStep (wanderCoeff, wander, wanderSeed));
 }
 
 float SpringTank::process (float x, float drive, float loopGain, float allpassCoeff, float dampHz) noexcept
@@ -614,17 +633,38 @@ struct SpringTank::LoopReader
     {
     }
 
-    /** The loop's next output; fedBack gets what the loop feeds back into this sample. */
-    forcedinline float next (float loopGain, float& fedBack) noexcept
-    {
-        if (++head == size)
-            head = 0;
+    /** The slow random drift of the delay for the next sample. */
+    forcedinline float nextWander() noexcept { return wanderStep (wanderCoeff, wander, seed); }
 
-        const float y = readLoopStep (line, size, head, baseDelay, modDepth, wanderCoeff, wander, seed);
-        fedBack = feedback;
-        feedback = y * loopGain;
-        return y;
+    /** The loop's outputs over a run whose drift is given; fedBack gets what the loop feeds
+        back into each sample. */
+    forcedinline void readRun (const float* wanders, const float* loopGain, float* out, float* fedBack,
+                               int numSamples) noexcept
+    {
+        for (int k = 0; k < numSamples; ++k)
+        {
+            if (++head == size)
+                head = 0;
+
+            out[k] = readLoopStep (line, size, head, baseDelay, modDepth, wanders[k]);
+        }
+
+        feedBack (out, loopGain, fedBack, numSamples);
     }
+
+    forcedinline void feedBack (const float* out, const float* loopGain, float* fedBack, int numSamples) noexcept
+    {
+        for (int k = 0; k < numSamples; ++k)
+        {
+            fedBack[k] = feedback;
+            feedback = out[k] * loopGain[k];
+        }
+    }
+
+#if FENMARQ_HAS_WIDE_PATH
+    FENMARQ_WIDE_TARGET void readRunWide (float* wanders, const float* loopGain, float* out, float* fedBack,
+                                          int numSamples) noexcept;
+#endif
 
     void keep (SpringTank& t) const noexcept
     {
@@ -666,21 +706,74 @@ struct SpringTank::LoopWriter
     }
 };
 
+#if FENMARQ_HAS_WIDE_PATH
+/*
+    readRun eight samples to a register, with the fused multiply-add. The last register of a run
+    computes past its end on zero drift and keeps only the run's lanes, so every sample takes
+    the same instructions wherever the runs and blocks fall.
+*/
+void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain, float* out, float* fedBack,
+                                          int numSamples) noexcept
+{
+    constexpr int width = 8;
+    const int padded = (numSamples + width - 1) / width * width;
+    std::fill (wanders + numSamples, wanders + padded, 0.0f);
+
+    const __m256 base = _mm256_set1_ps (baseDelay);
+    const __m256 depth = _mm256_set1_ps (modDepth);
+    const __m256 shortest = _mm256_set1_ps (1.0f);
+    const __m256 longest = _mm256_set1_ps ((float) (size - 2));
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256i lineSize = _mm256_set1_epi32 (size);
+    const __m256i last = _mm256_set1_epi32 (size - 1);
+    const __m256i lanes = _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8);
+    alignas (32) float y[maxRun + width];
+
+    for (int k = 0; k < padded; k += width)
+    {
+        const __m256 delay = _mm256_min_ps (
+            _mm256_max_ps (_mm256_fmadd_ps (_mm256_loadu_ps (wanders + k), depth, base), shortest), longest);
+        const __m256i whole = _mm256_cvttps_epi32 (delay);
+        const __m256 fraction = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
+        const __m256 hasFraction = _mm256_cmp_ps (fraction, _mm256_setzero_ps(), _CMP_NEQ_OQ);
+
+        // The head moves on before each read, and wraps at most once within a run.
+        __m256i h = _mm256_add_epi32 (_mm256_set1_epi32 (head + k), lanes);
+        h = _mm256_sub_epi32 (h, _mm256_andnot_si256 (_mm256_cmpgt_epi32 (lineSize, h), lineSize));
+
+        __m256i i0 = _mm256_add_epi32 (_mm256_sub_epi32 (h, whole), _mm256_castps_si256 (hasFraction));
+        i0 = _mm256_add_epi32 (i0, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), i0), lineSize));
+        const __m256i i1 =
+            _mm256_andnot_si256 (_mm256_cmpeq_epi32 (i0, last), _mm256_add_epi32 (i0, _mm256_set1_epi32 (1)));
+
+        const __m256 t = _mm256_and_ps (hasFraction, _mm256_sub_ps (one, fraction));
+        const __m256 a = _mm256_i32gather_ps (line, i0, 4);
+        const __m256 b = _mm256_i32gather_ps (line, i1, 4);
+        _mm256_store_ps (y + k, _mm256_fmadd_ps (t, _mm256_sub_ps (b, a), a));
+    }
+
+    head = (head + numSamples) % size;
+    std::copy (y, y + numSamples, out);
+    feedBack (out, loopGain, fedBack, numSamples);
+}
+#endif
+
 /*
     Per run: the loop outputs (each read needs only what was written before the run), the
     exciter, the cells, and the writes of the cells' outputs into the loop. The writes of one
-    run go in the same pass as the reads and the exciter's high-pass of the next, so that their
-    chains of dependent steps overlap: the reads look back further than a run is long, so
-    what the k-th read of a run needs was written by the k-th write of the run before, or
-    earlier. Per sample the arithmetic and its order are those of stepSample.
+    run go in the same pass as the next run's drift of the delay and the exciter's high-pass,
+    so that their chains of dependent steps overlap; the reads follow, over the whole run. Per
+    sample the arithmetic and its order are those of stepSample.
 */
-template <typename Cells>
+template <typename Loops>
 forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, const float* input,
                                            const Controls& controls, float* outLeft, float* outRight,
                                            int numSamples) noexcept
 {
     const int runLimit = std::min (left.safeRunLength(), right.safeRunLength());
     alignas (64) float excitation[maxRun];
+    alignas (64) float wanderL[maxRun + 8];
+    alignas (64) float wanderR[maxRun + 8];
     alignas (64) float springL[2][maxRun];
     alignas (64) float springR[2][maxRun];
     left.cellsKnownEmpty = right.cellsKnownEmpty = false;
@@ -722,12 +815,12 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
             writerR.next (writeR[k], pendingLowPass[k], k);
         };
 
-        const auto readStep = [&] (int k)
+        const auto driftStep = [&] (int k)
         {
             highPass = onePoleStep (highPass, x[k], highPassCoeff);
             excitation[k] = (x[k] - highPass) * drive[k];
-            outL[k] = readerL.next (loopGain[k], va[k]);
-            outR[k] = readerR.next (loopGain[k], vb[k]);
+            wanderL[k] = readerL.nextWander();
+            wanderR[k] = readerR.nextWander();
         };
 
         const int both = std::min (pending, run);
@@ -736,14 +829,17 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
         for (; k < both; ++k)
         {
             writeStep (k);
-            readStep (k);
+            driftStep (k);
         }
 
         for (int w = k; w < pending; ++w)
             writeStep (w);
 
         for (; k < run; ++k)
-            readStep (k);
+            driftStep (k);
+
+        Loops::read (readerL, wanderL, loopGain, outL, va, run);
+        Loops::read (readerR, wanderR, loopGain, outR, vb, run);
 
         writerL.keep (left, pending);
         writerR.keep (right, pending);
@@ -759,7 +855,7 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
             vb[i] = excitation[i] + vb[i];
         }
 
-        Cells::run (left.cells, right.cells, va, vb, controls.allpassCoeff + start, run);
+        Loops::cells (left.cells, right.cells, va, vb, controls.allpassCoeff + start, run);
 
         pending = run;
         pendingLowPass = controls.lowPassCoeff + start;
@@ -785,7 +881,7 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
 void SpringTank::processRunsWide (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
                                   float* outLeft, float* outRight, int numSamples) noexcept
 {
-    processRuns<WideCells> (left, right, input, controls, outLeft, outRight, numSamples);
+    processRuns<WideLoops> (left, right, input, controls, outLeft, outRight, numSamples);
 }
 #endif
 
@@ -815,5 +911,5 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
     }
 #endif
 
-    processRuns<PlainCells> (left, right, input, controls, outLeft, outRight, numSamples);
+    processRuns<PlainLoops> (left, right, input, controls, outLeft, outRight, numSamples);
 }

@@ -127,7 +127,7 @@ private:
     struct LoopReader;
     struct LoopWriter;
 
-    template <typename Cells>
+    template <typename Loops>
     static void processRuns (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
                              float* outLeft, float* outRight, int numSamples) noexcept;
 #if FENMARQ_HAS_WIDE_PATH
