@@ -250,18 +250,17 @@ struct TapeLoop
     int lastLoud = -1;
 };
 
-// Both channels through one biquad in one loop: each channel's memory is a chain from sample
-// to sample, and the two chains overlap instead of waiting for one another.
-forcedinline void filterBoth (std::array<BiquadState, 2>& memory, const Biquad& c, float (&x)[2][spanLength], int from,
-                              int to) noexcept
+// Samples from..to of a span, which start at `slot` on a line of `length`, as the stretches of
+// plain memory they take up there: f (slot, first sample, count), once or, where the line
+// wraps, twice.
+template <typename Stretch>
+forcedinline void forEachStretch (int slot, int from, int to, int length, Stretch&& f) noexcept
 {
-    auto m = memory;
+    const int before = std::min (to - from, length - slot);
+    f (slot, from, before);
 
-    for (int j = from; j < to; ++j)
-        for (size_t ch = 0; ch < 2; ++ch)
-            x[ch][j] = m[ch].process (c, x[ch][j]);
-
-    memory = m;
+    if (from + before < to)
+        f (0, from + before, to - from - before);
 }
 
 // One sample's way round the loop, from what the head hears to what goes back on the tape.
@@ -500,22 +499,16 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
     float in[2][spanLength];
 
     for (int ch = 0; ch < 2; ++ch)
-    {
-        float* send = loop.send[ch];
-
-        for (int j = 0; j < n; ++j)
-        {
-            const float x = send[at[j]];
-            in[ch][j] = std::isfinite (x) ? x : 0.0f;
-            send[at[j]] = 0.0f;
-        }
-    }
-
-    if (loop.hpActive)
-        filterBoth (loop.hp, loop.bandHp, in, 0, n);
-
-    if (loop.lpActive)
-        filterBoth (loop.lp, loop.bandLp, in, 0, n);
+        forEachStretch (at[0], 0, n, length,
+                        [&, send = loop.send[ch]] (int slot, int j, int count)
+                        {
+                            for (int r = 0; r < count; ++r)
+                            {
+                                const float x = send[slot + r];
+                                in[ch][j + r] = std::isfinite (x) ? x : 0.0f;
+                                send[slot + r] = 0.0f;
+                            }
+                        });
 
     float pass[2][spanLength];
 
@@ -535,21 +528,34 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
             for (int j = s; j < e; ++j)
                 tape[ch][j] = heard.read (loop.line[ch], j);
 
-        // The head and the low cut for both channels in one loop, four chains side by side.
+        // Every filter, the send's and the tape's, for both channels in one loop: each filter's
+        // memory is a chain from sample to sample, and the chains run side by side instead of
+        // waiting for one another.
         {
-            auto head = loop.head;
-            auto cut = loop.cut;
+            auto head = loop.head, cut = loop.cut, damp = loop.damp, hp = loop.hp, lp = loop.lp;
 
             for (int j = s; j < e; ++j)
                 for (size_t ch = 0; ch < 2; ++ch)
-                    pass[ch][j] = cut[ch].process (loop.lowCut, head[ch].process (loop.headLowPass, tape[ch][j]));
+                {
+                    float heardNow = cut[ch].process (loop.lowCut, head[ch].process (loop.headLowPass, tape[ch][j]));
+                    if (loop.dampOn)
+                        heardNow = damp[ch].process (loop.damping, heardNow);
+                    pass[ch][j] = heardNow;
+
+                    float sent = in[ch][j];
+                    if (loop.hpActive)
+                        sent = hp[ch].process (loop.bandHp, sent);
+                    if (loop.lpActive)
+                        sent = lp[ch].process (loop.bandLp, sent);
+                    in[ch][j] = sent;
+                }
 
             loop.head = head;
             loop.cut = cut;
+            loop.damp = damp;
+            loop.hp = hp;
+            loop.lp = lp;
         }
-
-        if (loop.dampOn)
-            filterBoth (loop.damp, loop.damping, pass, s, e);
 
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -581,8 +587,8 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
             float* write = loop.line[ch];
             for (int j = s; j < e; ++j)
                 kept[j] = snapToSilence (juce::jlimit (-1.5f, 1.5f, c.inputGain[j] * in[ch][j] + kept[j]));
-            for (int j = s; j < e; ++j)
-                write[at[j]] = kept[j];
+            forEachStretch (at[s], s, e, length,
+                            [&] (int slot, int j, int count) { std::copy (kept + j, kept + j + count, write + slot); });
             for (int j = e - 1; j >= s; --j)
                 if (kept[j] != 0.0f)
                 {
@@ -1024,11 +1030,19 @@ void TapeDelay::writeInput (const juce::dsp::AudioBlock<const float>& block, flo
     const int n = (int) block.getNumSamples();
     int k = writePosition;
 
-    for (int i = 0; i < n; ++i)
+    // In runs that end where the line wraps, so each is one plain stretch of memory.
+    for (int i = 0; i < n;)
     {
-        sendL[k] += clampSend (gain * inL[i]);
-        sendR[k] += clampSend (gain * inR[i]);
-        k = k + 1 == lineLength ? 0 : k + 1;
+        const int run = std::min (n - i, lineLength - k);
+
+        for (int r = 0; r < run; ++r)
+        {
+            sendL[k + r] += clampSend (gain * inL[i + r]);
+            sendR[k + r] += clampSend (gain * inR[i + r]);
+        }
+
+        i += run;
+        k = k + run == lineLength ? 0 : k + run;
     }
 
     sendAhead = std::max (sendAhead, std::min (n, lineLength));
