@@ -427,10 +427,10 @@ forcedinline void SpringReverb::processSegment (const juce::dsp::AudioBlock<floa
         const float* wet = wetBuffer.getReadPointer (ch);
 
         for (int i = 0; i < numSamples; ++i)
-        {
             out[i] += wet[i];
+
+        for (int i = 0; i < numSamples; ++i)
             segmentPeak = std::max (segmentPeak, std::abs (wet[i]));
-        }
     }
 
     peak = segmentPeak;

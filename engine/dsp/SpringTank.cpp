@@ -727,7 +727,7 @@ void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain,
     const __m256i lineSize = _mm256_set1_epi32 (size);
     const __m256i last = _mm256_set1_epi32 (size - 1);
     const __m256i lanes = _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8);
-    alignas (32) float y[maxRun + width];
+    alignas (32) float spare[width];
 
     for (int k = 0; k < padded; k += width)
     {
@@ -749,11 +749,20 @@ void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain,
         const __m256 t = _mm256_and_ps (hasFraction, _mm256_sub_ps (one, fraction));
         const __m256 a = _mm256_i32gather_ps (line, i0, 4);
         const __m256 b = _mm256_i32gather_ps (line, i1, 4);
-        _mm256_store_ps (y + k, _mm256_fmadd_ps (t, _mm256_sub_ps (b, a), a));
+        const __m256 y = _mm256_fmadd_ps (t, _mm256_sub_ps (b, a), a);
+
+        if (k + width <= numSamples)
+        {
+            _mm256_storeu_ps (out + k, y);
+        }
+        else
+        {
+            _mm256_store_ps (spare, y);
+            std::copy (spare, spare + numSamples - k, out + k);
+        }
     }
 
     head = (head + numSamples) % size;
-    std::copy (y, y + numSamples, out);
     feedBack (out, loopGain, fedBack, numSamples);
 }
 #endif
