@@ -143,6 +143,14 @@ float largestStep (const std::vector<float>& x, size_t from, size_t to)
     return s;
 }
 
+// The first sample where two renders differ, or -1: a failure names one sample rather than
+// printing seconds of both.
+long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto at = std::mismatch (a.begin(), a.end(), b.begin(), b.end());
+    return at.first == a.end() && at.second == b.end() ? -1L : (long) (at.first - a.begin());
+}
+
 void stillTape (TapeDelay& d)
 {
     d.wowDepth = 0.0f;
@@ -609,6 +617,48 @@ TEST (TapeDelay, SplittingIntoBlocksChangesNothing)
     }
 }
 
+TEST (TapeDelay, AHeadCloserThanABlockHearsTheTapeAsItIsWritten)
+{
+    // The shortest time, with wow and flutter swinging the head to within a sample or two of
+    // the writes and back: whole blocks must hear each sample just written as one sample at a
+    // time does, in the plain loops and in the wide ones. (The head stays behind the writes:
+    // ahead of them it would hear the silent far end of the tape, and the filters' memories,
+    // ringing down to the silence floor, settle there block by block.)
+    for (const double rate : {22050.0, 44100.0})
+        for (const bool plain : {true, false})
+        {
+            std::optional<testing_support::ScopedPlainInstructions> holdToPlain;
+            if (plain)
+                holdToPlain.emplace();
+
+            auto setUp = [] (TapeDelay& d)
+            {
+                d.setDelayMs (1.0f);
+                d.setFeedback (0.95f);
+                d.wowRate = 3.0f;
+                d.wowDepth = 0.8f;
+                d.flutterRate = 15.0f;
+                d.flutterDepth = 0.15f;
+            };
+
+            const auto run = [&] (int blockSize)
+            {
+                Rig rig (rate, setUp, 4096);
+                return rig.render (sirenSweep (rate, 1.0, 0.8f), rig.samples (1.0), blockSize);
+            };
+
+            const auto oneByOne = run (1);
+            ASSERT_GT (rms (oneByOne.left, oneByOne.left.size() / 2, oneByOne.left.size()), 1.0e-3);
+
+            for (const int blockSize : {64, 4096})
+            {
+                const auto whole = run (blockSize);
+                EXPECT_EQ (firstDifference (whole.left, oneByOne.left), -1L) << rate << " Hz, blocks of " << blockSize;
+                EXPECT_EQ (firstDifference (whole.right, oneByOne.right), -1L) << (plain ? "plain" : "wide");
+            }
+        }
+}
+
 //==============================================================================
 struct WideLoopCase
 {
@@ -676,13 +726,6 @@ TEST_P (TapeDelayWideLoops, RenderWhatThePlainLoopsRender)
     const auto last = plain.left.size();
     ASSERT_GT (peakOf (plain.left), 0.1f);
     ASSERT_GT (rms (plain.left, last - (size_t) (0.2 * rate), last), 1.0e-3);
-
-    // The first sample that differs, if any, rather than four seconds of both.
-    const auto firstDifference = [] (const std::vector<float>& a, const std::vector<float>& b)
-    {
-        const auto at = std::mismatch (a.begin(), a.end(), b.begin());
-        return at.first == a.end() ? -1L : (long) (at.first - a.begin());
-    };
 
     EXPECT_EQ (firstDifference (wide.left, plain.left), -1L);
     EXPECT_EQ (firstDifference (wide.right, plain.right), -1L);
