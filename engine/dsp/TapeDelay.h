@@ -36,6 +36,12 @@
       audio thread (writeInput does the same).
     - setSilenceSkipping: tests only, before audio runs.
 
+    The loop runs in spans of a few dozen samples: the clocks for the whole span first, then
+    each stage over the span in a short loop of its own. Where the processor has AVX2 (asked
+    once in prepare) some of those loops take four or eight samples to a register; they do
+    the plain loops' operations in the same order for every sample, so both render the same
+    samples to the bit.
+
     Silence: once both lines, the filter memories and the send hold nothing but zeros and the
     gain ramps stand still, a block adds exactly nothing; process then skips the tape and only
     moves the clocks (wow, flutter, sample-and-hold, the delay glide) exactly as far as the
