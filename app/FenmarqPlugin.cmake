@@ -20,6 +20,7 @@ juce_add_plugin(FenmarqSiren
 # this target compiles the framework.
 file(GLOB_RECURSE FENMARQ_UI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
 target_sources(FenmarqSiren PRIVATE ${FENMARQ_UI_SOURCES})
+target_precompile_headers(FenmarqSiren PRIVATE ${FENMARQ_PRECOMPILED_HEADERS})
 target_include_directories(FenmarqSiren PUBLIC ${PROJECT_SOURCE_DIR})
 set(FENMARQ_FRAMEWORK_TARGET FenmarqSiren)
 

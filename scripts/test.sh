@@ -9,6 +9,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# The compiler cache may reuse files compiled against the precompiled framework headers.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
 fuzz_seconds="${FENMARQ_FUZZ_SECONDS:-60}"
 status=0
 passed=0
@@ -35,8 +37,9 @@ run_stage xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
+# Each suite's tests share a process: a start under the sanitizers costs more than most tests.
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFENMARQ_SANITIZE=address,undefined "${launcher[@]}" >/dev/null
+    -DFENMARQ_SANITIZE=address,undefined -DFENMARQ_TESTS_BY_SUITE=ON "${launcher[@]}" >/dev/null
 cmake --build "$root/build-asan" --target FenmarqTests -j"$jobs"
 
 stage "Tests under AddressSanitizer + UndefinedBehaviorSanitizer"
