@@ -10,15 +10,11 @@
 #include <immintrin.h>
 #endif
 
-// Each multiply and add rounds on its own, as written, on every processor: the wide loops then
-// render the very samples the plain ones do, and a resting echo moves its clocks exactly as a
-// sounding one would. Fused multiply-adds here would round differently, and the low-cut and
-// band filters, with poles close to 1, magnify such differences a hundredfold.
-#if defined(__clang__)
-#pragma clang fp contract(off)
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
+// Each multiply and add rounds on its own, as written, on every processor (this file is
+// compiled with -ffp-contract=off, engine/CMakeLists.txt): the wide loops then render the very
+// samples the plain ones do, and a resting echo moves its clocks exactly as a sounding one
+// would. Fused multiply-adds here would round differently, and the low-cut and band filters,
+// with poles close to 1, magnify such differences a hundredfold.
 
 namespace
 {
@@ -302,26 +298,35 @@ FENMARQ_WIDE_TARGET inline __m256 tapeSaturate (__m256 x) noexcept
     return _mm256_blendv_ps (y, _mm256_set1_ps (-1.0f), _mm256_cmp_ps (x, _mm256_set1_ps (-4.0f), _CMP_LT_OQ));
 }
 
+// One step of a polynomial in x2, rounding the multiply and the add apart. (Functions, not
+// lambdas: a lambda does not take its enclosing function's target, and some compilers then
+// refuse the wide registers in it.)
+FENMARQ_WIDE_TARGET inline __m256 mulAdd (__m256 acc, __m256 x2, float c) noexcept
+{
+    return _mm256_add_ps (_mm256_mul_ps (acc, x2), _mm256_set1_ps (c));
+}
+
+FENMARQ_WIDE_TARGET inline __m256 mulSub (__m256 acc, __m256 x2, float c) noexcept
+{
+    return _mm256_sub_ps (_mm256_mul_ps (acc, x2), _mm256_set1_ps (c));
+}
+
 FENMARQ_WIDE_TARGET inline __m256 smoothTanh (__m256 x) noexcept
 {
     constexpr float edge = 7.90531110763549805f;
     x = limit (-edge, edge, x);
     const __m256 x2 = _mm256_mul_ps (x, x);
-    const auto mulAdd = [x2] (__m256 acc, float c)
-    { return _mm256_add_ps (_mm256_mul_ps (acc, x2), _mm256_set1_ps (c)); };
-    const auto mulSub = [x2] (__m256 acc, float c)
-    { return _mm256_sub_ps (_mm256_mul_ps (acc, x2), _mm256_set1_ps (c)); };
     __m256 p = _mm256_set1_ps (-2.76076847742355e-16f);
-    p = mulAdd (p, 2.00018790482477e-13f);
-    p = mulSub (p, 8.60467152213735e-11f);
-    p = mulAdd (p, 5.12229709037114e-08f);
-    p = mulAdd (p, 1.48572235717979e-05f);
-    p = mulAdd (p, 6.37261928875436e-04f);
-    p = mulAdd (p, 4.89352455891786e-03f);
+    p = mulAdd (p, x2, 2.00018790482477e-13f);
+    p = mulSub (p, x2, 8.60467152213735e-11f);
+    p = mulAdd (p, x2, 5.12229709037114e-08f);
+    p = mulAdd (p, x2, 1.48572235717979e-05f);
+    p = mulAdd (p, x2, 6.37261928875436e-04f);
+    p = mulAdd (p, x2, 4.89352455891786e-03f);
     __m256 q = _mm256_set1_ps (1.19825839466702e-06f);
-    q = mulAdd (q, 1.18534705686654e-04f);
-    q = mulAdd (q, 2.26843463243900e-03f);
-    q = mulAdd (q, 4.89352518554385e-03f);
+    q = mulAdd (q, x2, 1.18534705686654e-04f);
+    q = mulAdd (q, x2, 2.26843463243900e-03f);
+    q = mulAdd (q, x2, 4.89352518554385e-03f);
     return _mm256_div_ps (_mm256_mul_ps (x, p), q);
 }
 
