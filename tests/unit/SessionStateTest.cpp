@@ -1166,7 +1166,9 @@ TEST (SessionStateConcurrency, RestoringWhileAudioRunsKeepsTheOutputFiniteAndBou
     const juce::MemoryBlock blocks[]{blockOf (*a), blockOf (*b)};
 
     // About four seconds of audio at 48 kHz, a few blocks per restore; the audio thread never
-    // waits for a restore to finish, only for the next one to start.
+    // waits for a restore to finish, only for the next one to start. The restoring thread waits
+    // for the blocks of the restore before, so on a machine too busy to run both threads at
+    // once the two still take turns rather than the restores running alone.
     constexpr int numRestores = 200, blocksPerRestore = 8;
     std::atomic<int> badSamples{0}, blocksRendered{0}, restoresStarted{0};
     std::atomic<bool> done{false};
@@ -1196,6 +1198,9 @@ TEST (SessionStateConcurrency, RestoringWhileAudioRunsKeepsTheOutputFiniteAndBou
 
     for (int i = 0; i < numRestores; ++i)
     {
+        while (blocksRendered.load() < i * blocksPerRestore)
+            std::this_thread::yield();
+
         restoresStarted.store (i + 1);
         restore (*p, blocks[i % 2]);
         juce::MemoryBlock saved;
@@ -1206,5 +1211,5 @@ TEST (SessionStateConcurrency, RestoringWhileAudioRunsKeepsTheOutputFiniteAndBou
     audio.join();
 
     EXPECT_EQ (badSamples.load(), 0);
-    EXPECT_GT (blocksRendered.load(), numRestores);
+    EXPECT_GE (blocksRendered.load(), (numRestores - 1) * blocksPerRestore);
 }
