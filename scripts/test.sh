@@ -27,8 +27,9 @@ stage "Formatting"
 run_stage bash -c 'cd "$1" && git ls-files "*.cpp" "*.h" | xargs clang-format --dry-run --Werror' _ "$root"
 
 stage "Release build"
-# Every target, the sound stages' boundary check (engine/dsp/CMakeLists.txt) among them.
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+# Every target, the sound stages' boundary check (engine/dsp/CMakeLists.txt) among them. Each
+# suite's tests share a process, as they do under the sanitizers below.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DFENMARQ_TESTS_BY_SUITE=ON "${launcher[@]}" >/dev/null
 cmake --build "$root/build" -j"$jobs"
 
 stage "Release tests"
