@@ -17,8 +17,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 480;      // 10 ms
+constexpr double echoRate = 48000.0;
+constexpr int echoBlock = 480;      // 10 ms
 constexpr int windowSamples = 4800; // 100 ms: one echo period
 constexpr float echoPeriodMs = 100.0f;
 
@@ -39,7 +39,7 @@ struct EchoRig
         // Set before the engine is prepared, so no level ramps in from its default.
         processor.mixer.dryMute = true;
         processor.mixer.reverbSend = 0.0f;
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor.prepareToPlay (echoRate, echoBlock);
         editor = std::make_unique<KlaxtorAudioProcessorEditor> (processor);
         editor->stopTimer(); // ticked by hand
         editor->getMasterStrip().stopTimer();
@@ -57,18 +57,18 @@ struct EchoRig
 
     void render (int numWindows)
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, echoBlock);
         juce::MidiBuffer midi;
 
         for (int w = 0; w < numWindows; ++w)
         {
             double sum = 0.0;
 
-            for (int done = 0; done < windowSamples; done += blockSize)
+            for (int done = 0; done < windowSamples; done += echoBlock)
             {
                 buffer.clear();
                 processor.processBlock (buffer, midi);
-                for (int i = 0; i < blockSize; ++i)
+                for (int i = 0; i < echoBlock; ++i)
                     sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
             }
 

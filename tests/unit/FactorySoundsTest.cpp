@@ -7,12 +7,15 @@
 #include "ui/effects/DelayFactoryPresets.h"
 #include "ui/effects/ReverbFactoryPresets.h"
 #include "unit/ProcessorFixture.h"
+#include "unit/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
 #include <vector>
+
+using testing_support::silence;
 
 namespace
 {
@@ -93,9 +96,8 @@ struct Stretch
     double rms() const { return samples > 0 ? std::sqrt (sumOfSquares / (double) samples) : 0.0; }
 };
 
-// The level the voice itself counts as silence (its envelope's rest threshold): -100 dBFS.
-// Exact digital zero comes much later, and the longest throws hold a residue far below this.
-constexpr float silence = 1.0e-5f;
+// Silence is the voice's own rest threshold (testing_support::silence). Exact digital zero
+// comes much later, and the longest throws hold a residue far below it.
 // Held silence must outlast the longest repeat of any factory echo before the tail counts as over.
 constexpr double heldSilenceSeconds = 1.0;
 // The longest factory throw (feedback 0.95) needs about 80 s to fall to silence.

@@ -12,11 +12,12 @@
 #include "ui/editor/Fq2FactoryPresets.h"
 #include "ui/editor/SirenPanel.h"
 
+using testing_support::silence;
+
 namespace
 {
 constexpr float ceilingLevel = 0.977f; // the limiter's default ceiling
 constexpr float audibleRms = 0.01f;    // -40 dBFS over the held second
-constexpr float silence = 1.0e-5f;     // -100 dBFS
 constexpr double heldSeconds = 1.0;
 constexpr double longestRingSeconds = 20.0;
 

@@ -12,7 +12,10 @@
 #include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "unit/MouseEvents.h"
+#include "unit/PixelChecks.h"
 #include "unit/ProcessorFixture.h"
+
+using testing_support::countPixels;
 
 namespace
 {
@@ -90,20 +93,6 @@ struct LearnTest : ::testing::Test, testing_support::ProcessorFixture
 
     void TearDown() override { rig.editor.reset(); }
 };
-
-// How many pixels of `area` have a colour that `matches`.
-template <typename Match>
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, Match matches)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += matches (image.getPixelAt (x, y)) ? 1 : 0;
-
-    return n;
-}
 
 // Pixels of a badge's ground: e0103050 over the window's dark faces, a deep blue that no
 // control is drawn in (the learn pulse's blue is far brighter in blue for the same green).

@@ -8,17 +8,15 @@
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "ui/lookandfeel/ButtonCaptions.h"
 #include "ui/lookandfeel/MidiLearnState.h"
+#include "unit/InstrumentLook.h"
 
 // The editor is built, sized and painted headless: no window is put on the desktop.
+
+using testing_support::instrumentLookIsDefault;
 
 namespace
 {
 using Editor = KlaxtorAudioProcessorEditor;
-
-bool instrumentLookIsDefault()
-{
-    return dynamic_cast<TromvaleLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr;
-}
 
 juce::TextButton* findButton (juce::Component& parent, const juce::String& caption)
 {

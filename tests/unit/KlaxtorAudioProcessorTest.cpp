@@ -14,9 +14,10 @@ using testing_support::allFinite;
 using testing_support::peakOf;
 using testing_support::ProcessorFixture;
 
+using testing_support::limiterCeiling;
+
 namespace
 {
-constexpr float limiterCeiling = 0.977f;
 
 /** A play head that reports a fixed tempo, as a host's transport does. */
 struct FixedTempoPlayHead : juce::AudioPlayHead

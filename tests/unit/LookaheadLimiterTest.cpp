@@ -10,18 +10,11 @@
 #include <vector>
 
 using testing_support::peakOf;
+using testing_support::Stereo;
 
 namespace
 {
 constexpr float defaultCeiling = 0.977f;
-
-struct Stereo
-{
-    std::vector<float> left, right;
-
-    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
-    size_t size() const { return left.size(); }
-};
 
 // Runs a whole signal through the limiter in blocks of the given size.
 void runInBlocks (LookaheadLimiter& limiter, Stereo& s, int blockSize, bool mono = false)
@@ -343,10 +336,10 @@ TEST (LookaheadLimiter, ResetClearsTheLineAndProcessAllocatesNothing)
     }
 
     limiter.reset();
-    Stereo silence (1000);
-    runInBlocks (limiter, silence, 256);
-    EXPECT_EQ (peakOf (silence.left), 0.0f);
-    EXPECT_EQ (peakOf (silence.right), 0.0f);
+    Stereo quiet (1000);
+    runInBlocks (limiter, quiet, 256);
+    EXPECT_EQ (peakOf (quiet.left), 0.0f);
+    EXPECT_EQ (peakOf (quiet.right), 0.0f);
 }
 
 TEST (LookaheadLimiter, UnpreparedDoesNothing)

@@ -40,6 +40,20 @@ inline bool isBlank (const juce::Image& image)
 }
 
 // A cleared ARGB canvas.
+// How many pixels of `area` (within the image) have a colour that `matches`.
+template <typename Match>
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, Match matches)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += matches (image.getPixelAt (x, y)) ? 1 : 0;
+
+    return n;
+}
+
 inline juce::Image blankImage (int w, int h)
 {
     return juce::Image (juce::Image::ARGB, w, h, true);

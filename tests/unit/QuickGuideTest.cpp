@@ -11,6 +11,8 @@
 // The quick guide: its texts as the musician reads them, how its three columns sit on every
 // height of the design surface, and how "?" and any click show and hide it over the window.
 
+using testing_support::countPixels;
+
 namespace
 {
 using Editor = KlaxtorAudioProcessorEditor;
@@ -29,18 +31,6 @@ bool isCreamInk (juce::Colour c)
 bool isAmberInk (juce::Colour c)
 {
     return c.getRed() > 140 && c.getGreen() > 80 && c.getBlue() < 70;
-}
-
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, bool (*ink) (juce::Colour))
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += ink (image.getPixelAt (x, y)) ? 1 : 0;
-
-    return n;
 }
 
 // The leftmost column of `area` holding ink, or -1.

@@ -14,8 +14,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int maxBlock = 1024;
+constexpr double filterRate = 48000.0;
+constexpr int filterBlock = 1024;
 
 std::vector<float> noise (int numSamples, unsigned seed)
 {
@@ -35,13 +35,13 @@ struct Filter
     explicit Filter (const Setting& settings)
     {
         settings (filter);
-        filter.prepare (rate, maxBlock, 2);
+        filter.prepare (filterRate, filterBlock, 2);
     }
 
     std::vector<float> run (const std::vector<float>& in, int blockSize)
     {
         juce::ScopedNoDenormals noDenormals;
-        juce::AudioBuffer<float> buffer (2, maxBlock);
+        juce::AudioBuffer<float> buffer (2, filterBlock);
         std::vector<float> out;
 
         for (size_t pos = 0; pos < in.size(); pos += (size_t) blockSize)

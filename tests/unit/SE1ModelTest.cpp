@@ -16,11 +16,13 @@ using testing_support::centsBetween;
 using testing_support::estimatePitchHz;
 
 using testing_support::firstDifference;
+using testing_support::inf;
+using testing_support::notANumber;
+using testing_support::pitchAt;
+using testing_support::samples;
 
 namespace
 {
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
 
 /** Renders n samples in blocks of the given size (0: one block). */
 std::vector<float> render (SE1Model& model, int n, int blockSize = 256)
@@ -34,22 +36,8 @@ std::vector<float> render (SE1Model& model, int n, int blockSize = 256)
 
     return out;
 }
-int samples (double seconds, double rate)
-{
-    return (int) std::lround (seconds * rate);
-}
-
-/** Pitch of a short stretch centred on a time. */
-double pitchAt (const std::vector<float>& x, double seconds, double rate, double windowSeconds, double minHz,
-                double maxHz)
-{
-    const int n = samples (windowSeconds, rate);
-    const int start = std::clamp (samples (seconds, rate) - n / 2, 0, (int) x.size() - n);
-    return estimatePitchHz (x.data() + start, n, rate, minHz, maxHz);
-}
-
 /** Pitch of the last half-second of a steady tone. */
-double settledPitch (const std::vector<float>& x, double rate, double maxHz = 5000.0)
+double lastHalfSecondPitch (const std::vector<float>& x, double rate, double maxHz = 5000.0)
 {
     const int n = samples (0.5, rate);
     return estimatePitchHz (x.data() + x.size() - (size_t) n, n, rate, 15.0, maxHz);
@@ -104,7 +92,7 @@ TEST (SE1Model, SteadyRoutesHoldTheirFrequencyAtEveryRate)
                                s.shPitch = c.pitch;
                            });
             const auto out = render (m.model, samples (1.5, rate));
-            const double hz = settledPitch (out, rate);
+            const double hz = lastHalfSecondPitch (out, rate);
             EXPECT_NEAR (centsBetween (hz, c.pitch), 0.0, 5.0)
                 << "rate " << rate << " route " << c.route << " depth " << c.depth << " pitch " << c.pitch;
         }
@@ -202,7 +190,7 @@ TEST (SE1Model, HoldsMoveThePitchAsTheCircuitDoes)
         const double window = std::min (0.01, c.timeConstant / 8.0) + 0.006;
         EXPECT_NEAR (pitchAt (held, c.timeConstant, rate, window, 60.0, 1500.0) / (base * c.ratioThen), 1.0, 0.02)
             << c.name;
-        EXPECT_NEAR (centsBetween (settledPitch (held, rate), base * c.settledRatio), 0.0, 5.0) << c.name;
+        EXPECT_NEAR (centsBetween (lastHalfSecondPitch (held, rate), base * c.settledRatio), 0.0, 5.0) << c.name;
 
         if (c.releaseSeconds > 0.0)
         {
@@ -212,7 +200,8 @@ TEST (SE1Model, HoldsMoveThePitchAsTheCircuitDoes)
             EXPECT_NEAR (pitchAt (released, 0.5 * c.releaseSeconds, rate, 0.008, 100.0, 1500.0) / (base * 2.5), 1.0,
                          0.02)
                 << c.name << " halfway back";
-            EXPECT_NEAR (centsBetween (settledPitch (released, rate), base), 0.0, 5.0) << c.name << " after release";
+            EXPECT_NEAR (centsBetween (lastHalfSecondPitch (released, rate), base), 0.0, 5.0)
+                << c.name << " after release";
         }
     }
 }
@@ -230,7 +219,7 @@ TEST (SE1Model, GatedRouteChopsASteadyToneWithTheShape)
                    });
     const auto out = render (m.model, samples (3.0, rate));
 
-    EXPECT_NEAR (centsBetween (settledPitch (out, rate), 250.0), 0.0, 5.0);
+    EXPECT_NEAR (centsBetween (lastHalfSecondPitch (out, rate), 250.0), 0.0, 5.0);
 
     // Window levels over whole LFO cycles after the start.
     const int window = samples (0.002, rate);
@@ -275,7 +264,7 @@ TEST (SE1Model, PitchIsClampedToTheCircuitsRange)
                        });
         const auto out = render (m.model, samples (2.0, rate));
         EXPECT_FLOAT_EQ (m.model.currentPitch.load(), (float) c.sounding);
-        EXPECT_NEAR (centsBetween (settledPitch (out, rate, 9000.0), c.sounding), 0.0, 5.0) << c.pitch;
+        EXPECT_NEAR (centsBetween (lastHalfSecondPitch (out, rate, 9000.0), c.sounding), 0.0, 5.0) << c.pitch;
     }
 }
 
@@ -307,7 +296,7 @@ TEST (SE1Model, BadFieldValuesKeepTheLastGoodOne)
     const double rate = 48000.0;
 
     for (const auto& field : fields)
-        for (float bad : {(float) notANumber, inf, -inf})
+        for (float bad : {notANumber, inf, -inf})
         {
             ActiveModel reference (rate, [] (SE1Model& s) { s.shDrive = 4.0f; });
             ActiveModel tested (rate, [] (SE1Model& s) { s.shDrive = 4.0f; });

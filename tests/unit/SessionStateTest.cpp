@@ -88,7 +88,7 @@ struct EngineRow
 };
 
 constexpr double huge = 1.0e30;
-constexpr double level = 1.0e6; // the bound on the levels the reverb multiplies in
+constexpr double levelBound = 1.0e6; // the bound on the levels the reverb multiplies in
 
 // Every engine attribute, in the document's order.
 const EngineRow engineRows[]{
@@ -125,8 +125,8 @@ const EngineRow engineRows[]{
 
     {"Reverb", "roomSize", number, "0.8", 0.8, 0.5, -huge, huge}, // the setter keeps its amount in 0..1
     {"Reverb", "damping", number, "0.2", 0.2, 0.5, -huge, huge},
-    {"Reverb", "wetLevel", number, "0.6", 0.6, 0.33, -level, level},
-    {"Reverb", "width", number, "0.4", 0.4, 0.9, -level, level},
+    {"Reverb", "wetLevel", number, "0.6", 0.6, 0.33, -levelBound, levelBound},
+    {"Reverb", "width", number, "0.4", 0.4, 0.9, -levelBound, levelBound},
     {"Reverb", "dispersion", number, "0.3", 0.3, 0.62, 0, 0.9},
     {"Reverb", "dwell", number, "0.7", 0.7, 0.35, 0, 1},
     {"Reverb", "enabled", toggle, "0", 0, 1, 0, 0},
@@ -159,7 +159,7 @@ const EngineRow engineRows[]{
     {"Siren", "lfoRetrig", toggle, "0", 0, 1, 0, 0},
     {"Siren", "lfoStartPh", number, "1.5", 1.5, 0, 0, 2},
     {"Siren", "delaySend", number, "0.25", 0.25, 1, -huge, huge},
-    {"Siren", "reverbSend", number, "0.5", 0.5, 0.75, -level, level},
+    {"Siren", "reverbSend", number, "0.5", 0.5, 0.75, -levelBound, levelBound},
     {"Siren", "engine", integer, "0", 1, 1, 1, 1}, // a restored session always plays the SE-1 model
     {"Siren", "shPitch", number, "30", 30, 250, -huge, huge},
     {"Siren", "shDepth", number, "30", 30, 17.5, -huge, huge},
@@ -193,7 +193,7 @@ const SlotRow slotRows[]{
     {"porta", number, "0.2", 0.2, 0.08, -huge, huge},
     {"decayTime", number, "1.2", 1.2, 0.3, -huge, huge},
     {"delaySend", number, "0.9", 0.9, 0.5, -huge, huge},
-    {"reverbSend", number, "0.4", 0.4, 0, -level, level},
+    {"reverbSend", number, "0.4", 0.4, 0, -levelBound, levelBound},
     {"volume", number, "0.5", 0.5, 0.75, -huge, huge},
     {"tremRate", number, "6", 6, 0, -huge, huge},
     {"tremDepth", number, "0.3", 0.3, 0, -huge, huge},

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "ui/lookandfeel/SharedLookAndFeel.h"
+#include "unit/InstrumentLook.h"
+
+using testing_support::instrumentLookIsDefault;
 
 namespace
 {
 using Holder = juce::SharedResourcePointer<SharedLookAndFeel>;
-
-bool instrumentLookIsDefault()
-{
-    return dynamic_cast<TromvaleLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr;
-}
 } // namespace
 
 // Two editors open and close in either order: the look stays the default, and the same

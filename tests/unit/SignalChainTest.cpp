@@ -13,9 +13,10 @@
 #include <cstring>
 #include <thread>
 
+using testing_support::limiterCeiling;
+
 namespace
 {
-constexpr float limiterCeiling = 0.977f;
 
 struct Chain : testing_support::ProcessorFixture
 {

@@ -71,12 +71,12 @@ struct Performance
     }
 };
 
-juce::MidiMessage noteOn (int note)
+juce::MidiMessage keyDown (int note)
 {
     return juce::MidiMessage::noteOn (1, note, (juce::uint8) 100);
 }
 
-juce::MidiMessage noteOff (int note)
+juce::MidiMessage keyUp (int note)
 {
     return juce::MidiMessage::noteOff (1, note);
 }
@@ -130,7 +130,7 @@ TEST (Silence, SkippingRestingStagesChangesNoSample)
                                         }};
 
                 const std::vector<Performance::Event> script{
-                    {0.01, noteOn (36)}, {0.3, noteOff (36)}, {8.0037, noteOn (36)}, {8.3, noteOff (36)}};
+                    {0.01, keyDown (36)}, {0.3, keyUp (36)}, {8.0037, keyDown (36)}, {8.3, keyUp (36)}};
                 const double length = 8.8;
 
                 const auto skipped = performance.play (true, script, length);

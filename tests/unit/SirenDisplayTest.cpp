@@ -7,17 +7,18 @@
 #include "ui/editor/SirenDisplay.h"
 #include "ui/editor/SirenPanel.h"
 #include "ui/lookandfeel/TromvaleLookAndFeel.h"
+#include "unit/PixelChecks.h"
+#include "unit/SirenVoiceProbe.h"
+#include "unit/TestHelpers.h"
+
+using testing_support::countPixels;
+using testing_support::fq1;
+using testing_support::fq2;
+using testing_support::inf;
+using testing_support::notANumber;
 
 namespace
 {
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
-
-enum Engine
-{
-    fq2 = 0,
-    fq1 = 1
-};
 
 // A trace pixel: the screen's green drawn strongly. The LFO curves, the grid, the dimmed
 // read-out and the white and pale markers are all dimmer or paler than this.
@@ -67,17 +68,6 @@ std::pair<int, int> traceRows (const juce::Image& image, juce::Rectangle<int> ar
     return {first, last};
 }
 
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, bool (*test) (juce::Colour))
-{
-    int n = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += test (image.getPixelAt (x, y)) ? 1 : 0;
-
-    return n;
-}
-
 struct SirenDisplayTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -88,7 +78,7 @@ struct SirenDisplayTest : ::testing::Test
     const juce::Rectangle<int> screen{4, 4, 278, 160};
 
     // Both engines sweep half their range with a triangle LFO; the FQ2 oscillator is a pulse.
-    void setUpEngine (Engine engine, bool sounding)
+    void setUpEngine (int engine, bool sounding)
     {
         voice.engine = (int) engine;
         voice.gate = sounding;
@@ -272,7 +262,7 @@ TEST_F (SirenDisplayTest, EachModePaintsWhatTheSirenDoesForEachEngine)
     const int traceRow = 160 - (int) (0.75f * 152.0f);
     const juce::Rectangle<int> waveColumns (left, 4, 170, 160); // clear of the badge and the read-out
 
-    for (const Engine engine : {fq1, fq2})
+    for (const int engine : {fq1, fq2})
     {
         SCOPED_TRACE (engine == fq1 ? "FQ1" : "FQ2");
         fillHistory (0.75f, 0.5f);
@@ -388,7 +378,7 @@ TEST_F (SirenDisplayTest, MiniDisplayShowsTheSweepOnlyWhileSounding)
         return image;
     };
 
-    for (const Engine engine : {fq1, fq2})
+    for (const int engine : {fq1, fq2})
     {
         fillHistory (0.5f, 1.0f);
         setUpEngine (engine, true);
@@ -425,7 +415,7 @@ TEST_F (SirenDisplayTest, HostileInputsPaintWithoutHangingOrIndexingOutside)
     // Fields as a damaged session or a careless host may leave them.
     const float hostile[] = {notANumber, inf, -inf, -5.0f, 1.0e30f, 0.0f};
 
-    for (const Engine engine : {fq1, fq2})
+    for (const int engine : {fq1, fq2})
         for (const float bad : hostile)
         {
             SCOPED_TRACE (::testing::Message() << (engine == fq1 ? "FQ1 " : "FQ2 ") << bad);
@@ -653,7 +643,7 @@ TEST_F (SirenPanelDisplayTest, PanelPaintsTheScreenExpandedAndTheMiniDisplayColl
 TEST_F (SirenPanelDisplayTest, KnobsGlowOnlyWhereTheyAreShown)
 {
     // The FQ2 knobs keep their places while FQ1 hides them; the gate must not light those places.
-    auto glowAtPitchKnob = [this] (Engine engine)
+    auto glowAtPitchKnob = [this] (int engine)
     {
         panel->handleControl (engine == fq1 ? "siren_engine" : "siren_engine2", true);
         const auto centre = panel->pitchKnob->getBounds().getCentre();

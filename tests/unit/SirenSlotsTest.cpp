@@ -16,11 +16,12 @@
 // slots and the session's the same, and a stored slot outlives the window and the instance.
 
 using testing_support::click;
+using testing_support::notANumber;
+using testing_support::peakOf;
 using SirenPanelSlots = testing_support::SirenPanelFixture;
 
 namespace
 {
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinite = std::numeric_limits<float>::infinity();
 
 // Every field of two slots, named in the message of the first that differs.
@@ -55,14 +56,6 @@ constexpr float infinite = std::numeric_limits<float>::infinity();
     }
 
     return ::testing::AssertionSuccess();
-}
-
-float peakOf (const std::vector<float>& x)
-{
-    float peak = 0.0f;
-    for (float v : x)
-        peak = std::max (peak, std::abs (v));
-    return peak;
 }
 
 // Sounds that no knob can show, each the way a user could reach it: the FQ2 engine between
@@ -220,10 +213,10 @@ TEST_F (SirenPanelSlots, StoreThenRecallGivesBackTheSoundExactly)
         EXPECT_EQ (renderSlot (SirenSlot::capture (voice, mixer)), reference);
 
         // The controls show the recalled sound and its engine.
-        const bool fq1 = heard.engine == 1;
-        EXPECT_EQ (panel->fq1EngineButton.getToggleState(), fq1);
-        EXPECT_EQ (panel->dromaPanel->isVisible(), fq1);
-        EXPECT_EQ (panel->pitchKnob->isVisible(), !fq1);
+        const bool onFq1 = heard.engine == 1;
+        EXPECT_EQ (panel->fq1EngineButton.getToggleState(), onFq1);
+        EXPECT_EQ (panel->dromaPanel->isVisible(), onFq1);
+        EXPECT_EQ (panel->pitchKnob->isVisible(), !onFq1);
         EXPECT_EQ (panel->pitchKnob->slider.getValue(),
                    nearestIndexInTable (fq2PitchSteps, fq2NumPitchSteps, heard.pitch));
         EXPECT_FLOAT_EQ ((float) panel->outputKnob->slider.getValue(), heard.volume);

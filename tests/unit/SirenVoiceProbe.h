@@ -17,3 +17,10 @@ struct SirenVoiceProbe
     static std::atomic<double>& riseProgress (SirenVoice& v) { return v.riseProgress; }
     static std::atomic<bool>& riseDone (SirenVoice& v) { return v.riseDone; }
 };
+
+namespace testing_support
+{
+// The engines by the numbers the voice's `engine` setting takes.
+constexpr int fq1 = (int) SirenVoice::EngineKind::fq1;
+constexpr int fq2 = (int) SirenVoice::EngineKind::fq2;
+} // namespace testing_support

@@ -19,20 +19,16 @@ using testing_support::estimatePitchHz;
 
 using testing_support::allFinite;
 using testing_support::firstDifference;
+using testing_support::fq1;
+using testing_support::fq2;
+using testing_support::inf;
+using testing_support::notANumber;
 using testing_support::peakOf;
+using testing_support::pitchAt;
+using testing_support::samples;
 
 namespace
 {
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr int fq1 = (int) SirenVoice::EngineKind::fq1;
-constexpr int fq2 = (int) SirenVoice::EngineKind::fq2;
-
-int samples (double seconds, double rate)
-{
-    return (int) std::lround (seconds * rate);
-}
-
 void prepare (SirenVoice& voice, double rate)
 {
     const juce::dsp::ProcessSpec spec{rate, 512, 2};
@@ -72,14 +68,6 @@ struct PlayingVoice
 
     SirenVoice voice;
 };
-
-double pitchAt (const std::vector<float>& x, double seconds, double rate, double windowSeconds, double minHz = 40.0,
-                double maxHz = 5000.0)
-{
-    const int n = samples (windowSeconds, rate);
-    const int start = std::clamp (samples (seconds, rate) - n / 2, 0, (int) x.size() - n);
-    return estimatePitchHz (x.data() + start, n, rate, minHz, maxHz);
-}
 
 double settledPitch (const std::vector<float>& x, double rate)
 {

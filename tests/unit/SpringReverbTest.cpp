@@ -15,13 +15,11 @@
 #include <thread>
 #include <vector>
 
+using testing_support::inf;
+using testing_support::Stereo;
+
 namespace
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
 using BlockHook = std::function<void (SpringReverb&, int position, int length)>;
 
 void prepareReverb (SpringReverb& reverb, double rate, int maxBlock)
@@ -672,7 +670,6 @@ TEST (SpringReverb, SettersClampAsTheKnobsExpect)
 TEST (SpringReverb, ValuesThatAreNotNumbersAreIgnored)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
 
     struct Case
     {

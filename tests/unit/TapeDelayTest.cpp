@@ -17,6 +17,7 @@
 #include <vector>
 
 using testing_support::allFinite;
+using testing_support::firstDifference;
 using testing_support::peakOf;
 
 namespace
@@ -141,14 +142,6 @@ float largestStep (const std::vector<float>& x, size_t from, size_t to)
     for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
         s = std::max (s, std::abs (x[i] - x[i - 1]));
     return s;
-}
-
-// The first sample where two renders differ, or -1: a failure names one sample rather than
-// printing seconds of both.
-long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    const auto at = std::mismatch (a.begin(), a.end(), b.begin(), b.end());
-    return at.first == a.end() && at.second == b.end() ? -1L : (long) (at.first - a.begin());
 }
 
 void stillTape (TapeDelay& d)

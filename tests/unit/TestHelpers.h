@@ -4,10 +4,36 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace testing_support
 {
+// Values a host or a file may hand over that no setting can take.
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+// The limiter's default ceiling: no output sample may go above it.
+constexpr float limiterCeiling = 0.977f;
+
+// The level the voice itself counts as silence (its envelope's rest threshold): -100 dBFS.
+constexpr float silence = 1.0e-5f;
+
+/** Two channels of a render. */
+struct Stereo
+{
+    Stereo() = default;
+    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
+    size_t size() const { return left.size(); }
+
+    std::vector<float> left, right;
+};
+
+inline int samples (double seconds, double rate)
+{
+    return (int) std::lround (seconds * rate);
+}
+
 /** Fundamental frequency of a steady tone, from the normalised autocorrelation of the signal
     itself with parabolic interpolation around the first strong peak. */
 inline double estimatePitchHz (const float* x, int n, double sampleRate, double minHz = 20.0, double maxHz = 5000.0)
@@ -75,6 +101,15 @@ inline long firstDifference (const std::vector<float>& a, const std::vector<floa
     const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin(),
                                          [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; });
     return mismatch.first == a.end() ? -1 : (long) (mismatch.first - a.begin());
+}
+
+/** Pitch of a short stretch centred on a time. */
+inline double pitchAt (const std::vector<float>& x, double seconds, double rate, double windowSeconds,
+                       double minHz = 40.0, double maxHz = 5000.0)
+{
+    const int n = samples (windowSeconds, rate);
+    const int start = std::clamp (samples (seconds, rate) - n / 2, 0, (int) x.size() - n);
+    return estimatePitchHz (x.data() + start, n, rate, minHz, maxHz);
 }
 
 inline double centsBetween (double f, double reference)

@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "PixelChecks.h"
+#include "TestHelpers.h"
 #include "ui/lookandfeel/TromvaleLookAndFeel.h"
 #include "ui/lookandfeel/VUMeter.h"
 
+using testing_support::inf;
 using testing_support::pixelNear;
 
 namespace
@@ -49,7 +51,6 @@ struct VUMeterTest : ::testing::Test
 };
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
 
 float fromDb (float dB)
 {

@@ -84,9 +84,9 @@ TEST_F (WindowPicturesTest, SirenSectionExpandedAndCollapsed)
 
     auto& panel = siren();
     ASSERT_TRUE (panel.expanded);
-    const auto fq1 = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
-    save (fq1, "SirenSectionExpanded.png");
-    EXPECT_GT (tracePixels (fq1, panel.displayArea), 200);
+    const auto fq1Picture = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    save (fq1Picture, "SirenSectionExpanded.png");
+    EXPECT_GT (tracePixels (fq1Picture, panel.displayArea), 200);
 
     editor->setSirenSectionExpanded (false);
     ASSERT_EQ (panel.getHeight(), 40);
@@ -97,9 +97,9 @@ TEST_F (WindowPicturesTest, SirenSectionExpandedAndCollapsed)
     editor->setSirenSectionExpanded (true);
     panel.handleControl ("siren_engine2", true);
     play (60);
-    const auto fq2 = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
-    save (fq2, "SirenSectionExpandedFq2.png");
-    EXPECT_GT (tracePixels (fq2, panel.displayArea), 200);
+    const auto fq2Picture = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    save (fq2Picture, "SirenSectionExpandedFq2.png");
+    EXPECT_GT (tracePixels (fq2Picture, panel.displayArea), 200);
 }
 
 TEST_F (WindowPicturesTest, WholeWindowAtOneHundredPercent)
