@@ -17,3 +17,10 @@ target_compile_definitions(FenmarqFramework INTERFACE $<TARGET_PROPERTY:FenmarqF
 target_include_directories(FenmarqFramework INTERFACE $<TARGET_PROPERTY:FenmarqFramework,INCLUDE_DIRECTORIES>)
 set_target_properties(FenmarqFramework PROPERTIES POSITION_INDEPENDENT_CODE ON)
 set(FENMARQ_FRAMEWORK_TARGET FenmarqFramework)
+# The window's modules come along only because the plug-in's base class declares an editor:
+# nothing these builds run calls them, so they are compiled plainly, unoptimised and
+# unchecked, in a fraction of the time. (Options on a source come last; the last ones win.)
+foreach(module IN ITEMS juce_graphics juce_gui_basics juce_gui_extra)
+    set_source_files_properties(${JUCE_MODULES_DIR}/${module}/${module}.cpp
+                                PROPERTIES COMPILE_OPTIONS "-O0;-g0;-fno-sanitize=all")
+endforeach()
