@@ -255,7 +255,9 @@ TEST_F (ButtonFacesTest, LearnPulseFollowsTheLearnState)
         const auto outside = at (paintFace (button), -1, 12);
         EXPECT_EQ (outside.getAlpha() > 0, c.pulse) << c.name;
         if (c.pulse)
+        {
             EXPECT_GT (outside.getBlue(), outside.getRed()) << c.name;
+        }
     }
 
     // Inside a preset screen nothing pulses, and the default caption's text pulse follows the

@@ -115,7 +115,9 @@ TEST (CaptionAccents, LedFamilyAndLampColours)
     {
         EXPECT_EQ (isLedButton (c.id, c.caption), c.isLed) << c.id << " / " << c.caption;
         if (c.isLed)
+        {
             EXPECT_EQ (getLedButtonColour (c.id, c.caption).getARGB(), c.lamp) << c.id << " / " << c.caption;
+        }
     }
 
     // The button overloads read the identifier and caption of a real button.

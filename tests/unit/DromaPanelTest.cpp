@@ -321,7 +321,9 @@ TEST_F (DromaPanelTest, SmallSizesTakeWhatIsLeftAndNeverGoNegative)
             EXPECT_GE (b.getHeight(), 0);
 
             if (!b.isEmpty())
+            {
                 EXPECT_TRUE (panel.getLocalBounds().contains (b)) << child->getComponentID() << " " << b.toString();
+            }
         }
 
         paintOf (panel);

@@ -188,7 +188,9 @@ TEST_F (MenuDrawingTest, ComboBoxLooks)
         const auto image = paintCombo (box);
         EXPECT_TRUE (pixelNear (image, 69, 10, juce::Colour (c.arrow), 3)) << c.id;
         if (c.ground != 0)
+        {
             EXPECT_TRUE (pixelNear (image, 20, 11, juce::Colour (c.ground))) << c.id;
+        }
     }
 
     // The stock box: a grey gradient that darkens while held.

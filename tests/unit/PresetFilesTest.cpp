@@ -413,7 +413,9 @@ TEST_P (PresetFilesTest, HundredsOfFilesNeverRunIntoAnotherRange)
             if (it.getItem().subMenu != nullptr)
                 collect (*it.getItem().subMenu);
             else if (it.getItem().itemID != 0)
+            {
                 EXPECT_TRUE (ids.insert (it.getItem().itemID).second) << it.getItem().itemID;
+            }
         }
     };
     collect (panel->library().createMenu (panel->factoryMenu(), files));

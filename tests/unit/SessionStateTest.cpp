@@ -1125,7 +1125,9 @@ TEST (SessionState, EveryAcceptedExtremePlaysFiniteAndUnderTheCeiling)
             EXPECT_TRUE (played.finite) << where;
 
             if (limited)
+            {
                 EXPECT_LE (played.peak, ceiling) << where;
+            }
         }
     }
 }

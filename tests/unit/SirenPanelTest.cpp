@@ -638,8 +638,10 @@ TEST_F (SirenPanelTest, CollapsedBarShowsOnlyThePresetScreenAndPlayButtons)
 
     for (auto* child : p.getChildren())
         if (std::find (std::begin (shown), std::end (shown), child) == std::end (shown))
+        {
             EXPECT_TRUE (child->getBounds().isEmpty() || !child->isVisible())
                 << child->getComponentID() << " " << child->getBounds().toString();
+        }
 }
 
 TEST_F (SirenPanelTest, ControlsThatAreBuiltButNeverShownHaveNoSpaceInEitherHeight)

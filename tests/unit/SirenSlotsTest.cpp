@@ -326,7 +326,9 @@ TEST_F (SirenPanelSlots, RecallKeepsEveryValueWithinItsRange)
         const auto all = SirenSlot::capture (voice, mixer);
         for (const auto& a : slotAttributes)
             if (a.number != nullptr)
+            {
                 EXPECT_TRUE (std::isfinite (all.*a.number)) << c.what << ": " << a.name;
+            }
     }
 }
 
@@ -386,7 +388,9 @@ TEST_F (SirenPanelSlots, DefaultSlotsAreFourSe1FactorySounds)
         const auto factory = SirenSlot::capture (voice, mixer);
         for (const auto& a : slotAttributes)
             if (a.number != nullptr && juce::String (a.name).startsWith ("sh"))
+            {
                 EXPECT_EQ (recalled.*a.number, factory.*a.number) << a.name;
+            }
         EXPECT_EQ (recalled.shRoute, factory.shRoute);
         EXPECT_EQ (recalled.volume, factory.volume);
     }

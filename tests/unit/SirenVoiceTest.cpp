@@ -431,8 +431,10 @@ TEST (SirenVoice, ReleaseFallsOverTheDecayTimeToExactSilence)
 
         for (size_t i = 0; i < r.size(); ++i)
             if (!std::isnan (r[i]) && (double) i * step < 0.99)
+            {
                 ASSERT_NEAR (r[i], 1.0 - (double) (i + 1) * step, 1.0e-4 + 2.0e-8 * (double) i)
                     << "engine " << c.engine << " decay " << c.decay << " sample " << i;
+            }
 
         long lastSound = -1;
         for (size_t i = 0; i < pair.last.size(); ++i)
