@@ -39,7 +39,6 @@ inline bool isBlank (const juce::Image& image)
     return true;
 }
 
-// A cleared ARGB canvas.
 // How many pixels of `area` (within the image) have a colour that `matches`.
 template <typename Match>
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, Match matches)
@@ -54,6 +53,7 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, Match matc
     return n;
 }
 
+// A cleared ARGB canvas.
 inline juce::Image blankImage (int w, int h)
 {
     return juce::Image (juce::Image::ARGB, w, h, true);
