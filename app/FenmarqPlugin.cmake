@@ -45,7 +45,7 @@ target_link_libraries(FenmarqSiren
         FenmarqBinaryData
         juce::juce_audio_utils
         juce::juce_dsp
-        PkgConfig::FENMARQ_CODECS
+        FenmarqCodecs
     PUBLIC
         FenmarqEngine
         juce::juce_recommended_config_flags

@@ -8,7 +8,7 @@ target_link_libraries(FenmarqFramework
         juce::juce_audio_processors
         juce::juce_dsp
     PUBLIC
-        PkgConfig::FENMARQ_CODECS
+        FenmarqCodecs
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 # Test programs and the fuzzer are applications of their own.

@@ -1,5 +1,43 @@
 #include "BareDisplay.h"
 
+#include <juce_core/system/juce_TargetPlatform.h>
+
+#if JUCE_WINDOWS
+
+#include <windows.h>
+
+// Windows always has its desktop, and its windows need no names agreed first.
+bool isDisplayAvailable()
+{
+    return true;
+}
+
+void nameWindowManagerProtocols() {}
+
+namespace
+{
+// The framework's Windows hosting holds a plug-in's view in a hidden window of the host's own:
+// the windows counted are those the instrument's module made, not the host program's.
+BOOL CALLBACK countInstrumentWindow (HWND window, LPARAM count)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId (window, &process);
+    const auto module = reinterpret_cast<HINSTANCE> (GetWindowLongPtrW (window, GWLP_HINSTANCE));
+    if (process == GetCurrentProcessId() && module != GetModuleHandleW (nullptr))
+        ++*reinterpret_cast<int*> (count);
+    return TRUE;
+}
+} // namespace
+
+int countTopLevelWindows()
+{
+    int count = 0;
+    EnumWindows (countInstrumentWindow, reinterpret_cast<LPARAM> (&count));
+    return count;
+}
+
+#else
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -90,3 +128,5 @@ int countTopLevelWindows()
     XSetErrorHandler (previousHandler);
     return ours;
 }
+
+#endif

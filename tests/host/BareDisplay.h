@@ -15,5 +15,6 @@ void nameWindowManagerProtocols();
 
 // The windows directly on the screen's root that this process made (by the process id the
 // framework sets on each): every desktop window of ours, shown or hidden; other test processes
-// sharing the display are not counted. An editor embedded in the host's window adds none.
+// sharing the display are not counted. An editor embedded in the host's window adds none. On
+// Windows, the top-level windows of this process that the plug-in's module made.
 int countTopLevelWindows();

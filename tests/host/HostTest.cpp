@@ -37,10 +37,18 @@ void checkEqual (const A& actual, const B& expected, const juce::String& what)
 
 constexpr float limiterCeiling = 0.977f;
 
-// The build names the shared library inside the bundle; hosts are given the bundle itself.
+// The build names the shared library inside the bundle; hosts are given the bundle itself, but
+// for the framework's Windows hosting, which takes that file. The Windows build names it from
+// the host test's own folder.
 juce::File bundlePath()
 {
+#if JUCE_WINDOWS
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getChildFile (FENMARQ_VST3_BINARY);
+#else
     return juce::File (FENMARQ_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+#endif
 }
 
 struct Host
@@ -611,6 +619,20 @@ juce::MemoryBlock withSession (const juce::MemoryBlock& hostState, const juce::X
     return result;
 }
 
+/** Every parameter away from its default, and engine values that have no parameter (a factory
+    sound's charge, fall, shape and tone) away from theirs. */
+void moveAwayFromDefaults (juce::AudioPluginInstance& p)
+{
+    p.setCurrentProgram (7);
+    settle();
+    const auto& params = p.getParameters();
+    for (int i = 0; i < 11; ++i)
+        params[i]->setValueNotifyingHost (0.1f + 0.07f * (float) i);
+    for (int i = 11; i < 17; ++i)
+        params[i]->setValueNotifyingHost (i % 2 == 0 ? 1.0f : 0.0f);
+    settle();
+}
+
 void testStateRoundTrip (Host& host)
 {
     auto source = host.create();
@@ -618,16 +640,8 @@ void testStateRoundTrip (Host& host)
     if (source == nullptr || restored == nullptr)
         return check (false, "instances for the state check");
 
-    // Every parameter away from its default, and engine values that have no parameter (a
-    // factory sound's charge, fall, shape and tone) away from theirs.
-    source->setCurrentProgram (7);
-    settle();
+    moveAwayFromDefaults (*source);
     const auto& params = source->getParameters();
-    for (int i = 0; i < 11; ++i)
-        params[i]->setValueNotifyingHost (0.1f + 0.07f * (float) i);
-    for (int i = 11; i < 17; ++i)
-        params[i]->setValueNotifyingHost (i % 2 == 0 ? 1.0f : 0.0f);
-    settle();
 
     juce::MemoryBlock state;
     source->getStateInformation (state);
@@ -742,6 +756,26 @@ std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstanc
     return editor;
 }
 
+/** Four sounds stored in the session's slots, each with an engine, a sweep and a model of its own. */
+void addStoredSlots (juce::XmlElement& session)
+{
+    auto* slots = session.createNewChildElement ("Slots");
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* slot = slots->createNewChildElement ("Slot");
+        slot->setAttribute ("i", i);
+        slot->setAttribute ("valid", 1);
+        slot->setAttribute ("pitch", 139.0 + 40.5 * i);
+        slot->setAttribute ("rate", 0.62 + i);
+        slot->setAttribute ("depth", 17.5 - i);
+        slot->setAttribute ("delaySend", 0.25 * i);
+        slot->setAttribute ("mode", 1 + i % 3);
+        slot->setAttribute ("engine", i % 2);
+        slot->setAttribute ("shPitch", 75.0 + 100.0 * i);
+        slot->setAttribute ("shRoute", 3 - i);
+    }
+}
+
 /** The four siren slots a user stored in an earlier session: they stay in the session while the
     window opens and closes, and a fresh instance restored from it holds the same four. */
 void testSlotsLiveInTheSession (Host& host)
@@ -760,22 +794,7 @@ void testSlotsLiveInTheSession (Host& host)
         return check (false, "the session document for the slot checks");
     check (session->getChildByName ("Slots") == nullptr, "a fresh instance's session holds no slots");
 
-    // Four sounds, each with an engine, a sweep and a model of its own.
-    auto* slots = session->createNewChildElement ("Slots");
-    for (int i = 0; i < 4; ++i)
-    {
-        auto* slot = slots->createNewChildElement ("Slot");
-        slot->setAttribute ("i", i);
-        slot->setAttribute ("valid", 1);
-        slot->setAttribute ("pitch", 139.0 + 40.5 * i);
-        slot->setAttribute ("rate", 0.62 + i);
-        slot->setAttribute ("depth", 17.5 - i);
-        slot->setAttribute ("delaySend", 0.25 * i);
-        slot->setAttribute ("mode", 1 + i % 3);
-        slot->setAttribute ("engine", i % 2);
-        slot->setAttribute ("shPitch", 75.0 + 100.0 * i);
-        slot->setAttribute ("shRoute", 3 - i);
-    }
+    addStoredSlots (*session);
 
     const auto slotsIn = [] (const juce::MemoryBlock& hostState) -> juce::String
     {
@@ -871,9 +890,48 @@ void testEditorsOpenAndCloseWhileAudioRenders (Host& host)
     for (auto* p : {a.get(), b.get()})
         p->releaseResources();
 }
+/** Carries a session from one build of the plug-in to another, as a project moves between a
+    Linux and a Windows machine. Given "-", saves a session away from every default, with stored
+    slots; given a host state another build saved, restores it and checks that the instance
+    saves the same session document. Either way the instance's state is written to `to`. */
+void carrySession (Host& host, const juce::String& from, const juce::File& to)
+{
+    auto instance = host.create();
+    if (instance == nullptr)
+        return check (false, "an instance to carry the session");
+
+    juce::MemoryBlock given, state;
+    if (from == "-")
+    {
+        moveAwayFromDefaults (*instance);
+        instance->getStateInformation (given);
+        if (auto session = sessionOf (given))
+        {
+            addStoredSlots (*session);
+            given = withSession (given, *session);
+        }
+    }
+    else
+        check (juce::File::getCurrentWorkingDirectory().getChildFile (from).loadFileAsData (given),
+               "the carried session is read from " + from);
+
+    instance->setStateInformation (given.getData(), (int) given.getSize());
+    settle();
+    instance->getStateInformation (state);
+
+    const auto carried = sessionTextOf (given), restored = sessionTextOf (state);
+    check (restored.contains ("<Slots>"), "the carried session holds the stored slots");
+    if (from != "-")
+    {
+        check (restored == carried, "the carried session restores to the same document");
+        if (restored != carried)
+            std::cout << carried << "\n----\n" << restored << std::endl;
+    }
+    check (to.replaceWithData (state.getData(), state.getSize()), "the session is written to " + to.getFullPathName());
+}
 } // namespace
 
-int main()
+int main (int argc, char* argv[])
 {
     nameWindowManagerProtocols();
     juce::ScopedJuceInitialiser_GUI juce;
@@ -884,6 +942,14 @@ int main()
         std::cout << "FAILED: no plug-in found in " << bundlePath().getFullPathName() << std::endl;
         std::cout << "0 passed, 1 failed" << std::endl;
         return 1;
+    }
+
+    // FenmarqHostTest --carry-session <saved host state, or -> <file to write>
+    if (argc == 4 && juce::String (argv[1]) == "--carry-session")
+    {
+        carrySession (host, argv[2], juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
     }
 
     testIdentity (host);

@@ -1,10 +1,36 @@
 #include "unit/TestHelpers.h"
 
+#include <juce_core/system/juce_TargetPlatform.h>
+
 #include <cstdlib>
 #include <new>
 
+#if JUCE_WINDOWS
+#include <malloc.h>
+#endif
+
 namespace
 {
+// Aligned blocks come from the C library's aligned allocator, which on Windows has a release of
+// its own (its C library has no aligned_alloc).
+void* allocateAligned (std::size_t alignment, std::size_t size)
+{
+#if JUCE_WINDOWS
+    return _aligned_malloc (size, alignment);
+#else
+    return std::aligned_alloc (alignment, size);
+#endif
+}
+
+void releaseAligned (void* p)
+{
+#if JUCE_WINDOWS
+    _aligned_free (p);
+#else
+    std::free (p);
+#endif
+}
+
 thread_local bool counting = false;
 thread_local long allocations = 0;
 
@@ -22,7 +48,7 @@ void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
     if (counting)
         ++allocations;
     const auto a = static_cast<std::size_t> (alignment);
-    if (void* p = std::aligned_alloc (a, ((size + a - 1) / a) * a))
+    if (void* p = allocateAligned (a, ((size + a - 1) / a) * a))
         return p;
     throw std::bad_alloc();
 }
@@ -99,17 +125,17 @@ void operator delete[] (void* p, std::size_t) noexcept
 }
 void operator delete (void* p, std::align_val_t) noexcept
 {
-    std::free (p);
+    releaseAligned (p);
 }
 void operator delete[] (void* p, std::align_val_t) noexcept
 {
-    std::free (p);
+    releaseAligned (p);
 }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free (p);
+    releaseAligned (p);
 }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free (p);
+    releaseAligned (p);
 }

@@ -490,7 +490,9 @@ TEST_P (PresetFilesTest, ShownNameIsTheFileNameWithoutExtensionCutAfterSixteenCh
         {"SEVENTEEN CHARS X", "SEVENTEEN CHAR.."},
         {"MY LONG SIREN PRESET", "MY LONG SIREN .."},
         {"dub.v2", "dub.v2"},
-        {"back\\slash", "back\\slash"},
+#if !JUCE_WINDOWS
+        {"back\\slash", "back\\slash"}, // a name only Windows cannot give a file
+#endif
     };
 
     for (const auto& c : cases)

@@ -38,5 +38,9 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = &createTestApplication;
+#if JUCE_WINDOWS
+    return juce::JUCEApplicationBase::main(); // reads the command line itself
+#else
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+#endif
 }

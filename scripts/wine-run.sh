@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the given Wine folder (made on first use), so that no
+# run writes into the user's own; quiet, and asking for none of Wine's optional downloads.
+#
+# Usage: wine-run.sh <Wine folder> <program.exe> [arguments...]
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 <Wine folder> <program.exe> [arguments...]" >&2
+    exit 2
+fi
+
+export WINEPREFIX="$1"
+shift
+export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine's .NET and browser engines are not installed and nothing here needs them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+
+# Programs started side by side share the folder: the first makes it, the others wait.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1
+flock -u 9
+exec 9>&-
+
+exec "$wine" "$@"
