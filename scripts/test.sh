@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release suite (unit tests, host test, window test under Xvfb),
-# the audio tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests
-# under ThreadSanitizer, and the session-state fuzzer for a bounded time.
+# the Windows build's tests under Wine, the audio tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the threading tests under ThreadSanitizer, and the session-state
+# fuzzer for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup-deps.sh"
+"$root/scripts/setup-deps.sh" --windows
 
 jobs="$(nproc)"
 launcher=()
@@ -36,6 +37,27 @@ stage "Release tests"
 # Window tests need a display: the whole suite runs under one virtual screen of a fixed size.
 run_stage xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+
+stage "Windows build (MinGW-w64)"
+# Both deliverables, the host test and the unit tests cross-built for 64-bit Windows, on libpng
+# and libjpeg built for it from Debian's source packages (scripts/windows-libraries.sh).
+"$root/scripts/windows-libraries.sh" "$root/build-windows/windows-libraries" "$jobs"
+cmake -S "$root" -B "$root/build-windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+    -DFENMARQ_LINUX_HOST_TEST="$root/build/tests/host/FenmarqHostTest_artefacts/Release/FenmarqHostTest" >/dev/null
+cmake --build "$root/build-windows" --target FenmarqSiren_Standalone FenmarqSiren_VST3 FenmarqHostTest FenmarqTests \
+    -j"$jobs"
+
+stage "Windows tests under Wine"
+# The unit tests, the host test against the Windows plug-in, the standalone application played
+# in its window, sessions carried between the Linux and the Windows plug-in, and what the
+# deliverables import and hold; each program under Wine on one virtual screen.
+run_stage xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$root/build-windows" --output-on-failure -j"$jobs"
+# Each program's own tally, from the run's log.
+awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 }
+     /^\[  PASSED  \]|^\[  FAILED  \] [0-9]+ tests?,|^[0-9]+ passed, [0-9]+ failed$|^PASS$/ { print "  " test ": " $0 }' \
+    "$root/build-windows/Testing/Temporary/LastTest.log" || true
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Each suite's tests share a process: a start under the sanitizers costs more than most tests.
