@@ -17,11 +17,14 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 
-# Programs started side by side share the folder: the first makes it, the others wait.
+# Programs started side by side share the folder: the first makes it, the others wait. Wine's
+# server and its system processes outlive the program that starts them, holding that program's
+# output open, so a test runner would wait for them: they are started here, apart from it.
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
-[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1
+[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init </dev/null >/dev/null 2>&1
+"$wine" wineboot </dev/null >/dev/null 2>&1 || true
 flock -u 9
 exec 9>&-
 
