@@ -41,9 +41,10 @@ for file in "$exe" "$plugin"; do
     done
     echo "$name imports: $(tr '\n' ' ' <<<"$imports")"
 
+    text="$(strings -a "$file")"
     for path in "$@"; do
-        if strings -a "$file" | grep -qF "$path"; then
-            fail "$name holds the build machine's path $path: $(strings -a "$file" | grep -F "$path" | head -n 3 | tr '\n' ' ')"
+        if grep -qF "$path" <<<"$text"; then
+            fail "$name holds the build machine's path $path: $(grep -F "$path" <<<"$text" | head -n 3 | tr '\n' ' ')"
         fi
     done
 done

@@ -29,8 +29,8 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
-convert=convert
-[ -x /usr/bin/convert ] && convert=/usr/bin/convert
+source "$(dirname "$0")/../../scripts/instrument-window.sh"
+check_screen_size
 
 mkdir -p "$out"
 screenshot="$out/WindowsStandaloneWindow.png"
@@ -79,31 +79,8 @@ window="$(timeout 90 xdotool search --sync --onlyvisible --name '^Fenmarq Siren$
 sleep 3
 kill -0 "$app_pid" 2>/dev/null || fail "the application quit after showing its window"
 
-info="$(xwininfo -id "$window")"
-x="$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")"
-y="$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")"
-width="$(awk '/^ *Width:/ { print $2 }' <<<"$info")"
-height="$(awk '/^ *Height:/ { print $2 }' <<<"$info")"
-echo "window $window: ${width}x${height} at $x,$y"
-import -window root "$screenshot"
-echo "screenshot: $screenshot"
-
-# The 100 % interface (1524 x 408 with the echo and reverb row collapsed) inside the title bar
-# and frame the window draws itself, as on Linux.
-editor_width=1524
-editor_height=408
-title_bar_height=26
-frame=1
-[ "$width" -eq $((editor_width + 2 * frame)) ] && [ "$height" -eq $((editor_height + title_bar_height + 2 * frame)) ] ||
-    fail "window is ${width}x${height}, expected $((editor_width + 2 * frame))x$((editor_height + title_bar_height + 2 * frame))"
-
-# The first frame is the interface, not an empty window: detail, and the editor's near-black
-# ground beside the sections.
-deviation="$("$convert" "$screenshot" -crop "${width}x${height}+${x}+${y}" +repage -format '%[fx:standard_deviation]' info:)"
-ground="$("$convert" "$screenshot" -format "%[hex:p{$((x + frame + 4)),$((y + frame + title_bar_height + 201))}]" info:)"
-echo "window detail: $deviation, ground: #$ground"
-awk "BEGIN { exit !($deviation >= 0.02) }" || fail "the window's first frame looks empty"
-[ "${ground:0:6}" = "111111" ] || fail "the ground below the header is #$ground, expected #111111"
+# The first frame (a window at 100 %, as on Linux) is the interface, not an empty window.
+check_instrument_window "$window" "$screenshot" || fail "the first frame under Wine"
 
 # Peak level (0..32767) of the last half second the instrument has sent to the audio device.
 recent_peak()
@@ -148,12 +125,13 @@ held="$(wait_for_level 10 '>= 3277')" || { xdotool mouseup 1; fail "holding TRIG
 echo "output peak while TRIGGER is held: $held"
 sleep 1
 xdotool mouseup 1
+let_go=$SECONDS
 
 # Letting go closes the gate: the siren decays over its release and the echo and the spring
 # ring out, so within a few seconds the output is near silence (-50 dB). A release that never
 # reached the instrument leaves the siren sounding at full level.
 released="$(wait_for_level 12 '< 104')" || fail "the siren still sounds 12 s after TRIGGER was let go (peak $released)"
-echo "output peak after TRIGGER was let go: $released"
+echo "output peak $((SECONDS - let_go)) s after TRIGGER was let go: $released"
 
 # Closing the window quits the application, which saves its state on the way out.
 xdotool mousemove --sync $((x + width - frame - 13)) $((y + frame + title_bar_height / 2)) click 1
