@@ -9,23 +9,40 @@ namespace
 struct EmbeddedTypefaces : private juce::DeletedAtShutdown
 {
     EmbeddedTypefaces() :
-        sansRegular (load (FenmarqBinary::NimbusSansRegular_otf, FenmarqBinary::NimbusSansRegular_otfSize)),
-        sansBold (load (FenmarqBinary::NimbusSansBold_otf, FenmarqBinary::NimbusSansBold_otfSize)),
-        monoRegular (load (FenmarqBinary::NimbusMonoPSRegular_otf, FenmarqBinary::NimbusMonoPSRegular_otfSize)),
-        monoBold (load (FenmarqBinary::NimbusMonoPSBold_otf, FenmarqBinary::NimbusMonoPSBold_otfSize)),
+        sansRegular (load (FenmarqBinary::NimbusSansRegular_otf, FenmarqBinary::NimbusSansRegular_otfSize,
+                           "Nimbus Sans", "Regular")),
+        sansBold (
+            load (FenmarqBinary::NimbusSansBold_otf, FenmarqBinary::NimbusSansBold_otfSize, "Nimbus Sans", "Bold")),
+        monoRegular (load (FenmarqBinary::NimbusMonoPSRegular_otf, FenmarqBinary::NimbusMonoPSRegular_otfSize,
+                           "Nimbus Mono PS", "Regular")),
+        monoBold (load (FenmarqBinary::NimbusMonoPSBold_otf, FenmarqBinary::NimbusMonoPSBold_otfSize, "Nimbus Mono PS",
+                        "Bold")),
         uiFaceInstalled (juce::Font::findAllTypefaceNames().contains (getUiTypefaceName()))
     {
     }
 
     ~EmbeddedTypefaces() override { clearSingletonInstance(); }
 
-    static juce::Typeface::Ptr load (const char* data, int size)
+    juce::Typeface::Ptr load (const char* data, int size, const char* family, const char* style)
     {
-        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+#if JUCE_WINDOWS
+        // The framework's Windows code registers a face read from memory with GDI for as long as
+        // the face lives, then asks GDI for it by the face's full name and no style ("Nimbus Sans
+        // Bold", regular weight), a name GDI may not know (under Wine it draws another face).
+        // Asked by family and style, GDI finds the registered face.
+        registered.add (face);
+        if (auto byFamily = juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 12.0f)))
+            return byFamily;
+#else
+        juce::ignoreUnused (family, style);
+#endif
+        return face;
     }
 
     JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
 
+    juce::Array<juce::Typeface::Ptr> registered;
     const juce::Typeface::Ptr sansRegular, sansBold, monoRegular, monoBold;
     const bool uiFaceInstalled;
 };
