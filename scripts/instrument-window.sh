@@ -62,3 +62,14 @@ check_instrument_window()
         return 1
     fi
 }
+
+# Ends the application started in the background, by its process id, if it still runs.
+stop_application()
+{
+    local pid="$1"
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+}

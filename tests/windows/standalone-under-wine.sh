@@ -55,11 +55,7 @@ rm -f "$settings"
 app_pid=""
 cleanup()
 {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill "$app_pid" 2>/dev/null || true
-        for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$app_pid" 2>/dev/null || true
-    fi
+    stop_application "$app_pid"
     rm -rf "$home"
 }
 trap cleanup EXIT
