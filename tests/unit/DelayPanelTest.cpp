@@ -73,33 +73,78 @@ struct DelayPanelTest : ::testing::Test
 };
 
 //==============================================================================
-// Opening the window never changes the sound: an echo switched off (a restored session's)
-// stays off, and the switch shows it so.
-TEST_F (DelayPanelTest, OpeningLeavesTheEchoAsItIsAndShowsItsOwnDefaults)
+// Opening the window never changes the sound and shows the echo as a restored session left it,
+// on every opening: an echo switched off stays off, and every knob and toggle shows the echo.
+TEST_F (DelayPanelTest, OpeningShowsTheEchoAsItIsAndWritesNothing)
 {
     TapeDelay other;
     other.prepare ({44100.0, 256, 2});
     other.enabled = false;
-    other.setDelayMs (900.0f);
-    other.setFeedback (0.75f);
+    other.setDelayMs (500.0f);
+    other.setFeedback (0.6f);
+    other.mix = 0.45f;
+    other.damp = 0.3f;
+    other.updateDampingFilter();
+    other.output = 0.8f;
+    other.send1 = true;
+    other.bandLow = true;
+    other.bandTop = false;
+    other.updateBandRouting();
+    other.setSampleAndHold (true);
+    other.setFreeze (true);
 
-    DelayPanel fresh (&other, &tempo);
+    const auto fingerprint = [&other]
+    {
+        std::vector<double> values;
 
-    EXPECT_FALSE (other.enabled.load());
-    EXPECT_FALSE (fresh.delayToggle.getToggleState());
-    EXPECT_FLOAT_EQ (fresh.getAlpha(), 0.4f);
-    EXPECT_EQ (fresh.delayToggle.getButtonText(), "DELAY");
-    EXPECT_EQ (fresh.timeKnob->valueLabel.getText(), "375 ms");
-    EXPECT_DOUBLE_EQ (fresh.feedbackKnob->slider.getValue(), 0.31);
-    EXPECT_FLOAT_EQ (other.delayMs.load(), 900.0f);
-    EXPECT_FLOAT_EQ (other.feedback.load(), 0.75f);
-    EXPECT_EQ (fresh.divisionBox.getNumItems(), 19);
-    EXPECT_EQ (fresh.divisionBox.getText(), "1/8 D");
-    EXPECT_EQ (fresh.bpmLabel.getText(), "-- BPM");
+        for (const auto* x :
+             {&other.delayMs, &other.feedback, &other.mix, &other.damp, &other.output, &other.feedbackRampTime})
+            values.push_back (x->load());
 
-    fresh.refreshFromEngine();
-    EXPECT_FLOAT_EQ ((float) fresh.timeKnob->slider.getValue(), 900.0f);
-    EXPECT_EQ (fresh.feedbackKnob->valueLabel.getText(), "75%");
+        for (const auto* flag : {&other.enabled, &other.send1, &other.send2, &other.bandLow, &other.bandMid,
+                                 &other.bandTop, &other.sandHOn, &other.freeze})
+            values.push_back (flag->load() ? 1.0 : 0.0);
+
+        return values;
+    };
+    const auto before = fingerprint();
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        DelayPanel fresh (&other, &tempo);
+        const auto value = [] (const std::unique_ptr<KnobComponent>& k) { return k->slider.getValue(); };
+        const auto lit = [] (const juce::Button& b) { return b.getToggleState() ? 1.0 : 0.0; };
+
+        const struct
+        {
+            const char* name;
+            double shown, expected;
+        } fields[] = {
+            {"DELAY", lit (fresh.delayToggle), 0},
+            {"TIME", value (fresh.timeKnob), 500},
+            {"FEEDBACK", value (fresh.feedbackKnob), 0.6f},
+            {"WET", value (fresh.wetKnob), 0.45f},
+            {"TONE", value (fresh.toneKnob), 0.3f},
+            {"OUTPUT", value (fresh.outputKnob), 0.8f},
+            {"SEND 1", lit (fresh.send1Toggle), 1},
+            {"SEND 2", lit (fresh.send2Toggle), 0},
+            {"LOW", lit (fresh.bandLowToggle), 1},
+            {"MID", lit (fresh.bandMidToggle), 1},
+            {"HIGH", lit (fresh.bandHighToggle), 0},
+            {"S+H", lit (fresh.sampleHoldToggle), 1},
+            {"INF", lit (fresh.infToggle), 1},
+        };
+
+        for (const auto& f : fields)
+            EXPECT_NEAR (f.shown, f.expected, 1.0e-6) << f.name << ", opening " << opening;
+
+        EXPECT_FLOAT_EQ (fresh.getAlpha(), 0.4f);
+        EXPECT_EQ (fresh.timeKnob->valueLabel.getText(), "500 ms");
+        EXPECT_EQ (fresh.feedbackKnob->valueLabel.getText(), "60%");
+        EXPECT_EQ (fresh.divisionBox.getText(), "1/8 D");
+        EXPECT_EQ (fresh.bpmLabel.getText(), "-- BPM");
+        EXPECT_EQ (fingerprint(), before) << "opening " << opening;
+    }
 }
 
 TEST_F (DelayPanelTest, EachControlDrivesTheEcho)
@@ -368,11 +413,27 @@ TEST_F (DelayPanelTest, TempoChangesReachTheEchoOnlyWhileSynced)
     EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "1/4");
     EXPECT_FLOAT_EQ (delay.delayMs.load(), 800.0f);
 
-    // A refresh shows the engine's milliseconds on the division scale; nothing else moves.
+    // A refresh shows the division the echo plays; nothing moves.
     panel->refreshFromEngine();
-    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "1/32 T");
+    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "1/4");
     EXPECT_EQ (panel->divisionBox.getSelectedId(), 8);
     EXPECT_FLOAT_EQ (delay.delayMs.load(), 800.0f);
+    EXPECT_TRUE (panel->syncEnabled);
+
+    // An echo time set elsewhere that is another division at this tempo: the knob names it.
+    delay.setDelayMs (400.0f);
+    panel->refreshFromEngine();
+    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "1/8");
+    EXPECT_EQ (panel->divisionBox.getSelectedId(), 11);
+    EXPECT_TRUE (panel->modeSwitch.isSync);
+
+    // One that no division gives takes the panel out of SYNC, showing the time the echo plays.
+    delay.setDelayMs (620.0f);
+    panel->refreshFromEngine();
+    EXPECT_FALSE (panel->syncEnabled);
+    EXPECT_FALSE (panel->modeSwitch.isSync);
+    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "620 ms");
+    EXPECT_FLOAT_EQ (delay.delayMs.load(), 620.0f);
 }
 
 TEST_F (DelayPanelTest, NoUsableTempoLeavesTheEchoTimeAlone)
@@ -390,6 +451,11 @@ TEST_F (DelayPanelTest, NoUsableTempoLeavesTheEchoTimeAlone)
         turn (*panel->timeKnob, 5);
         EXPECT_FLOAT_EQ (delay.delayMs.load(), 420.0f);
         EXPECT_EQ (panel->bpmLabel.getText(), "-- BPM");
+
+        // Awaiting a tempo, a refresh keeps SYNC and the division the first tempo will play.
+        panel->refreshFromEngine();
+        EXPECT_TRUE (panel->syncEnabled);
+        EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "1/2");
     }
 }
 
@@ -536,7 +602,7 @@ TEST_F (DelayPanelTest, RefreshIgnoresFieldsThatHoldNoNumber)
 
     panel->refreshFromEngine();
     EXPECT_DOUBLE_EQ (panel->timeKnob->slider.getValue(), 375.0);
-    EXPECT_DOUBLE_EQ (panel->feedbackKnob->slider.getValue(), 0.31);
+    EXPECT_DOUBLE_EQ (panel->feedbackKnob->slider.getValue(), 0.31f);
     EXPECT_FALSE (panel->delayToggle.getToggleState());
     EXPECT_FLOAT_EQ (panel->getAlpha(), 0.4f);
 
@@ -633,11 +699,20 @@ TEST_F (DelayPanelTest, InitReturnsTheEchoToItsDefaults)
     click (panel->nextPresetArrow);
     EXPECT_EQ (panel->presetScreen.getButtonText(), "1/4 ECHO");
 
-    // In SYNC the knob's division scale cannot show the row's milliseconds: it shows its end.
+    // In SYNC awaiting a tempo, a row's milliseconds are no division: the panel leaves SYNC
+    // and shows them.
     panel->setSyncMode (true);
     panel->applyFactoryPreset (7);
     EXPECT_FLOAT_EQ (delay.delayMs.load(), 500.0f);
-    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "1/32 T");
+    EXPECT_FALSE (panel->syncEnabled);
+    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "500 ms");
+
+    // At a tempo where the row's time is a division, SYNC stays and names it.
+    tempo.bpm = 120.0;
+    panel->setSyncMode (true);
+    panel->applyFactoryPreset (7);
+    EXPECT_TRUE (panel->syncEnabled);
+    EXPECT_EQ (panel->timeKnob->valueLabel.getText(), "1/4");
 }
 
 //==============================================================================

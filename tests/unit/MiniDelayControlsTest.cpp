@@ -111,11 +111,11 @@ TEST_F (MiniDelayControlsTest, SyncDivisionsAtTheFixedTempo)
     EXPECT_FLOAT_EQ (delay.delayMs.load(), 1250.0f);
 }
 
-// The knobs start at their own values whatever the echo holds, and only moving one changes it.
-TEST_F (MiniDelayControlsTest, KnobsStartAtTheirOwnValuesAndOnlyAMoveWritesTheEcho)
+// The knobs start where the echo stands, and only moving one changes it.
+TEST_F (MiniDelayControlsTest, KnobsStartWhereTheEchoIsAndOnlyAMoveWritesIt)
 {
-    EXPECT_EQ (timeText(), "300 ms");
-    EXPECT_EQ (block->feedbackKnob->valueLabel.getText(), "35%");
+    EXPECT_EQ (timeText(), "375 ms");
+    EXPECT_EQ (block->feedbackKnob->valueLabel.getText(), "31%");
     EXPECT_FLOAT_EQ (delay.delayMs.load(), 375.0f);
     EXPECT_FLOAT_EQ (delay.feedback.load(), 0.31f);
 
@@ -169,17 +169,57 @@ TEST_F (MiniDelayControlsTest, OutsideCallsActOnTheEchoEvenBeforeTheButtonsCatch
     EXPECT_TRUE (block->infButton.getToggleState());
 }
 
-// A block built on an echo that is off or frozen shows it so, and changes neither.
-TEST_F (MiniDelayControlsTest, BuildingTheBlockLeavesTheEchoAsItIs)
+// A block built on an echo that a session left off, frozen, at 1.2 s and 80 % shows every
+// setting as it is and changes none.
+TEST_F (MiniDelayControlsTest, BuildingTheBlockShowsTheEchoAndLeavesItAsItIs)
 {
     delay.enabled = false;
     delay.freeze = true;
+    delay.setDelayMs (1200.0f);
+    delay.setFeedback (0.8f);
     MiniDelayControls other (&delay, "DELAY");
 
-    EXPECT_FALSE (delay.enabled.load());
-    EXPECT_TRUE (delay.freeze.load());
-    EXPECT_FALSE (other.onButton.getToggleState());
-    EXPECT_TRUE (other.infButton.getToggleState());
+    // What the session left, what the echo holds now, and what the block shows.
+    const struct
+    {
+        const char* name;
+        double left, engine, shown;
+    } fields[] = {
+        {"ON", 0, (double) delay.enabled.load(), other.onButton.getToggleState() ? 1.0 : 0.0},
+        {"INF", 1, (double) delay.freeze.load(), other.infButton.getToggleState() ? 1.0 : 0.0},
+        {"TIME", 1200, delay.delayMs.load(), other.timeKnob->slider.getValue()},
+        {"FDBK", 0.8f, delay.feedback.load(), other.feedbackKnob->slider.getValue()},
+    };
+
+    for (const auto& f : fields)
+    {
+        EXPECT_NEAR (f.shown, f.left, 1.0e-6) << f.name;
+        EXPECT_NEAR (f.engine, f.left, 1.0e-6) << f.name;
+    }
+
+    EXPECT_EQ (other.timeKnob->valueLabel.getText(), "1.20 s");
+}
+
+// In sync, a refresh shows the division the echo plays at the block's 120 BPM; a time that no
+// division gives takes the block out of sync, showing the milliseconds.
+TEST_F (MiniDelayControlsTest, RefreshInSyncShowsTheDivisionTheEchoPlays)
+{
+    throwSwitch(); // SYNC on "1/8 D": 375 ms
+    ASSERT_TRUE (block->syncEnabled);
+
+    delay.setDelayMs (250.0f); // "1/8" at 120 BPM, set elsewhere
+    block->refreshFromEngine();
+    EXPECT_TRUE (block->syncEnabled);
+    EXPECT_EQ (block->divisionBox.getSelectedId(), 6);
+    EXPECT_EQ (timeText(), "1/8");
+    EXPECT_FLOAT_EQ (delay.delayMs.load(), 250.0f);
+
+    delay.setDelayMs (620.0f);
+    block->refreshFromEngine();
+    EXPECT_FALSE (block->syncEnabled);
+    EXPECT_FALSE (block->modeSwitch.isSync);
+    EXPECT_EQ (timeText(), "620 ms");
+    EXPECT_FLOAT_EQ (delay.delayMs.load(), 620.0f);
 }
 
 TEST_F (MiniDelayControlsTest, Layout)

@@ -696,7 +696,8 @@ TEST (PresetFileTextTest, AFreshPanelWritesItsPresetByteForByte)
     // mark. Echo and reverb write their floats as the framework writes a double attribute
     // ("375.0"), the siren as its String (double) writes them ("0.35"). Each panel writes what
     // it holds when it opens: the echo's defaults (the bands set the high-pass to 200 Hz), the
-    // reverb's "ONE SPRING", the siren's FQ2 start sound with the sends at 100 % and 75 %.
+    // tank as built (opening the reverb writes nothing), the siren's FQ2 start sound with the
+    // sends at 100 % and 75 %.
     const struct
     {
         PresetKind kind;
@@ -714,10 +715,10 @@ TEST (PresetFileTextTest, AFreshPanelWritesItsPresetByteForByte)
         {PresetKind::reverb,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
          "\r\n"
-         "<ReverbPreset room=\"0.699999988079071\" damp=\"0.1800000071525574\" wet=\"0.449999988079071\"\r\n"
-         "              width=\"0.6499999761581421\" dispersion=\"0.8299999833106995\" dwell=\"0.300000011920929\"\r\n"
-         "              bandLow=\"0\" bandMid=\"1\" bandTop=\"1\" enabled=\"1\" outFiltEnabled=\"0\"\r\n"
-         "              outFiltHighPass=\"0\" outFiltCutoff=\"20000.0\" outFiltResonance=\"0.7070000171661377\"/>\r\n"},
+         "<ReverbPreset room=\"0.9200000166893005\" damp=\"0.1800000071525574\" wet=\"0.800000011920929\"\r\n"
+         "              width=\"1.0\" dispersion=\"0.6200000047683716\" dwell=\"0.25\" bandLow=\"0\"\r\n"
+         "              bandMid=\"1\" bandTop=\"1\" enabled=\"1\" outFiltEnabled=\"0\" outFiltHighPass=\"0\"\r\n"
+         "              outFiltCutoff=\"20000.0\" outFiltResonance=\"0.7070000171661377\"/>\r\n"},
         {PresetKind::siren,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
          "\r\n"

@@ -177,57 +177,123 @@ TankSound soundOfRow (int row)
 } // namespace
 
 //==============================================================================
-TEST_F (ReverbPanelTest, OpeningThePanelSwitchesTheTankOnWithFilterOffAndOneSpring)
+namespace
 {
-    // A tank left in another state by a session: off, filter on and resonant, other sounds.
+// A tank as a restored session may leave it: switched off, frozen, every sound setting away
+// from its default, and its output filter on as a 1030 Hz high-pass at Q 2.
+void leaveAsASessionWould (SpringReverb& r)
+{
+    r.enabled = false;
+    r.setFreeze (true);
+    r.setRoomSize (0.3f);
+    r.setDamping (0.6f);
+    r.setWetLevel (0.2f);
+    r.setWidth (0.4f);
+    r.setDispersion (0.45f);
+    r.dwell = 0.8f;
+    r.send2 = true;
+    r.bandLow = true;
+    r.bandMid = false;
+    r.updateBandRouting();
+    r.outFilt.setHighPass (true);
+    r.outFilt.setCutoff (1030.0f);
+    r.outFilt.setResonance (2.0f);
+    r.outFilt.setEnabled (true);
+}
+
+// Every setting of the tank the panel could write, read as numbers.
+std::vector<double> tankFingerprint (const SpringReverb& r)
+{
+    const auto& f = r.outFilt;
+    std::vector<double> values;
+
+    for (const auto* x : {&r.roomSize, &r.damping, &r.wetLevel, &r.width, &r.dispersion, &r.dwell, &r.roomSizeAmount,
+                          &r.dampingAmount, &r.dispersionAmount, &f.cutoff, &f.resonance})
+        values.push_back (x->load());
+
+    for (const auto* flag : {&r.enabled, &r.freeze, &r.send1, &r.send2, &r.bandLow, &r.bandMid, &r.bandTop, &f.enabled,
+                             &f.highPass, &f.stepped})
+        values.push_back (flag->load() ? 1.0 : 0.0);
+
+    return values;
+}
+} // namespace
+
+// Opening the window shows the tank as the session left it and writes nothing: it sounds as a
+// tank that never had a panel.
+TEST_F (ReverbPanelTest, OpeningShowsTheTankAsItIsAndWritesNothing)
+{
     panel.reset();
-    reverb.enabled = false;
-    reverb.outFilt.setEnabled (true);
-    reverb.outFilt.setResonance (4.0f);
-    reverb.outFilt.setCutoff (330.0f);
-    reverb.setRoomSize (0.1f);
-    reverb.setDispersion (0.2f);
-    reverb.dwell = 0.9f;
-    reverb.bandLow = true;
-    reverb.send1 = true;
+    leaveAsASessionWould (reverb);
+    const auto before = tankFingerprint (reverb);
 
     panel = std::make_unique<ReverbPanel> (&reverb);
 
-    EXPECT_TRUE (reverb.enabled.load());
-    EXPECT_FALSE (reverb.outFilt.enabled.load());
-    EXPECT_FLOAT_EQ (reverb.outFilt.resonance.load(), 0.707f);
-    expectSound (reverb, {0.7f, 1.0f - 0.82f, 0.45f, 0.65f, 0.83f, 0.3f}, "ONE SPRING");
-    EXPECT_NEAR (reverb.dispersionAmount.load(), 0.83f / 0.9f, 1e-6);
+    const auto value = [this] (KnobMember m) { return knob (m).slider.getValue(); };
+    const auto lit = [this] (ButtonMember m) { return button (m).getToggleState() ? 1.0 : 0.0; };
+    const struct
+    {
+        const char* name;
+        std::function<double()> shown;
+        double expected;
+    } fields[] = {
+        {"REVERB", [&] { return lit (reverbOn); }, 0},
+        {"FREEZE", [&] { return lit (freeze); }, 1},
+        {"SEND 1", [&] { return lit (send1); }, 0},
+        {"SEND 2", [&] { return lit (send2); }, 1},
+        {"LOW", [&] { return lit (low); }, 1},
+        {"MID", [&] { return lit (mid); }, 0},
+        {"HIGH", [&] { return lit (high); }, 1},
+        {"DECAY", [&] { return value (decay); }, 0.3f},
+        {"TONE", [&] { return value (tone); }, 1.0f - 0.6f},
+        {"MIX", [&] { return value (mix); }, 0.2f},
+        {"WIDTH", [&] { return value (width); }, 0.4f},
+        {"BOING", [&] { return value (boing); }, 0.45f},
+        {"DWELL", [&] { return value (dwell); }, 0.8f},
+        {"HP", [&] { return lit (highPass); }, 1},
+        {"LP", [&] { return lit (lowPass); }, 0},
+        {"MORPH", [&] { return lit (morph); }, 0},
+        {"filter", [&] { return value (filter); }, OutputFilterSetting::knobPositionFor (1030.0f, true)},
+        {"Q", [&] { return value (filterQ); }, 2},
+    };
 
-    // Only those: the bands, the sends and the filter's cutoff keep what the tank held.
-    EXPECT_TRUE (reverb.bandLow.load());
-    EXPECT_TRUE (reverb.send1.load());
-    EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), 330.0f);
+    for (const auto& f : fields)
+        EXPECT_NEAR (f.shown(), f.expected, 1.0e-6) << f.name;
 
-    // The knobs show the row, the screen keeps its caption, slot 1 is lit.
-    EXPECT_DOUBLE_EQ (knob (decay).slider.getValue(), 0.7f);
-    EXPECT_DOUBLE_EQ (knob (tone).slider.getValue(), 0.82f);
-    EXPECT_DOUBLE_EQ (knob (boing).slider.getValue(), 0.83f);
-    EXPECT_EQ (knob (boing).valueLabel.getText(), "0.92");
+    EXPECT_EQ (label (filterValue).getText(), "1.0k HP");
+    EXPECT_EQ (label (qValue).getText(), "2.00");
+    EXPECT_FLOAT_EQ (panel->getAlpha(), 0.4f);
     EXPECT_EQ (button (screen).getButtonText(), "PRESET");
-    EXPECT_EQ (presetIndex(), 1);
-    EXPECT_TRUE (quickSlot (1).getToggleState());
-    EXPECT_FALSE (quickSlot (0).getToggleState());
+    EXPECT_EQ (presetIndex(), -1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (quickSlot (i).getToggleState()) << i;
 
-    // Filter block: MORPH and STEP lit, knob centred on the 1/8 grid, Q 0.707, "OPEN".
-    EXPECT_TRUE (button (morph).getToggleState());
-    EXPECT_TRUE (button (step).getToggleState());
-    EXPECT_FALSE (button (lowPass).getToggleState());
-    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (knob (filter).slider.getInterval(), 0.125);
-    EXPECT_EQ (label (filterValue).getText(), "OPEN");
-    EXPECT_EQ (label (qValue).getText(), "0.71");
-    EXPECT_NEAR (knob (filterQ).slider.getValue(), 0.707, 1e-9);
-    EXPECT_NEAR (knob (filterQ).slider.getSkewFactor(), std::log (0.5) / std::log (1.4 / 9.9), 1e-9);
+    EXPECT_EQ (tankFingerprint (reverb), before);
 
-    // Switched on from outside, the filter plays at the panel's Q, not the tank's old one.
-    reverb.outFilt.enabled = true;
-    EXPECT_TRUE (filterSoundsAsBorn());
+    // A tank that never had a panel, struck and rung out alike, sounds the same to the sample.
+    SpringReverb untouched;
+    untouched.prepare ({44100.0, 512, 2});
+    leaveAsASessionWould (untouched);
+    reverb.enabled = untouched.enabled = true;
+    reverb.setFreeze (false);
+    untouched.setFreeze (false);
+
+    for (auto* r : {&reverb, &untouched})
+        r->strike (1.0f);
+
+    juce::AudioBuffer<float> a (2, 512), b (2, 512);
+    for (int block = 0; block < 40; ++block)
+    {
+        a.clear();
+        b.clear();
+        reverb.process (juce::dsp::AudioBlock<float> (a));
+        untouched.process (juce::dsp::AudioBlock<float> (b));
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block;
+    }
+    EXPECT_GT (reverb.outputLevel.load() + a.getMagnitude (0, 512), 0.0f);
 }
 
 TEST_F (ReverbPanelTest, EachKnobWritesItsTankSetting)
@@ -357,8 +423,8 @@ TEST_F (ReverbPanelTest, CrashStrikesTheTankEachTime)
 
 TEST_F (ReverbPanelTest, ArrowsStepThroughTheFactoryRowsAndWrap)
 {
-    // From row 1 downwards: 2, 3, 4, then round to 0 and 1.
-    const int expectedRows[] = {2, 3, 4, 0, 1};
+    // From no row: 1 (as from row 0), 2, 3, 4, then round to 0.
+    const int expectedRows[] = {1, 2, 3, 4, 0};
 
     for (int row : expectedRows)
     {
@@ -372,8 +438,7 @@ TEST_F (ReverbPanelTest, ArrowsStepThroughTheFactoryRowsAndWrap)
     }
 
     click (arrow (prevArrow));
-    click (arrow (prevArrow));
-    EXPECT_EQ (presetIndex(), 4); // 1 -> 0 -> 4
+    EXPECT_EQ (presetIndex(), 4); // 0 -> 4
     EXPECT_EQ (button (screen).getButtonText(), "CRASH READY");
 }
 
@@ -396,7 +461,7 @@ TEST_F (ReverbPanelTest, InitResetsTheSoundButKeepsBoingAndDwell)
     click (button (reverbOn)); // off
     click (button (init));
 
-    expectSound (reverb, {0.75f, 0.3f, 0.45f, 0.9f, 0.83f, 0.3f}, "INIT after ONE SPRING");
+    expectSound (reverb, {0.75f, 0.3f, 0.45f, 0.9f, 0.62f, 0.25f}, "INIT on the tank as built");
     EXPECT_FALSE (reverb.send1.load());
     EXPECT_FALSE (reverb.bandLow.load());
     EXPECT_TRUE (reverb.bandMid.load() && reverb.bandTop.load());
@@ -405,8 +470,8 @@ TEST_F (ReverbPanelTest, InitResetsTheSoundButKeepsBoingAndDwell)
     EXPECT_TRUE (button (reverbOn).getToggleState());
     EXPECT_FLOAT_EQ (panel->getAlpha(), 1.0f);
     EXPECT_NEAR (knob (tone).slider.getValue(), 0.7, 1e-6);
-    EXPECT_DOUBLE_EQ (knob (boing).slider.getValue(), 0.83f); // still what the tank holds
-    EXPECT_EQ (presetIndex(), 1);
+    EXPECT_DOUBLE_EQ (knob (boing).slider.getValue(), 0.62f); // still what the tank holds
+    EXPECT_EQ (presetIndex(), -1);
 }
 
 //==============================================================================
@@ -637,38 +702,42 @@ TEST_F (ReverbPanelTest, RefreshingAFilterPointLeavesItWhereItIs)
         }
 }
 
-TEST_F (ReverbPanelTest, RefreshSnapsOtherCutoffsToTheNearestPointOrOpen)
+// A cutoff between the knob's points (a session's, a preset's) stays as it is: the knob goes
+// to the nearest point or its open end, and the read-out names the cutoff the tank plays.
+TEST_F (ReverbPanelTest, RefreshShowsOtherCutoffsAtTheNearestPointWithoutMovingThem)
 {
     const struct
     {
         bool highPass;
         float engineCutoff;
-        bool active;
-        float cutoff;
+        double knobAt;
+        const char* text;
         // clang-format off
     } cases[] = {
-        {false, 5000.0f, true, 4700.0f},      {false, 12000.0f, true, 8100.0f}, {false, 19000.0f, false, 0.0f},
-        {true, 40.0f, false, 0.0f},           {true, 900.0f, true, 1030.0f},    {true, 5.0f, false, 0.0f},
-        {false, std::nanf (""), false, 0.0f},
+        {false, 5000.0f, 0.5, "5.0k LP"},     {false, 12000.0f, 0.75, "12.0k LP"}, {false, 19000.0f, 1.0, "19.0k LP"},
+        {true, 40.0f, -1.0, "40 Hz HP"},      {true, 900.0f, 0.0, "900 Hz HP"},    {true, 1500.0f, 0.0, "1.5k HP"},
+        {false, std::nanf (""), 1.0, "OPEN"},
     };
     // clang-format on
 
     for (const auto& c : cases)
     {
-        reverb.outFilt.enabled = true;
-        reverb.outFilt.highPass = c.highPass;
-        reverb.outFilt.cutoff = c.engineCutoff;
-        panel->refreshFromEngine();
+        reverb.outFilt.setHighPass (c.highPass);
+        reverb.outFilt.cutoff = c.engineCutoff; // as a damaged document could leave it
+        reverb.outFilt.setEnabled (true);
 
-        EXPECT_EQ (reverb.outFilt.enabled.load(), c.active) << c.engineCutoff;
-        if (c.active)
+        for (int refresh = 0; refresh < 3; ++refresh)
+            panel->refreshFromEngine();
+
+        EXPECT_TRUE (reverb.outFilt.enabled.load()) << c.engineCutoff;
+        EXPECT_EQ (reverb.outFilt.highPass.load(), c.highPass) << c.engineCutoff;
+        EXPECT_EQ (std::isfinite (reverb.outFilt.cutoff.load()), std::isfinite (c.engineCutoff)) << c.engineCutoff;
+        if (std::isfinite (c.engineCutoff))
         {
-            EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), c.cutoff) << c.engineCutoff;
+            EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), c.engineCutoff) << c.engineCutoff;
         }
-        else
-        {
-            EXPECT_EQ (label (filterValue).getText(), "OPEN") << c.engineCutoff;
-        }
+        EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), c.knobAt) << c.engineCutoff;
+        EXPECT_EQ (label (filterValue).getText(), c.text) << c.engineCutoff;
     }
 }
 

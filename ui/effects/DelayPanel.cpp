@@ -69,6 +69,9 @@ DelayPanel::DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord) :
     initButton.setTooltip ("Reset the delay to its default (init) settings.");
     initButton.onClick = [this] { resetToDefault(); };
     setUpPresetFiles();
+
+    // Every window opens on the echo as it is, not on the knobs' own starting values.
+    refreshFromEngine();
 }
 
 DelayPanel::~DelayPanel() = default;
@@ -533,26 +536,8 @@ void DelayPanel::timerCallback()
 
 void DelayPanel::refreshFromEngine()
 {
-    const struct
-    {
-        KnobComponent* knob;
-        const std::atomic<float>* field;
-    } knobs[] = {{timeKnob.get(), &delay->delayMs},
-                 {feedbackKnob.get(), &delay->feedback},
-                 {wetKnob.get(), &delay->mix},
-                 {toneKnob.get(), &delay->damp},
-                 {outputKnob.get(), &delay->output}};
-
-    for (const auto& k : knobs)
-    {
-        // A field that holds no number leaves its knob where it is.
-        const float v = k.field->load();
-
-        if (std::isfinite (v))
-            k.knob->slider.setValue (v, juce::dontSendNotification);
-
-        k.knob->updateValueLabel();
-    }
+    setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
+                   delay->output.load());
 
     const struct
     {

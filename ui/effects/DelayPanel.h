@@ -70,6 +70,11 @@ public:
     /** TAP at a given reading of the high-resolution millisecond clock. */
     void tapTempoAt (double nowMs);
     void updateSyncedDelayTime();
+    /** In SYNC: the TIME knob names the division the echo plays at the tempo; an echo time that
+        no division gives (a preset, a session, automation set it) takes the panel out of SYNC,
+        showing that time. Without a tempo the knob keeps its division while the echo keeps the
+        time it had when SYNC last set or awaited it. Writes nothing into the echo. */
+    void showSyncedDivision();
 
     void showTapeCharacter();
 
@@ -125,6 +130,7 @@ public:
     juce::ComboBox divisionBox;
     juce::ToggleButton dotToggle{"DOT"};
     bool syncEnabled = false;
+    float echoMsInSync = 0.0f; // the echo's time when SYNC last set it, or was entered without a tempo
     PresetLibrary presetLibrary;
     // The TAPE CHARACTER call-out writes the echo while it is open: it closes with the panel
     // at the latest, before the echo can go.
@@ -138,6 +144,8 @@ private:
     void onTimeKnobChanged();
     void onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band);
     void setEnabledLook (bool on);
+    /** The five knobs show these values (the echo's); a value that is not a number leaves its
+        knob, and in SYNC the TIME knob shows the division the echo plays instead. */
     void setKnobsShown (float timeMs, float feedback, float mix, float damp, float output);
     void paintCollapsedStrip (juce::Graphics&);
 

@@ -1,6 +1,8 @@
 // The echo panel's presets: the factory echoes behind the preset screen's arrows, INIT, and
 // the preset files of its menu, SAVE and LOAD.
 
+#include <cmath>
+
 #include "DelayFactoryPresets.h"
 #include "DelayPanel.h"
 #include "DelayPresetFile.h"
@@ -13,15 +15,25 @@ void DelayPanel::setKnobsShown (float timeMs, float feedback, float mix, float d
     {
         KnobComponent* knob;
         float value;
-    } knobs[] = {{timeKnob.get(), timeMs},
+    } knobs[] = {{syncEnabled ? nullptr : timeKnob.get(), timeMs},
                  {feedbackKnob.get(), feedback},
                  {wetKnob.get(), mix},
                  {toneKnob.get(), damp},
                  {outputKnob.get(), output}};
 
+    // In SYNC the TIME knob names a division, never milliseconds.
+    if (syncEnabled)
+        showSyncedDivision();
+
     for (const auto& k : knobs)
     {
-        k.knob->slider.setValue (k.value, juce::dontSendNotification);
+        if (k.knob == nullptr)
+            continue;
+
+        // A field that holds no number leaves its knob where it is.
+        if (std::isfinite (k.value))
+            k.knob->slider.setValue (k.value, juce::dontSendNotification);
+
         k.knob->updateValueLabel();
     }
 }

@@ -7,6 +7,15 @@
 #include "DelayTimeKnob.h"
 #include "TempoSync.h"
 
+namespace
+{
+// Synced echoes stay within a second, the TIME knob's own reach.
+double syncedEchoMs (double bpm, int id, bool dotted)
+{
+    return juce::jlimit (DelayPanel::timeMinMs, DelayPanel::timeMaxMs, syncedDelayMs (bpm, id, dotted));
+}
+} // namespace
+
 void DelayPanel::updateTempoDisplay()
 {
     bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
@@ -61,6 +70,7 @@ void DelayPanel::setSyncMode (bool on)
         divisionBox.setSelectedId (id, juce::dontSendNotification);
 
     timeKnob->updateValueLabel();
+    echoMsInSync = delay->delayMs.load();
 
     if (tempo->bpm > 0.0 || !onTempoRequest)
     {
@@ -91,16 +101,37 @@ void DelayPanel::handleSyncButton()
     updateSyncedDelayTime();
 }
 
+void DelayPanel::showSyncedDivision()
+{
+    const double bpm = tempo->bpm;
+    const bool dotted = dotToggle.getToggleState();
+
+    if (syncedDelayMs (bpm, defaultSyncDivisionId, false) > 0.0)
+    {
+        if (!showDivisionPlaying (*timeKnob, divisionBox, *delay,
+                                  [bpm, dotted] (int d) { return syncedEchoMs (bpm, d, dotted); }))
+            setSyncMode (false);
+    }
+    else if (delay->delayMs.load() == echoMsInSync)
+    {
+        timeKnob->slider.setValue (selectedDivisionId(), juce::dontSendNotification);
+        timeKnob->updateValueLabel();
+    }
+    else
+    {
+        setSyncMode (false);
+    }
+}
+
 void DelayPanel::updateSyncedDelayTime()
 {
     const int id = selectedDivisionId();
-    const double ms = syncedDelayMs (tempo->bpm, id, dotToggle.getToggleState());
 
-    if (ms <= 0.0)
+    if (syncedDelayMs (tempo->bpm, id, false) <= 0.0)
         return;
 
-    // Synced echoes stay within a second, the TIME knob's own reach.
-    delay->setDelayMs ((float) juce::jlimit (1.0, 1000.0, ms));
+    delay->setDelayMs ((float) syncedEchoMs (tempo->bpm, id, dotToggle.getToggleState()));
+    echoMsInSync = delay->delayMs.load();
     timeKnob->slider.setValue (id, juce::dontSendNotification);
     timeKnob->updateValueLabel();
     bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);

@@ -18,3 +18,34 @@ void showDelayTimeInMilliseconds (KnobComponent& knob, const TapeDelay& delay, c
 
     knob.updateValueLabel();
 }
+
+bool showDivisionPlaying (KnobComponent& knob, juce::ComboBox& divisions, const TapeDelay& delay,
+                          const std::function<double (int id)>& timeOf)
+{
+    // The echo keeps its time as a float: a division plays when it gives that float.
+    const float ms = delay.delayMs.load();
+    const int count = divisions.getNumItems();
+    const auto plays = [&] (int id)
+    { return id >= 1 && id <= count && std::abs ((double) ms - (double) (float) timeOf (id)) < 1.0e-3; };
+
+    if (!std::isfinite (ms))
+        return false;
+
+    int id = divisions.getSelectedId();
+
+    if (!plays (id))
+    {
+        id = 1;
+
+        while (id <= count && !plays (id))
+            ++id;
+
+        if (id > count)
+            return false;
+    }
+
+    divisions.setSelectedId (id, juce::dontSendNotification);
+    knob.slider.setValue (id, juce::dontSendNotification);
+    knob.updateValueLabel();
+    return true;
+}

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "engine/dsp/TapeDelay.h"
 #include "ui/lookandfeel/KnobComponent.h"
 
@@ -13,3 +17,10 @@ struct DelayTimeRange
 // double-click value, its read-out, and the echo's time, which the knob takes without telling
 // anyone (a time that is not a finite number leaves the knob where it is). Message thread.
 void showDelayTimeInMilliseconds (KnobComponent& knob, const TapeDelay& delay, const DelayTimeRange& range);
+
+// In SYNC: the note division of the box (ids 1..its item count) whose echo time, as `timeOf`
+// gives it in ms, the echo plays now, selected in the box and shown on the TIME knob, neither
+// telling anyone. The box's own division wins where several clamp to one time. False, and
+// nothing changed, when no division gives the echo's time. Message thread.
+bool showDivisionPlaying (KnobComponent& knob, juce::ComboBox& divisions, const TapeDelay& delay,
+                          const std::function<double (int id)>& timeOf);

@@ -77,6 +77,7 @@ MiniDelayControls::MiniDelayControls (TapeDelay* delayToControl, const juce::Str
     divisionBox.setTooltip ("Note division used when SYNC is on - sets the echo time as a musical fraction of the "
                             "tempo (1/4, 1/8, dotted, etc.).");
 
+    refreshFromEngine();
     startTimer (timerIntervalMs);
 }
 
@@ -202,6 +203,30 @@ void MiniDelayControls::timerCallback()
         infButton.setToggleState (frozen, juce::dontSendNotification);
 }
 
+void MiniDelayControls::refreshFromEngine()
+{
+    timerCallback();
+
+    const float feedback = spinning ? feedbackBeforeSpin : delay->feedback.load();
+    if (std::isfinite (feedback))
+        feedbackKnob->slider.setValue (feedback, juce::dontSendNotification);
+
+    feedbackKnob->updateValueLabel();
+
+    if (!syncEnabled)
+    {
+        const float ms = delay->delayMs.load();
+        if (std::isfinite (ms))
+            timeKnob->slider.setValue (ms, juce::dontSendNotification);
+
+        timeKnob->updateValueLabel();
+        return;
+    }
+
+    if (!showDivisionPlaying (*timeKnob, divisionBox, *delay, [this] (int d) { return syncedEchoMs (d); }))
+        setSyncMode (false);
+}
+
 //==============================================================================
 void MiniDelayControls::switchEchoOn()
 {
@@ -280,8 +305,13 @@ void MiniDelayControls::updateSyncedDelayTime()
     if (!syncEnabled || id < 1 || id > (int) miniSyncDivisions.size())
         return;
 
+    delay->setDelayMs ((float) syncedEchoMs (id));
+}
+
+double MiniDelayControls::syncedEchoMs (int id) const
+{
     const double ms = 60000.0 / juce::jmax (tempoBpm, 1.0) * miniSyncDivisions[(size_t) id - 1].beats;
-    delay->setDelayMs ((float) juce::jlimit (timeMinMs, timeMaxMs, ms));
+    return juce::jlimit (timeMinMs, timeMaxMs, ms);
 }
 
 void MiniDelayControls::onTimeKnobChanged()

@@ -65,6 +65,11 @@ public:
     /** Shows changes made elsewhere (the echo panel, MIDI, keys, presets) on ON and INF. */
     void timerCallback() override;
 
+    /** Shows the echo on every control, writing nothing: ON, INF, FDBK (the level a spin
+        returns to while one is held) and TIME, which in SYNC names the division the echo plays
+        at the block's tempo, or leaves SYNC for the milliseconds no division gives. */
+    void refreshFromEngine();
+
     /** SPIN pressed (true) or let go (false). Pressed swells the feedback to 1.1 at once; let
         go glides it back over 1.6 s to what it was when the spin started. Freeze is left alone. */
     void setSpin (bool spinning);
@@ -103,6 +108,7 @@ private:
     void setUpInfButton();
     void onTimeKnobChanged();
     void onDivisionChanged();
+    double syncedEchoMs (int id) const;
 
     bool spinning = false;
     float feedbackBeforeSpin = 0.0f;

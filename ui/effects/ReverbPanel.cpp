@@ -15,8 +15,6 @@ namespace
 constexpr int timerIntervalMs = 66;
 constexpr int quickSlotRadioGroup = 42;
 constexpr float dimmedAlpha = 0.4f;
-constexpr float defaultResonance = 0.707f;
-constexpr int startingFactoryRow = 1;
 
 // Colours the panel names for itself.
 constexpr juce::uint32 crashColour = TromvaleColours::fireOrange;
@@ -108,7 +106,6 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : presetLibrary (ReverbPr
     reverbToggle.setTooltip ("Enable/disable the spring reverb effect");
     reverbToggle.setTriggeredOnMouseDown (true);
     makeToggle (reverbToggle, true);
-    reverb->enabled.store (true);
     reverbToggle.onClick = [this]
     {
         const bool on = reverbToggle.getToggleState();
@@ -188,10 +185,8 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : presetLibrary (ReverbPr
         };
     }
 
-    applyFactoryPresetToEngine (startingFactoryRow);
-    showFactoryPresetOnKnobs (startingFactoryRow);
-    quickSlots[startingFactoryRow].setToggleState (true, juce::dontSendNotification);
-    presetIndex = startingFactoryRow;
+    // Opening the window shows the tank as the session or the last window left it.
+    refreshFromEngine();
 }
 
 ReverbPanel::~ReverbPanel()
@@ -475,6 +470,7 @@ void ReverbPanel::refreshFromEngine()
 
     send1Toggle.setToggleState (reverb->send1.load(), juce::dontSendNotification);
     send2Toggle.setToggleState (reverb->send2.load(), juce::dontSendNotification);
+    freezeToggle.setToggleState (reverb->freeze.load(), juce::dontSendNotification);
     bandLowToggle.setToggleState (reverb->bandLow.load(), juce::dontSendNotification);
     bandMidToggle.setToggleState (reverb->bandMid.load(), juce::dontSendNotification);
     bandHighToggle.setToggleState (reverb->bandTop.load(), juce::dontSendNotification);
@@ -569,8 +565,6 @@ void ReverbPanel::resetToDefault()
 
 void ReverbPanel::buildOutputFilterBlock()
 {
-    auto& filter = reverb->outFilt;
-
     const struct
     {
         juce::TextButton* button;
@@ -678,8 +672,6 @@ void ReverbPanel::buildOutputFilterBlock()
         filterQKnob->updateValueLabel();
     };
 
-    filter.setResonance (defaultResonance);
-
     const struct
     {
         juce::Label* label;
@@ -706,8 +698,6 @@ void ReverbPanel::buildOutputFilterBlock()
         l.label->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (l.label);
     }
-
-    filter.setEnabled (false);
 }
 
 OutputFilterSetting ReverbPanel::computeOutputFilterSetting (double x) const
@@ -789,11 +779,17 @@ void ReverbPanel::refreshOutputFilterFromEngine()
         morphMode = false;
         morphToggle.setToggleState (false, juce::dontSendNotification);
 
-        // The knob goes where it selects the tank's own point again, so reading the filter
-        // back (on every automation refresh) never walks its cutoff away.
-        const double x = OutputFilterSetting::knobPositionFor (f.cutoff.load(), highPass);
+        // The knob goes to the point nearest the tank's cutoff; the read-out names the cutoff
+        // the tank filters at, which reading it back never moves.
+        const float cutoff = f.cutoff.load();
+        const double x = OutputFilterSetting::knobPositionFor (cutoff, highPass);
         filterKnob->slider.setValue (juce::jlimit (-1.0, 1.0, x), juce::dontSendNotification);
-        applyOutputFilter();
+        filterKnob->updateValueLabel();
+
+        // A cutoff that holds no number is not the tank's to show: the knob's point is.
+        const auto shown = std::isfinite (cutoff) ? OutputFilterSetting{cutoff, highPass, true}
+                                                  : computeOutputFilterSetting (filterKnob->slider.getValue());
+        filterValueLabel.setText (shown.toText(), juce::dontSendNotification);
         return;
     }
 
@@ -802,5 +798,6 @@ void ReverbPanel::refreshOutputFilterFromEngine()
     lowPassToggle.setToggleState (false, juce::dontSendNotification);
     highPassToggle.setToggleState (false, juce::dontSendNotification);
     filterKnob->slider.setValue (0.0, juce::dontSendNotification);
+    filterKnob->updateValueLabel();
     filterValueLabel.setText ("OPEN", juce::dontSendNotification);
 }

@@ -18,8 +18,7 @@ class SpringReverb;
 // CRASH, six sound knobs, a stepped output filter with its Q, a return meter and a preset
 // screen with arrows. Collapsed, it shows one line: a level strip and the tank's settings.
 // Every control writes the reverb directly (setters, or atomic stores) as it moves; opening
-// the editor (constructing the panel) switches the reverb on, its output filter off with
-// Q 0.707, and puts factory sound 1 ("ONE SPRING") into the tank.
+// the editor (constructing the panel) writes nothing: the panel shows the tank as it is.
 // Message thread only.
 class ReverbPanel : public juce::Component, public juce::Timer
 {
@@ -34,7 +33,7 @@ public:
     void timerCallback() override;
 
     // Shows what the reverb now holds (after a session, program or automation changed it),
-    // without writing anything back but the output filter's setting as the knob reads it.
+    // writing nothing back.
     void refreshFromEngine();
 
     std::function<float()> getMeterLevel;    // the reverb's return level
