@@ -52,6 +52,24 @@ void Fq1FactoryPreset::applyTo (SirenVoice& voice) const noexcept
     voice.volume.exchange (std::clamp (volume, 0.0f, 1.0f));
 }
 
+bool Fq1FactoryPreset::isHeldBy (const SirenVoice& voice) const noexcept
+{
+    const auto& se1 = voice.se1;
+    return se1.shRoute.load() == route && se1.shPitch.load() == frequency && se1.shDepth.load() == depth &&
+           se1.shRate.load() == speed && se1.shCharge.load() == charge && se1.shFall.load() == fall &&
+           se1.shPW.load() == shape && se1.shTone.load() == tone && se1.shDrive.load() == fq1FactoryDrive &&
+           voice.volume.load() == std::clamp (volume, 0.0f, 1.0f);
+}
+
+int findFq1FactoryRow (const SirenVoice& voice) noexcept
+{
+    for (size_t row = 0; row < fq1FactoryPresets.size(); ++row)
+        if (fq1FactoryPresets[row].isHeldBy (voice))
+            return (int) row;
+
+    return -1;
+}
+
 const Fq1FactoryPreset* getFq1ProgramPreset (int program) noexcept
 {
     if (program < 1 || program >= numFq1Programs)

@@ -21,6 +21,9 @@ struct Fq1FactoryPreset
     /** Writes the sound into the voice's SE-1 model and level, each field whole (any thread).
         Every factory sound plays with the same overdrive. */
     void applyTo (SirenVoice& voice) const noexcept;
+
+    /** Whether the voice's SE-1 model and level hold exactly this sound (any thread). */
+    bool isHeldBy (const SirenVoice& voice) const noexcept;
 };
 
 /** The SE-1 model's overdrive in every factory sound. */
@@ -32,6 +35,9 @@ extern const std::array<Fq1FactoryPreset, 27> fq1FactoryPresets;
 
 /** The host's programs: 0 "INIT" (changes nothing), then the factory sounds in table order. */
 constexpr int numFq1Programs = (int) fq1FactoryPresets.size() + 1;
+
+/** The first factory row whose sound the voice holds exactly, or -1 when it holds none. */
+int findFq1FactoryRow (const SirenVoice& voice) noexcept;
 
 /** The factory sound of a program, or null for "INIT" and any index outside 1..27. */
 const Fq1FactoryPreset* getFq1ProgramPreset (int program) noexcept;

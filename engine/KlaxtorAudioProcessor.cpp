@@ -36,6 +36,10 @@ KlaxtorAudioProcessor::KlaxtorAudioProcessor() :
 {
     initSirenSlots (sirenSlots, slotsValid);
 
+    // The instrument starts on its first factory sound, which the preset screen names.
+    fq1FactoryPresets[0].applyTo (sirenVoice);
+    sirenSoundName.nameFq1Row (0);
+
     mixer.delay = &tapeDelay;
     mixer.limiter = &limiter;
 
@@ -584,6 +588,7 @@ void KlaxtorAudioProcessor::setCurrentProgram (int index)
     preset->applyTo (sirenVoice);
 
     sirenVoice.switchEngine (SirenVoice::EngineKind::fq1);
+    sirenSoundName.nameFq1Row (program - 1);
 
     editorRefreshPending.exchange (true);
 }

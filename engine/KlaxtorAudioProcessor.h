@@ -8,6 +8,7 @@
 #include "engine/MixerState.h"
 #include "engine/ParameterBinding.h"
 #include "engine/session/SirenSlot.h"
+#include "engine/SirenSoundName.h"
 #include "engine/dsp/SirenVoice.h"
 #include "engine/dsp/SpringReverb.h"
 #include "engine/dsp/TapeDelay.h"
@@ -81,6 +82,9 @@ public:
     // and the session use them on the message thread; the audio thread never does.
     bool slotsValid = false;
     SirenSlotBank sirenSlots;
+
+    /** What the siren section's preset screen names, for every window opened on this instance. */
+    SirenSoundName sirenSoundName;
 
     SirenVoice sirenVoice;
     TapeDelay tapeDelay;

@@ -352,8 +352,13 @@ bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlEle
     if (auto* slots = document.getChildByName (slotsTag))
         restoreSlots (processor, *slots);
 
-    if (auto* parameters = document.getChildByName (processor.apvts.state.getType()))
+    auto* parameters = document.getChildByName (processor.apvts.state.getType());
+
+    if (parameters != nullptr)
         restoreParameters (processor, *parameters, document);
+
+    if (parameters != nullptr || document.getChildByName ("Siren") != nullptr)
+        processor.sirenSoundName.nameSoundHeldBy (processor.sirenVoice);
 
     processor.editorRefreshPending.exchange (true);
     return true;

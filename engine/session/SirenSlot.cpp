@@ -1,4 +1,5 @@
 #include "engine/session/SirenSlot.h"
+#include "engine/Fq1FactoryPresets.h"
 #include "engine/MixerState.h"
 #include "engine/dsp/SirenVoice.h"
 #include "engine/session/SessionAttribute.h"
@@ -9,9 +10,50 @@
 #include <cstring>
 #include <utility>
 
+const char* const defaultSirenSlotSounds[numSirenSlots] = {"CLASSIC WAIL", "BELLS ONE", "SIREN ALARM", "DEEP ALARM"};
+
+namespace
+{
+const Fq1FactoryPreset& fq1FactoryRowNamed (const char* name) noexcept
+{
+    for (const auto& row : fq1FactoryPresets)
+        if (std::strcmp (row.name, name) == 0)
+            return row;
+
+    return fq1FactoryPresets[0];
+}
+} // namespace
+
+SirenSlotBank defaultSirenSlots() noexcept
+{
+    SirenSlotBank slots;
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& row = fq1FactoryRowNamed (defaultSirenSlotSounds[i]);
+
+        // The FQ2 side of every default slot is the same plain sweep; the sound is the SE-1's.
+        auto& s = slots[i];
+        s.valid = true;
+        s.volume = row.volume;
+        s.engine = (int) SirenVoice::EngineKind::fq1;
+        s.shPitch = row.frequency;
+        s.shDepth = row.depth;
+        s.shRate = row.speed;
+        s.shCharge = row.charge;
+        s.shFall = row.fall;
+        s.shPW = row.shape;
+        s.shTone = row.tone;
+        s.shDrive = fq1FactoryDrive;
+        s.shRoute = row.route;
+    }
+
+    return slots;
+}
+
 void initSirenSlots (SirenSlotBank& slots, bool& slotsValid) noexcept
 {
-    slots.fill (SirenSlot{});
+    slots = defaultSirenSlots();
     slotsValid = false;
 }
 

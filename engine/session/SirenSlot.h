@@ -68,5 +68,12 @@ constexpr int numSirenSlots = 4;
 
 using SirenSlotBank = std::array<SirenSlot, numSirenSlots>;
 
-/** Fresh slots: all four at the record's defaults, and none of them holding user data. */
+/** The SE-1 factory sounds that S1 to S4 hold until the user stores sounds of his own. */
+extern const char* const defaultSirenSlotSounds[numSirenSlots];
+
+/** The four default slots: each the factory sound of defaultSirenSlotSounds (the first factory
+    sound where the table has no such name) over the record's plain FQ2 sweep. */
+SirenSlotBank defaultSirenSlots() noexcept;
+
+/** Fresh slots: the four default sounds, none of them the user's (so the session stores none). */
 void initSirenSlots (SirenSlotBank& slots, bool& slotsValid) noexcept;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/Fq1FactoryPresets.h"
+#include "engine/session/SessionAttribute.h"
 #include "ui/editor/DromaPanel.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "ui/lookandfeel/TromvaleLookAndFeel.h"
@@ -98,11 +99,11 @@ TEST_F (DromaPanelTest, EachKnobIsMadeAsTheModelNeedsAndWritesItsField)
         EXPECT_NE (knob.valueLabel.getText(), "");
     }
 
-    // Fresh knobs start on their defaults (the first factory sound's values).
+    // A fresh panel opens on the model as the knobs above left it, not on its knobs' defaults.
     DromaPanel fresh (&voice);
-    EXPECT_DOUBLE_EQ (fresh.frequencyKnob->slider.getValue(), 250.0);
-    EXPECT_DOUBLE_EQ (fresh.fallKnob->slider.getValue(), 440.0);
-    EXPECT_DOUBLE_EQ (fresh.driveKnob->slider.getValue(), 4.0);
+    EXPECT_DOUBLE_EQ (fresh.frequencyKnob->slider.getValue(), 1234.5);
+    EXPECT_DOUBLE_EQ (fresh.fallKnob->slider.getValue(), 7000.0);
+    EXPECT_DOUBLE_EQ (fresh.driveKnob->slider.getValue(), 7.5);
 }
 
 TEST_F (DromaPanelTest, ChargeAndFallAlwaysTravelTogether)
@@ -229,7 +230,9 @@ TEST_F (DromaPanelTest, HoldButtonsAreMomentaryAndSetOnlyTheirOwnHold)
         EXPECT_FALSE ((voice.se1.*hold).load());
 }
 
-TEST_F (DromaPanelTest, RefreshShowsTheModelWithoutWritingBack)
+// Refreshed, or opened on a model a session left elsewhere: every knob and the route show the
+// model, and the model keeps every value (no knob's range or step is written back).
+TEST_F (DromaPanelTest, RefreshAndOpeningShowTheModelWithoutWritingBack)
 {
     auto& se1 = voice.se1;
     se1.shPitch = 790.0f;
@@ -243,22 +246,35 @@ TEST_F (DromaPanelTest, RefreshShowsTheModelWithoutWritingBack)
     voice.decay = 1.25f;
     voice.volume = 0.55f;
     se1.shRoute = 3;
+    const auto before = SirenSlot::capture (voice, MixerState{});
 
+    DromaPanel opened (&voice);
     panel.refreshFromEngine();
 
-    const std::pair<KnobComponent*, double> shown[] = {
-        {panel.frequencyKnob.get(), 790.0}, {panel.depthKnob.get(), 43.5},  {panel.speedKnob.get(), 0.05},
-        {panel.chargeKnob.get(), 5000.0},   {panel.fallKnob.get(), 3000.0}, {panel.shapeKnob.get(), 0.95},
-        {panel.toneKnob.get(), 4800.0},     {panel.driveKnob.get(), 6.0},   {panel.decayKnob.get(), 1.25},
-        {panel.volumeKnob.get(), 0.55},
-    };
+    for (auto* shownBy : {&panel, &opened})
+    {
+        const std::pair<KnobComponent*, double> shown[] = {
+            {shownBy->frequencyKnob.get(), 790.0}, {shownBy->depthKnob.get(), 43.5},  {shownBy->speedKnob.get(), 0.05},
+            {shownBy->chargeKnob.get(), 5000.0},   {shownBy->fallKnob.get(), 3000.0}, {shownBy->shapeKnob.get(), 0.95},
+            {shownBy->toneKnob.get(), 4800.0},     {shownBy->driveKnob.get(), 6.0},   {shownBy->decayKnob.get(), 1.25},
+            {shownBy->volumeKnob.get(), 0.55},
+        };
 
-    for (const auto& [knob, value] : shown)
-        EXPECT_NEAR (knob->slider.getValue(), value, 1e-4 * value) << knob->getComponentID();
+        for (const auto& [knob, value] : shown)
+            EXPECT_NEAR (knob->slider.getValue(), value, 1e-4 * value) << knob->getComponentID();
 
-    EXPECT_EQ (panel.frequencyKnob->valueLabel.getText(), "790 Hz");
-    EXPECT_EQ (panel.chargeKnob->valueLabel.getText(), "5.0k ms");
-    EXPECT_TRUE (panel.routeCells[3]->selected);
+        EXPECT_EQ (shownBy->frequencyKnob->valueLabel.getText(), "790 Hz");
+        EXPECT_EQ (shownBy->chargeKnob->valueLabel.getText(), "5.0k ms");
+        EXPECT_TRUE (shownBy->routeCells[3]->selected);
+    }
+
+    const auto after = SirenSlot::capture (voice, MixerState{});
+    for (const auto& a : slotAttributes)
+        if (a.number != nullptr)
+        {
+            EXPECT_EQ (after.*a.number, before.*a.number) << a.name;
+        }
+    EXPECT_EQ (after.shRoute, before.shRoute);
 
     // A field holding no number leaves its knob where it was.
     se1.shTone = std::numeric_limits<float>::quiet_NaN();

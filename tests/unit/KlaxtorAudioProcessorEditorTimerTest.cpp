@@ -5,7 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "unit/TestHelpers.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/lookandfeel/PresetMenuIds.h"
 
 // The editor's heartbeat, keys and pads, headless: the timer is ticked by hand and the keyboard
 // is read from a key state the tests set, with the window's focus likewise injected.
@@ -577,6 +579,246 @@ TEST_F (KlaxtorAudioProcessorEditorWiring, EchoAndReverbShareOneExpandedStateAnd
     processor.tempoChangedPending = true;
     tick();
     EXPECT_EQ (echo.bpmLabel.getText(), "128.0 BPM");
+}
+
+namespace
+{
+// What the window shows of the engine against what the engine holds: the siren's sends, level,
+// SE-1 knobs and route, the echo's knobs and switch, the master level, and the preset screen.
+void expectTheWindowShowsTheEngine (KlaxtorAudioProcessorEditor& editor, KlaxtorAudioProcessor& processor,
+                                    const juce::String& screen)
+{
+    auto& siren = editor.getSirenPanel();
+    auto& droma = *siren.dromaPanel;
+    auto& echo = editor.getDelayPanel();
+    auto& voice = processor.sirenVoice;
+    const auto& se1 = voice.se1;
+    const auto& delay = processor.tapeDelay;
+    const auto value = [] (const std::unique_ptr<KnobComponent>& k) { return k->slider.getValue(); };
+
+    const struct
+    {
+        const char* name;
+        double shown, engine;
+    } shown[] = {
+        {"delay send", value (siren.delaySendKnob), processor.mixer.delaySend.load()},
+        {"delay send on", siren.delaySendButton.getToggleState() ? 1.0 : 0.0,
+         processor.mixer.delaySend.load() > 0.0f ? 1.0 : 0.0},
+        {"reverb send", value (siren.reverbSendKnob), processor.mixer.reverbSend.load()},
+        {"reverb send on", siren.reverbSendButton.getToggleState() ? 1.0 : 0.0,
+         processor.mixer.reverbSend.load() > 0.0f ? 1.0 : 0.0},
+        {"output", value (siren.outputKnob), voice.volume.load()},
+        {"master level", value (editor.getMasterStrip().levelKnob), voice.volume.load()},
+        {"frequency", value (droma.frequencyKnob), se1.shPitch.load()},
+        {"speed", value (droma.speedKnob), se1.shRate.load()},
+        {"depth", value (droma.depthKnob), se1.shDepth.load()},
+        {"charge", value (droma.chargeKnob), se1.shCharge.load()},
+        {"route", droma.routeCells[juce::jlimit (0, 3, se1.shRoute.load())]->selected ? 1.0 : 0.0, 1.0},
+        {"echo time", value (echo.timeKnob), delay.delayMs.load()},
+        {"echo feedback", value (echo.feedbackKnob), delay.feedback.load()},
+        {"echo on", echo.delayToggle.getToggleState() ? 1.0 : 0.0, delay.enabled.load() ? 1.0 : 0.0},
+    };
+
+    for (const auto& s : shown)
+        EXPECT_NEAR (s.shown, s.engine, 1.0e-4 * std::max (1.0, std::abs (s.engine))) << s.name;
+
+    EXPECT_EQ (siren.presetButton.getButtonText(), screen);
+}
+} // namespace
+
+// Every change that does not come from the window's own controls shows on it at the next tick:
+// a program, a restored session, a slot recalled from its pad, a learned MIDI control and host
+// automation.
+TEST_F (KlaxtorAudioProcessorEditorWiring, EveryOutsideChangeShowsOnTheWindow)
+{
+    expectTheWindowShowsTheEngine (*editor, processor, "CLASSIC WAIL");
+
+    processor.setCurrentProgram (6); // ALARM FAST
+    tick();
+    expectTheWindowShowsTheEngine (*editor, processor, "ALARM FAST");
+
+    // A session with a sound of its own, the echo off at 500 ms and no echo send.
+    KlaxtorAudioProcessor other;
+    other.stopTimer();
+    other.sirenVoice.se1.shPitch = 777.0f;
+    other.sirenVoice.se1.shRoute = 3;
+    other.sirenVoice.se1.shRate = 7.5f;
+    other.sirenVoice.volume = 0.3f;
+    other.mixer.delaySend = 0.0f;
+    other.mixer.reverbSend = 0.4f;
+    other.tapeDelay.enabled = false;
+    other.tapeDelay.setDelayMs (500.0f);
+    other.tapeDelay.setFeedback (0.6f);
+    juce::MemoryBlock custom;
+    other.getStateInformation (custom);
+    processor.setStateInformation (custom.getData(), (int) custom.getSize());
+    tick();
+    expectTheWindowShowsTheEngine (*editor, processor, "PRESET"); // a sound of no name
+
+    // A session that holds a factory sound as it was applied names it.
+    other.setCurrentProgram (3); // BELLS TWO
+    juce::MemoryBlock factory;
+    other.getStateInformation (factory);
+    processor.setStateInformation (factory.getData(), (int) factory.getSize());
+    tick();
+    expectTheWindowShowsTheEngine (*editor, processor, "BELLS TWO");
+
+    // A slot recalled from its pad brings its sends and level; the default S4 is DEEP ALARM.
+    processor.sirenSlots[1].reverbSend = 0.0f;
+    processor.sirenSlots[1].delaySend = 0.35f;
+    processor.sirenSlots[1].shPitch = 610.0f;
+    processor.editorRefreshPending = true; // as a restored session hands its slots over
+    tick();
+    // (The master strip follows the level on a tick of its own.)
+    editor->getPadBank().onPad (Pad::s2, true);
+    editor->getPadBank().onPad (Pad::s2, false);
+    editor->getMasterStrip().timerCallback();
+    expectTheWindowShowsTheEngine (*editor, processor, "PRESET");
+    EXPECT_FLOAT_EQ (processor.mixer.delaySend.load(), 0.35f);
+    editor->getPadBank().onPad (Pad::s4, true);
+    editor->getPadBank().onPad (Pad::s4, false);
+    editor->getMasterStrip().timerCallback();
+    expectTheWindowShowsTheEngine (*editor, processor, "DEEP ALARM");
+
+    // Host automation of the delay send, then a learned controller turning it down to nothing:
+    // its toggle goes off.
+    auto* send = processor.apvts.getParameter ("dlySend");
+    send->setValueNotifyingHost (0.8f);
+    tick();
+    expectTheWindowShowsTheEngine (*editor, processor, "DEEP ALARM");
+    ASSERT_FLOAT_EQ (processor.mixer.delaySend.load(), 0.8f);
+
+    const auto maps = juce::parseXML (
+        R"(<KlaxtorSession><MidiMappings><Map cc="20" ch="0" param="dlySend"/></MidiMappings></KlaxtorSession>)");
+    processor.midiMapper.readXml (*maps);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 0), 0);
+    processor.processBlock (buffer, midi);
+    processor.timerCallback();
+    ASSERT_FLOAT_EQ (processor.mixer.delaySend.load(), 0.0f);
+    tick();
+    expectTheWindowShowsTheEngine (*editor, processor, "DEEP ALARM");
+    EXPECT_FALSE (editor->getSirenPanel().delaySendButton.getToggleState());
+}
+
+// The preset screen names the sound last applied in every window opened later, and the arrows
+// step on from it; opening a window names nothing of its own.
+TEST (KlaxtorAudioProcessorEditorPresetScreen, ALaterWindowNamesTheSoundTheLastOneApplied)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KlaxtorAudioProcessor processor;
+    processor.stopTimer();
+
+    {
+        Editor editor (processor);
+        auto& siren = editor.getSirenPanel();
+        EXPECT_EQ (siren.presetButton.getButtonText(), "CLASSIC WAIL");
+        siren.presetNextButton.onClick();
+        siren.presetNextButton.onClick();
+        EXPECT_EQ (siren.presetButton.getButtonText(), "BELLS TWO");
+    }
+
+    {
+        Editor editor (processor);
+        auto& siren = editor.getSirenPanel();
+        EXPECT_EQ (siren.presetButton.getButtonText(), "BELLS TWO");
+        siren.presetNextButton.onClick();
+        EXPECT_EQ (siren.presetButton.getButtonText(), "BELLS THREE");
+
+        // A knob turned leaves the name of the sound it started from.
+        siren.dromaPanel->frequencyKnob->slider.setValue (500.0, juce::sendNotificationSync);
+        siren.handlePresetMenuResult (PresetMenuIds::init, {});
+        EXPECT_EQ (siren.presetButton.getButtonText(), "PRESET");
+    }
+
+    Editor editor (processor);
+    EXPECT_EQ (editor.getSirenPanel().presetButton.getButtonText(), "PRESET");
+}
+
+namespace
+{
+struct HeardSiren
+{
+    double pitchHz;
+    float peak;
+    std::vector<float> samples;
+};
+
+// One second of the siren held on, at 48 kHz: its pitch over the last half and its peak.
+HeardSiren hearSiren (KlaxtorAudioProcessor& p)
+{
+    p.prepareToPlay (48000.0, 512);
+    auto* gate = p.apvts.getParameter ("gate");
+    gate->setValueNotifyingHost (1.0f);
+
+    HeardSiren heard;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 94; ++block)
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        heard.samples.insert (heard.samples.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+
+    gate->setValueNotifyingHost (0.0f);
+    p.releaseResources();
+    heard.pitchHz = testing_support::pitchAt (heard.samples, 0.75, 48000.0, 0.4);
+    heard.peak = testing_support::peakOf (heard.samples, heard.samples.size() / 2);
+    return heard;
+}
+} // namespace
+
+// The standalone application keeps its last state as the framework's holder does (the session
+// block, in base64, saved on quitting and restored before the window opens): a sound the player
+// made in the window plays again after a restart, at the same pitch and level, and the window
+// shows it.
+TEST (KlaxtorAudioProcessorEditorStandalone, ASoundMadeInTheWindowComesBackAfterARestart)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::String kept;
+    HeardSiren before;
+
+    {
+        KlaxtorAudioProcessor processor;
+        processor.stopTimer();
+        Editor editor (processor);
+        editor.stopTimer();
+        auto& siren = editor.getSirenPanel();
+        siren.presetNextButton.onClick();
+        siren.presetNextButton.onClick();           // BELLS TWO
+        siren.dromaPanel->routeCells[0]->onClick(); // a steady tone
+        siren.dromaPanel->frequencyKnob->slider.setValue (612.0, juce::sendNotificationSync);
+        siren.outputKnob->slider.setValue (0.45, juce::sendNotificationSync);
+
+        before = hearSiren (processor);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        kept = state.toBase64Encoding();
+    }
+
+    KlaxtorAudioProcessor processor;
+    processor.stopTimer();
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (kept));
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    Editor editor (processor);
+    editor.stopTimer();
+    editor.timerCallback(); // the restore's refresh
+
+    const auto after = hearSiren (processor);
+    EXPECT_NEAR (before.pitchHz, 612.0, 612.0 * 0.03);
+    EXPECT_GT (before.peak, 0.05f);
+    EXPECT_NEAR (after.pitchHz, before.pitchHz, 1.0e-6 * before.pitchHz);
+    EXPECT_FLOAT_EQ (after.peak, before.peak);
+    EXPECT_EQ (testing_support::firstDifference (after.samples, before.samples), -1);
+
+    auto& siren = editor.getSirenPanel();
+    EXPECT_NEAR (siren.dromaPanel->frequencyKnob->slider.getValue(), 612.0, 1.0e-3);
+    EXPECT_TRUE (siren.dromaPanel->routeCells[0]->selected);
+    EXPECT_NEAR (siren.outputKnob->slider.getValue(), 0.45, 1.0e-6);
+    EXPECT_EQ (siren.presetButton.getButtonText(), "PRESET");
 }
 
 TEST (KlaxtorAudioProcessorEditorClosing, KeysHeldWhileTheWindowClosesLetGo)

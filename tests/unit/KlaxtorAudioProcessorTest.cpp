@@ -94,6 +94,10 @@ TEST (KlaxtorAudioProcessor, BlocksWithoutMidiRenderAsTheyAlwaysHave)
 
     ProcessorFixture f;
     auto& p = *f.processor;
+    // The pinned performance plays the SE-1 model at its own construction values, not at the
+    // first factory sound a fresh instrument starts on.
+    p.sirenVoice.se1.shPW = 0.5f;
+    p.sirenVoice.se1.shDrive = 0.5f;
     p.prepareToPlay (48000.0, 512);
     f.set ("echoTime", 120.0f);
     p.mixer.reverbSend.store (0.9f);

@@ -694,10 +694,9 @@ TEST (PresetFileTextTest, AFreshPanelWritesItsPresetByteForByte)
     // The framework's default text form: declaration, a blank line, attributes wrapped once a
     // line passes 60 columns, CRLF line ends and a final CRLF, 8-bit text without a byte-order
     // mark. Echo and reverb write their floats as the framework writes a double attribute
-    // ("375.0"), the siren as its String (double) writes them ("0.35"). Each panel writes what
-    // it holds when it opens: the echo's defaults (the bands set the high-pass to 200 Hz), the
-    // tank as built (opening the reverb writes nothing), the siren's FQ2 start sound with the
-    // sends at 100 % and 75 %.
+    // ("375.0"), the siren as its String (double) writes them ("0.35"). Opening a panel writes
+    // nothing, so each writes its engine as built: the echo's defaults (the bands set the
+    // high-pass to 200 Hz), the tank's own, the voice's FQ2 fields with the sends at 100 % and 75 %.
     const struct
     {
         PresetKind kind;
@@ -722,7 +721,7 @@ TEST (PresetFileTextTest, AFreshPanelWritesItsPresetByteForByte)
         {PresetKind::siren,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
          "\r\n"
-         "<SirenPreset pitch=\"146.832\" modRate=\"0.35\" modDepth=\"24\" tone=\"0.3\" porta=\"0.25\"\r\n"
+         "<SirenPreset pitch=\"280\" modRate=\"0.5\" modDepth=\"24\" tone=\"0.5\" porta=\"0.08\"\r\n"
          "             decay=\"0.3\" volume=\"0.7\" modDestFlags=\"1\" mode=\"2\" wave=\"3\" subOn=\"0\"\r\n"
          "             lfoWave=\"0\" tremRate=\"0\" tremDepth=\"0\" lfo2On=\"1\" lfo2Rate=\"5\"\r\n"
          "             lfo2Depth=\"0\" lfoRetrig=\"1\" lfoStartPh=\"0\" dly=\"1\" rvb=\"0.75\"/>\r\n"},

@@ -758,11 +758,13 @@ TEST (SessionState, SlotsAreWrittenOnceStoredAndReadByTheirIndex)
     for (const auto& slot : p->sirenSlots)
         EXPECT_EQ (slot.pitch, 150.0f);
 
+    // The slots the session never named are the default sounds a fresh instrument holds.
     auto document = documentOf (*p);
     auto* slots = document->getChildByName ("Slots");
     ASSERT_NE (slots, nullptr);
     EXPECT_EQ (slots->getNumChildElements(), 4);
-    EXPECT_EQ (slotElement (*document, 0)->getIntAttribute ("valid", -1), 0);
+    EXPECT_EQ (slotElement (*document, 0)->getIntAttribute ("valid", -1), 1);
+    EXPECT_EQ (slotElement (*document, 3)->getDoubleAttribute ("shPitch"), 75.0); // DEEP ALARM
 
     // The same index twice: the later one holds.
     restore (

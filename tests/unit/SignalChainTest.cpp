@@ -127,6 +127,10 @@ TEST (SignalChain, AFixedPerformanceRendersBitForBitAsPinned)
     {
         Chain chain;
         auto& p = *chain.processor;
+        // The pinned performance plays the SE-1 model at its own construction values, not at the
+        // first factory sound a fresh instrument starts on.
+        p.sirenVoice.se1.shPW = 0.5f;
+        p.sirenVoice.se1.shDrive = 0.5f;
         p.prepareToPlay (48000.0, 256);
         p.mixer.delaySend = 0.6f;
         chain.set ("gate", 1.0f);

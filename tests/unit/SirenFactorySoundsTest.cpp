@@ -153,13 +153,14 @@ TEST_F (SirenFactorySounds, EachFq2RowReachesTheVoiceAndTheControls)
         EXPECT_EQ (panel->modPitchButton.getToggleState(), c.destFlags == 1);
         EXPECT_EQ (panel->modAmpButton.getToggleState(), (c.destFlags & 4) != 0);
 
+        // One wave button lights: the row's shape, or SUB alone where the sub-oscillator sounds
+        // (also where the row leaves it on), the shape playing beneath it.
         for (int i = 0; i < 4; ++i)
         {
-            EXPECT_EQ (panel->waveButtons[i]->selected, i == c.wave) << "wave button " << i;
+            EXPECT_EQ (panel->waveButtons[i]->selected, i == c.wave && !c.subOn) << "wave button " << i;
             EXPECT_EQ (panel->lfoWaveButtons[i]->selected, i == c.lfoWave) << "LFO button " << i;
         }
 
-        // The SUB button shows the sub-oscillator as it sounds, also where the row leaves it on.
         EXPECT_EQ (panel->waveButtons[4]->selected, c.subOn);
 
         EXPECT_EQ (panel->presetButton.getButtonText(), c.name);
@@ -328,35 +329,28 @@ TEST_F (SirenFactorySounds, QuickButtonsPlayTheSoundsTheyAreNamedAfter)
     EXPECT_EQ (litQuickButton (*panel), -1);
 }
 
-TEST_F (SirenFactorySounds, AtStartTheDeepButtonItsCaptionAndTheFq2SoundAgree)
+// Opening the section applies no FQ2 sound, so no quick button claims one; the button lights
+// once its sound is applied, and a new section on the same name record lights it again.
+TEST_F (SirenFactorySounds, AQuickButtonLightsOnlyForTheSoundItApplied)
 {
     makePanel();
-    const auto& deep = fq2FactoryPresets[(size_t) panel->fq2PresetIndex];
+    EXPECT_EQ (litQuickButton (*panel), -1);
+    EXPECT_EQ (panel->fq2PresetIndex, -1);
+    EXPECT_NEAR (voice.pitch, 280.0f, 1.0e-3f); // the voice as it was
 
-    EXPECT_STREQ (deep.name, "DEEP");
-    EXPECT_EQ (litQuickButton (*panel), 0);
-    EXPECT_EQ (panel->quickButtons[0].getButtonText(), "DEEP");
-    EXPECT_TRUE (panel->fq2PresetButton.getButtonText().contains ("DEEP"));
-
-    // What FQ2 plays at start is what a click on DEEP plays.
-    const float pitch = voice.pitch, rate = voice.modRate, depth = voice.modDepth, tone = voice.tone,
-                porta = voice.porta;
-    const int wave = voice.waveform, mode = voice.mode, flags = voice.modDestFlags;
     click (panel->quickButtons[0]);
-    EXPECT_FLOAT_EQ (voice.pitch, pitch);
-    EXPECT_FLOAT_EQ (voice.modRate, rate);
-    EXPECT_FLOAT_EQ (voice.modDepth, depth);
-    EXPECT_FLOAT_EQ (voice.tone, tone);
-    EXPECT_FLOAT_EQ (voice.porta, porta);
-    EXPECT_EQ (voice.waveform.load(), wave);
-    EXPECT_EQ (voice.mode.load(), mode);
-    EXPECT_EQ (voice.modDestFlags.load(), flags);
+    EXPECT_EQ (litQuickButton (*panel), 0);
+    EXPECT_STREQ (fq2FactoryPresets[(size_t) panel->fq2PresetIndex].name, "DEEP");
 
-    // The screen under FQ2 names it too.
-    panel->handleControl ("siren_engine2", true);
-    panel->fq2PresetIndex = 7;
-    panel->updatePresetLabel();
-    EXPECT_EQ (panel->presetButton.getButtonText(), "DEEP");
+    SirenPanel again (voice, mixer, panel->soundName);
+    EXPECT_EQ (litQuickButton (again), 0);
+    EXPECT_EQ (again.presetButton.getButtonText(), "DEEP");
+    EXPECT_EQ (again.fq2PresetIndex, panel->fq2PresetIndex);
+
+    // Under FQ1 no FQ2 sound is named, and no quick button lights.
+    again.handleControl ("siren_engine", true);
+    EXPECT_EQ (litQuickButton (again), -1);
+    EXPECT_EQ (again.presetButton.getButtonText(), "PRESET");
 }
 
 TEST_F (SirenFactorySounds, ArrowsStepAndWrapBothWaysOnEitherEngine)
@@ -364,7 +358,7 @@ TEST_F (SirenFactorySounds, ArrowsStepAndWrapBothWaysOnEitherEngine)
     struct Case
     {
         bool fq1;
-        int from; // -1: after a refresh from the engine
+        int from; // -1: before any FQ2 factory sound
         bool next;
         int to;
         const char* name;
@@ -387,15 +381,16 @@ TEST_F (SirenFactorySounds, ArrowsStepAndWrapBothWaysOnEitherEngine)
         {
             panel->applyFq1Preset (c.from);
         }
+        else if (c.from < 0)
+        {
+            makePanel();
+            panel->handleControl ("siren_engine2", true);
+            ASSERT_EQ (panel->fq2PresetIndex, -1);
+        }
         else
         {
-            panel->applyFq2Preset (c.from < 0 ? 0 : c.from);
+            panel->applyFq2Preset (c.from);
             panel->fq2PresetIndex = c.from;
-
-            if (c.from < 0)
-                panel->refreshFromEngine();
-
-            ASSERT_EQ (panel->fq2PresetIndex, c.from);
         }
 
         click (c.next ? (juce::Button&) panel->presetNextButton : (juce::Button&) panel->presetPrevButton);
@@ -406,30 +401,34 @@ TEST_F (SirenFactorySounds, ArrowsStepAndWrapBothWaysOnEitherEngine)
     }
 }
 
-TEST_F (SirenFactorySounds, ScreenNamesTheSoundOfTheEngineInUse)
+// The screen names the factory sound last applied while its own engine plays; under the other
+// engine it shows its plain caption, and a refresh (whatever changed the sound) keeps the name.
+TEST_F (SirenFactorySounds, ScreenNamesTheSoundLastAppliedWhileItsEnginePlays)
 {
     makePanel();
     panel->applyFq1Preset (12);
-    panel->fq2PresetIndex = 33;
+    EXPECT_EQ (panel->presetButton.getButtonText(), "DIP N RISE");
 
     panel->handleControl ("siren_engine2", true);
-    EXPECT_EQ (panel->presetLabelText, "MID TWO-TONE");
-    EXPECT_EQ (panel->presetButton.getButtonText(), "MID TWO-TONE");
+    EXPECT_EQ (panel->presetLabelText, "");
+    EXPECT_EQ (panel->presetButton.getButtonText(), "PRESET");
 
     panel->handleControl ("siren_engine", true);
     EXPECT_EQ (panel->presetLabelText, "DIP N RISE");
     EXPECT_EQ (panel->presetButton.getButtonText(), "DIP N RISE");
 
-    // Indices out of their tables (a refresh leaves -1) name the nearest row.
-    panel->fq1PresetIndex = 99;
-    panel->updatePresetLabel();
-    EXPECT_EQ (panel->presetLabelText, "PURE TONE MID");
-
-    panel->handleControl ("siren_engine2", true);
+    panel->handleFq2PresetMenuResult (34); // row 33
+    EXPECT_EQ (panel->presetButton.getButtonText(), "MID TWO-TONE");
+    voice.pitch = 999.0f;
     panel->refreshFromEngine();
-    ASSERT_EQ (panel->fq2PresetIndex, -1);
     panel->updatePresetLabel();
-    EXPECT_EQ (panel->presetLabelText, "ROOTS WAIL");
+    EXPECT_EQ (panel->presetLabelText, "MID TWO-TONE");
+    EXPECT_EQ (panel->fq2PresetIndex, 33);
+
+    // A row outside the tables names nothing.
+    panel->soundName->nameFq2Row (99);
+    panel->updatePresetLabel();
+    EXPECT_EQ (panel->presetButton.getButtonText(), "PRESET");
 }
 
 TEST_F (SirenFactorySounds, Fq2MenuListsEveryRowTicksTheCurrentOneAndAppliesTheChoice)

@@ -11,71 +11,177 @@ using testing_support::pressOn;
 using testing_support::turn;
 using SirenPanelTest = testing_support::SirenPanelFixture;
 
-TEST_F (SirenPanelTest, ConstructionWritesTheStartValuesAndTheFirstSe1FactorySound)
+namespace
 {
-    // A restored session left the voice somewhere else entirely.
-    voice.pitch = 999.0f;
-    voice.modRate = 9.0f;
-    voice.modDepth = 3.0f;
-    voice.tone = 0.9f;
-    voice.mode = 6;
-    voice.tremRate = 5.0f;
-    voice.tremDepth = 0.5f;
+// One setting the siren section shows: the engine's field, and what a control shows of it.
+struct ShownField
+{
+    const char* name;
+    std::function<double()> engine;
+    std::function<double()> shown;
+    double expected;
+};
+
+// Everything the section shows of the voice, the mixer and the echo, read as numbers, and some
+// of the voice's render state that no control shows but a write could reset.
+std::vector<double> sirenFingerprint (SirenVoice& v, const MixerState& m, const TapeDelay& echo)
+{
+    const auto s = SirenSlot::capture (v, m);
+    return {s.pitch,
+            s.rate,
+            s.depth,
+            s.tone,
+            s.porta,
+            s.decayTime,
+            s.delaySend,
+            s.reverbSend,
+            s.volume,
+            s.tremRate,
+            s.tremDepth,
+            (double) s.modFlags,
+            (double) s.wave,
+            (double) s.lfoWave,
+            (double) s.mode,
+            (double) s.subOn,
+            (double) s.lfo2On,
+            s.lfo2Rate,
+            s.lfo2Depth,
+            (double) s.lfoRetrig,
+            s.lfoStartPh,
+            (double) s.engine,
+            s.shPitch,
+            s.shDepth,
+            s.shRate,
+            s.shCharge,
+            s.shFall,
+            s.shPW,
+            s.shTone,
+            s.shDrive,
+            (double) s.shRoute,
+            (double) v.se1.active.load(),
+            (double) v.se1.wailFastHold.load(),
+            SirenVoiceProbe::lfoPhase (v).load(),
+            SirenVoiceProbe::riseProgress (v).load(),
+            (double) echo.enabled.load(),
+            (double) echo.freeze.load(),
+            echo.delayMs.load(),
+            echo.feedback.load()};
+}
+// The FQ2 side and the sends away from every default, each where no knob step shows it exactly
+// (a pitch between the steps, a depth past the knob's end) or where a toggle must follow (a send
+// at nothing), as a restored session may leave them.
+void leaveTheSirenElsewhere (SirenVoice& voice, MixerState& mixer)
+{
+    voice.pitch = 280.0f;
+    voice.modRate = 2.0f;
+    voice.modDepth = 30.0f;
+    voice.tone = 0.66f;
+    voice.porta = 0.2f;
+    voice.decay = 1.5f;
+    voice.volume = 0.3f;
+    voice.lfo2Rate = 9.0f;
+    voice.lfo2Depth = 3.0f;
+    voice.waveform = 2;
+    voice.subOn = true;
     voice.lfoWave = 3;
-    SirenVoiceProbe::riseProgress (voice) = 0.7;
-    SirenVoiceProbe::riseDone (voice) = true;
-    SirenVoiceProbe::lfoPhase (voice) = 1.3;
-    voice.engine = 0;
-    voice.se1.active = true;
-    voice.se1.wailFastHold = true;
-    voice.se1.wailSlowHold = true;
-    mixer.delaySend = 0.2f;
-    mixer.reverbSend = 0.3f;
+    voice.modDestFlags = 4;
+    voice.mode = 1;
+    voice.lfoRetrig = false;
+    mixer.delaySend = 0.0f;
+    mixer.reverbSend = 0.5f;
+}
+} // namespace
 
-    panel = std::make_unique<SirenPanel> (voice, mixer);
+// Opening the window shows the siren as a restored session left it, in both engines, and
+// writes nothing: not the voice, not the sends, not the echo, not the sweep's position.
+TEST_F (SirenPanelTest, OpeningShowsTheSirenAsItIsAndWritesNothing)
+{
+    for (const int engine : {testing_support::fq2, testing_support::fq1})
+    {
+        SCOPED_TRACE (engine == testing_support::fq1 ? "FQ1" : "FQ2");
+        panel.reset();
+        voice.engine = engine;
+        leaveTheSirenElsewhere (voice, mixer);
+        voice.se1.shPitch = 777.0f;
+        voice.se1.shDepth = 9.0f;
+        voice.se1.shRate = 7.5f;
+        voice.se1.shCharge = 250.0f;
+        voice.se1.shFall = 900.0f;
+        voice.se1.shPW = 0.8f;
+        voice.se1.shTone = 2500.0f;
+        voice.se1.shDrive = 6.0f;
+        voice.se1.shRoute = 3;
+        voice.se1.active = true;
+        SirenVoiceProbe::lfoPhase (voice) = 0.4;
+        SirenVoiceProbe::riseProgress (voice) = 0.6;
+        echo.enabled = false;
+        echo.freeze = true;
+        echo.setDelayMs (620.0f);
+        echo.setFeedback (0.6f);
+        const auto before = sirenFingerprint (voice, mixer, echo);
 
-    // The FQ2 side starts on the DEEP sound (150 Hz snapped to D3), which its lit quick
-    // button and its chooser caption name.
-    EXPECT_NEAR (voice.pitch, 146.83f, 0.01f);
-    EXPECT_FLOAT_EQ (voice.modRate, 0.35f);
-    EXPECT_FLOAT_EQ (voice.modDepth, 24.0f);
-    EXPECT_FLOAT_EQ (voice.tone, 0.3f);
-    EXPECT_FLOAT_EQ (voice.porta, 0.25f);
-    EXPECT_EQ (voice.waveform.load(), 3);
-    EXPECT_EQ (voice.mode.load(), 2);
-    EXPECT_EQ (panel->fq2PresetIndex, 7);
-    EXPECT_EQ (panel->quickButtons[0].getButtonText(), "DEEP");
-    EXPECT_TRUE (panel->quickButtons[0].getToggleState());
-    EXPECT_EQ (panel->fq2PresetButton.getButtonText(), "PRESET: DEEP  v");
-    EXPECT_FLOAT_EQ (voice.tremRate, 0.0f);
-    EXPECT_FLOAT_EQ (voice.tremDepth, 0.0f);
-    EXPECT_EQ (voice.lfoWave.load(), 0);
-    EXPECT_EQ (SirenVoiceProbe::riseProgress (voice).load(), 0.0);
-    EXPECT_FALSE (SirenVoiceProbe::riseDone (voice).load());
-    EXPECT_EQ (SirenVoiceProbe::lfoPhase (voice).load(), 0.0);
+        makePanel();
+        auto& p = *panel;
+        auto& droma = *p.dromaPanel;
+        auto& mini = *p.miniDelay;
+        const auto value = [] (const std::unique_ptr<KnobComponent>& k) { return k->slider.getValue(); };
+        const auto lit = [] (const juce::Button& b) { return b.getToggleState() ? 1.0 : 0.0; };
+        const auto read = [] (const auto& field) { return (double) field.load(); };
+        const double isFq1 = engine == testing_support::fq1 ? 1.0 : 0.0;
 
-    // FQ1 row 0 is applied last: engine FQ1, its SE-1 settings and its level.
-    const auto& row = fq1FactoryPresets[0];
-    EXPECT_EQ (voice.engine.load(), 1);
-    EXPECT_FALSE (voice.se1.active.load());
-    EXPECT_FALSE (voice.se1.wailFastHold.load());
-    EXPECT_FALSE (voice.se1.wailSlowHold.load());
-    EXPECT_EQ (voice.se1.shRoute.load(), row.route);
-    EXPECT_FLOAT_EQ (voice.se1.shPitch, row.frequency);
-    EXPECT_FLOAT_EQ (voice.se1.shRate, row.speed);
-    EXPECT_FLOAT_EQ (voice.se1.shTone, row.tone);
-    EXPECT_FLOAT_EQ (voice.volume, juce::jlimit (0.0f, 1.0f, row.volume));
-    EXPECT_EQ (panel->presetLabelText, juce::String (row.name));
-    EXPECT_EQ (panel->presetButton.getButtonText(), juce::String (row.name));
+        const ShownField fields[] = {
+            {"engine FQ1", [&] { return read (voice.engine); }, [&] { return lit (p.fq1EngineButton); }, isFq1},
+            {"engine FQ2", [&] { return read (voice.engine); }, [&] { return lit (p.fq2EngineButton); }, 1.0 - isFq1},
+            {"FQ1 panel", [&] { return read (voice.engine); }, [&] { return droma.isVisible() ? 1.0 : 0.0; }, isFq1},
+            {"pitch", [&] { return read (voice.pitch); }, [&] { return value (p.pitchKnob); }, 7},
+            {"rate", [&] { return read (voice.modRate); }, [&] { return value (p.modRateKnob); }, 5},
+            {"depth", [&] { return read (voice.modDepth); }, [&] { return value (p.modDepthKnob); }, 24},
+            {"tone", [&] { return read (voice.tone); }, [&] { return value (p.toneKnob); }, 0.66f},
+            {"glide", [&] { return read (voice.porta); }, [&] { return value (p.glideKnob); }, 0.2f},
+            {"decay", [&] { return read (voice.decay); }, [&] { return value (p.decayKnob); }, 1.5f},
+            {"output", [&] { return read (voice.volume); }, [&] { return value (p.outputKnob); }, 0.3f},
+            {"wobble rate", [&] { return read (voice.lfo2Rate); }, [&] { return value (p.wobRateKnob); }, 9},
+            {"wobble", [&] { return read (voice.lfo2Depth); }, [&] { return value (p.wobbleKnob); }, 3},
+            {"saw", [&] { return read (voice.waveform); }, [&] { return p.waveButtons[2]->selected; }, 0},
+            {"sub", [&] { return read (voice.subOn); }, [&] { return p.waveButtons[4]->selected; }, 1},
+            {"lfo pulse", [&] { return read (voice.lfoWave); }, [&] { return p.lfoWaveButtons[3]->selected; }, 1},
+            {"lfo to pitch", [&] { return read (voice.modDestFlags); }, [&] { return lit (p.modPitchButton); }, 0},
+            {"lfo to level", [&] { return read (voice.modDestFlags); }, [&] { return lit (p.modAmpButton); }, 1},
+            {"manual", [&] { return read (voice.mode); }, [&] { return lit (p.manualButton); }, 1},
+            {"re-trigger", [&] { return read (voice.lfoRetrig); }, [&] { return lit (p.retrigButton); }, 0},
+            {"delay send", [&] { return read (mixer.delaySend); }, [&] { return value (p.delaySendKnob); }, 0},
+            {"delay send on", [&] { return read (mixer.delaySend); }, [&] { return lit (p.delaySendButton); }, 0},
+            {"reverb send", [&] { return read (mixer.reverbSend); }, [&] { return value (p.reverbSendKnob); }, 0.5},
+            {"reverb send on", [&] { return read (mixer.reverbSend); }, [&] { return lit (p.reverbSendButton); }, 1},
+            {"SE-1 frequency", [&] { return read (voice.se1.shPitch); }, [&] { return value (droma.frequencyKnob); },
+             777},
+            {"SE-1 depth", [&] { return read (voice.se1.shDepth); }, [&] { return value (droma.depthKnob); }, 9},
+            {"SE-1 speed", [&] { return read (voice.se1.shRate); }, [&] { return value (droma.speedKnob); }, 7.5},
+            {"SE-1 charge", [&] { return read (voice.se1.shCharge); }, [&] { return value (droma.chargeKnob); }, 250},
+            {"SE-1 fall", [&] { return read (voice.se1.shFall); }, [&] { return value (droma.fallKnob); }, 900},
+            {"SE-1 shape", [&] { return read (voice.se1.shPW); }, [&] { return value (droma.shapeKnob); }, 0.8f},
+            {"SE-1 tone", [&] { return read (voice.se1.shTone); }, [&] { return value (droma.toneKnob); }, 2500},
+            {"SE-1 drive", [&] { return read (voice.se1.shDrive); }, [&] { return value (droma.driveKnob); }, 6},
+            {"SE-1 decay", [&] { return read (voice.decay); }, [&] { return value (droma.decayKnob); }, 1.5f},
+            {"SE-1 level", [&] { return read (voice.volume); }, [&] { return value (droma.volumeKnob); }, 0.3f},
+            {"SE-1 route", [&] { return read (voice.se1.shRoute); }, [&] { return droma.routeCells[3]->selected; }, 1},
+            {"echo on", [&] { return read (echo.enabled); }, [&] { return lit (mini.onButton); }, 0},
+            {"echo frozen", [&] { return read (echo.freeze); }, [&] { return lit (mini.infButton); }, 1},
+            {"echo time", [&] { return read (echo.delayMs); }, [&] { return value (mini.timeKnob); }, 620},
+            {"echo feedback", [&] { return read (echo.feedback); }, [&] { return value (mini.feedbackKnob); }, 0.6f},
+        };
 
-    // The sends leave only through the editor's callbacks, which are empty while building.
-    EXPECT_FLOAT_EQ (mixer.delaySend, 0.2f);
-    EXPECT_FLOAT_EQ (mixer.reverbSend, 0.3f);
+        for (const auto& f : fields)
+            EXPECT_NEAR (f.shown(), f.expected, 1.0e-6) << f.name;
 
-    // FQ1 shows its own panel in place of the FQ2 controls.
-    EXPECT_TRUE (panel->fq1EngineButton.getToggleState());
-    EXPECT_FALSE (panel->pitchKnob->isVisible());
-    EXPECT_TRUE (panel->dromaPanel->isVisible());
+        // Only the sub lights among the oscillator shapes: the voice plays a sine under it.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE (p.waveButtons[i]->selected) << i;
+
+        EXPECT_EQ (p.pitchKnob->valueLabel.getText(), "C#4");
+        EXPECT_EQ (p.outputKnob->valueLabel.getText(), "-10.5 dB");
+        EXPECT_EQ (sirenFingerprint (voice, mixer, echo), before);
+    }
 }
 
 TEST_F (SirenPanelTest, EachKnobWritesItsVoiceFieldAndShowsItsValue)
@@ -141,10 +247,21 @@ TEST_F (SirenPanelTest, SendTogglesParkTheKnobAndRestoreTheLevelOfTheMomentTheyW
     EXPECT_FLOAT_EQ (mixer.delaySend, 0.0f);
     EXPECT_EQ (panel->delaySendKnob->slider.getValue(), 0.0);
 
-    turn (*panel->delaySendKnob, 0.3);
     click (panel->delaySendButton); // on again
     EXPECT_FLOAT_EQ (mixer.delaySend, 0.6f);
     EXPECT_EQ (panel->delaySendKnob->slider.getValue(), 0.6);
+    EXPECT_TRUE (panel->delaySendButton.getToggleState());
+
+    // The toggle shows whether the siren reaches the echo at all: a knob turned to nothing
+    // shows it off, and turned up again from off, on; the level it returns to stays.
+    turn (*panel->delaySendKnob, 0.0);
+    EXPECT_FALSE (panel->delaySendButton.getToggleState());
+    turn (*panel->delaySendKnob, 0.3);
+    EXPECT_TRUE (panel->delaySendButton.getToggleState());
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.3f);
+    click (panel->delaySendButton); // off
+    click (panel->delaySendButton); // on again
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.3f);
 
     // The reverb send the way a pad or key would switch it.
     turn (*panel->reverbSendKnob, 0.4);
@@ -154,7 +271,7 @@ TEST_F (SirenPanelTest, SendTogglesParkTheKnobAndRestoreTheLevelOfTheMomentTheyW
     panel->handleControl ("siren_reverbsend", false); // no change, no second parking
     panel->handleControl ("siren_reverbsend", true);
     EXPECT_FLOAT_EQ (mixer.reverbSend, 0.4f);
-    EXPECT_FLOAT_EQ (mixer.delaySend, 0.6f);
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.3f);
 }
 
 TEST_F (SirenPanelTest, WaveAndLfoButtonsSelectExactlyOneShape)
@@ -278,7 +395,12 @@ TEST_F (SirenPanelTest, HandleControlDrivesEachControlById)
         {"siren_bend", true, [] (auto& v, auto& p) { return v.bend && p.bendButton.getToggleState(); }},
         {"siren_bend", false, [] (auto& v, auto&) { return !v.bend; }},
         {"siren_sub", true, [] (auto& v, auto& p) { return v.subOn && p.waveButtons[4]->selected; }},
-        {"siren_wave_saw", false, [] (auto& v, auto& p) { return v.waveform == 2 && p.waveButtons[2]->selected; }},
+        // Under the sub the shape plays beneath it, and SUB alone lights.
+        {"siren_wave_saw", false,
+         [] (auto& v, auto& p)
+         { return v.waveform == 2 && !p.waveButtons[2]->selected && p.waveButtons[4]->selected; }},
+        {"siren_sub", false,
+         [] (auto& v, auto& p) { return !v.subOn && p.waveButtons[2]->selected && !p.waveButtons[4]->selected; }},
         {"siren_wave_tri", true, [] (auto& v, auto&) { return v.waveform == 1; }},
         {"siren_lfo_pulse", false, [] (auto& v, auto& p) { return v.lfoWave == 3 && p.lfoWaveButtons[3]->selected; }},
         {"siren_spin", true, [] (auto&, auto& p) { return p.spinActive && p.spinButton.getToggleState(); }},
@@ -452,24 +574,7 @@ TEST_F (SirenPanelTest, RefreshShowsTheEngineWithoutWritingBack)
 {
     makePanel();
     panel->handleControl ("siren_engine2", true);
-
-    voice.pitch = 280.0f;
-    voice.modRate = 2.0f;
-    voice.modDepth = 30.0f;
-    voice.tone = 0.66f;
-    voice.porta = 0.2f;
-    voice.decay = 1.5f;
-    voice.volume = 0.4f;
-    voice.lfo2Rate = 9.0f;
-    voice.lfo2Depth = 3.0f;
-    voice.waveform = 2;
-    voice.subOn = true;
-    voice.lfoWave = 3;
-    voice.modDestFlags = 4;
-    voice.mode = 1;
-    voice.lfoRetrig = false;
-    mixer.delaySend = 0.25f;
-    mixer.reverbSend = 0.5f;
+    leaveTheSirenElsewhere (voice, mixer);
 
     panel->refreshFromEngine();
 
@@ -481,15 +586,17 @@ TEST_F (SirenPanelTest, RefreshShowsTheEngineWithoutWritingBack)
     EXPECT_NEAR (panel->toneKnob->slider.getValue(), 0.66, 1e-6);
     EXPECT_NEAR (panel->glideKnob->slider.getValue(), 0.2, 1e-6);
     EXPECT_NEAR (panel->decayKnob->slider.getValue(), 1.5, 1e-6);
-    EXPECT_NEAR (panel->outputKnob->slider.getValue(), 0.4, 1e-6);
+    EXPECT_NEAR (panel->outputKnob->slider.getValue(), 0.3, 1e-6);
     EXPECT_NEAR (panel->wobRateKnob->slider.getValue(), 9.0, 1e-6);
     EXPECT_NEAR (panel->wobbleKnob->slider.getValue(), 3.0, 1e-6);
-    EXPECT_NEAR (panel->delaySendKnob->slider.getValue(), 0.25, 1e-6);
+    EXPECT_EQ (panel->delaySendKnob->slider.getValue(), 0.0);
+    EXPECT_FALSE (panel->delaySendButton.getToggleState());
     EXPECT_NEAR (panel->reverbSendKnob->slider.getValue(), 0.5, 1e-6);
-    EXPECT_EQ (panel->delaySendKnob->valueLabel.getText(), "25%");
+    EXPECT_TRUE (panel->reverbSendButton.getToggleState());
+    EXPECT_EQ (panel->reverbSendKnob->valueLabel.getText(), "50%");
 
-    // A set sub leaves the matching shape lit too.
-    EXPECT_TRUE (panel->waveButtons[2]->selected);
+    // The sub lights alone: the saw plays beneath it.
+    EXPECT_FALSE (panel->waveButtons[2]->selected);
     EXPECT_TRUE (panel->waveButtons[4]->selected);
     EXPECT_FALSE (panel->waveButtons[3]->selected);
     EXPECT_TRUE (panel->lfoWaveButtons[3]->selected);
@@ -498,7 +605,7 @@ TEST_F (SirenPanelTest, RefreshShowsTheEngineWithoutWritingBack)
     EXPECT_FALSE (panel->modPitchButton.getToggleState());
     EXPECT_TRUE (panel->manualButton.getToggleState());
     EXPECT_FALSE (panel->retrigButton.getToggleState());
-    EXPECT_EQ (panel->fq2PresetIndex, -1);
+    EXPECT_EQ (panel->fq2PresetIndex, -1); // no FQ2 factory sound applied yet
 
     for (auto& b : panel->quickButtons)
         EXPECT_FALSE (b.getToggleState());
@@ -506,7 +613,7 @@ TEST_F (SirenPanelTest, RefreshShowsTheEngineWithoutWritingBack)
     // Nothing echoed back: the voice keeps values no step shows exactly.
     EXPECT_FLOAT_EQ (voice.pitch, 280.0f);
     EXPECT_FLOAT_EQ (voice.modDepth, 30.0f);
-    EXPECT_FLOAT_EQ (mixer.delaySend, 0.25f);
+    EXPECT_FLOAT_EQ (mixer.delaySend, 0.0f);
     EXPECT_EQ (voice.mode.load(), 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/Fq1FactoryPresets.h"
 #include "engine/session/SessionAttribute.h"
+#include "ui/editor/Fq2FactoryPresets.h"
 #include "ui/editor/Fq2StepTables.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 
@@ -350,6 +351,45 @@ TEST_F (SirenPanelSlots, ManualSlotReturnsToTheSweepWhenManualGoesOff)
     EXPECT_EQ (voice.mode.load(), 2);
 }
 
+// A slot recalled under FQ2 shows on every control: one wave button (SUB alone for a slot that
+// plays the sub), the send toggles and knobs and the level; the preset arrows step on from the
+// factory sound applied last, not from the first row.
+TEST_F (SirenPanelSlots, RecallUnderFq2ShowsTheSlotAndKeepsTheArrowsWhereTheyWere)
+{
+    makePanel();
+    panel->handleFq2PresetMenuResult (21); // row 20
+    ASSERT_EQ (voice.engine.load(), testing_support::fq2);
+
+    SirenSlot slot;
+    slot.valid = true;
+    slot.engine = testing_support::fq2;
+    slot.wave = 3;
+    slot.subOn = true;
+    slot.delaySend = 0.0f;
+    slot.reverbSend = 0.5f;
+    slot.volume = 0.4f;
+    panel->slots[2] = slot;
+    panel->recallSlot (2);
+    panel->updatePresetLabel();
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE (panel->waveButtons[i]->selected) << i;
+    EXPECT_TRUE (panel->waveButtons[4]->selected);
+    EXPECT_FALSE (panel->delaySendButton.getToggleState());
+    EXPECT_EQ (panel->delaySendKnob->slider.getValue(), 0.0);
+    EXPECT_TRUE (panel->reverbSendButton.getToggleState());
+    EXPECT_DOUBLE_EQ (panel->reverbSendKnob->slider.getValue(), 0.5);
+    EXPECT_DOUBLE_EQ (panel->outputKnob->slider.getValue(), 0.4f);
+    EXPECT_EQ (panel->presetButton.getButtonText(), "PRESET");
+    for (auto& quick : panel->quickButtons)
+        EXPECT_FALSE (quick.getToggleState());
+
+    EXPECT_EQ (panel->fq2PresetIndex, 20);
+    click (panel->presetNextButton);
+    EXPECT_EQ (panel->fq2PresetIndex, 21);
+    EXPECT_EQ (panel->presetButton.getButtonText(), juce::String (fq2FactoryPresets[21].name));
+}
+
 // The default slots are four SE-1 factory sounds: each recalls exactly as its factory row
 // applies, over the record's plain FQ2 sweep.
 TEST_F (SirenPanelSlots, DefaultSlotsAreFourSe1FactorySounds)
@@ -360,9 +400,9 @@ TEST_F (SirenPanelSlots, DefaultSlotsAreFourSe1FactorySounds)
 
     for (int i = 0; i < numSirenSlots; ++i)
     {
-        SCOPED_TRACE (SirenPanel::defaultSlotPresetNames[i]);
+        SCOPED_TRACE (defaultSirenSlotSounds[i]);
         const auto& row = fq1FactoryPresets[(size_t) rows[i]];
-        EXPECT_STREQ (row.name, SirenPanel::defaultSlotPresetNames[i]);
+        EXPECT_STREQ (row.name, defaultSirenSlotSounds[i]);
 
         SirenSlot expected;
         expected.valid = true;

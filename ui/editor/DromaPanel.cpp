@@ -141,7 +141,8 @@ DromaPanel::DromaPanel (SirenVoice* voiceToDrive) : voice (voiceToDrive)
         addAndMakeVisible (b);
     }
 
-    updateRouteCells();
+    // The knobs start where the model stands: building the panel writes nothing.
+    refreshFromEngine();
 }
 
 DromaPanel::~DromaPanel()

@@ -109,7 +109,8 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     addAndMakeVisible (content);
 
     // The sections hold pointers into the instrument's engine.
-    sirenPanel = std::make_unique<SirenPanel> (processor.sirenVoice, processor.mixer);
+    // Each shows the engine as it is: opening the window changes no sound.
+    sirenPanel = std::make_unique<SirenPanel> (processor.sirenVoice, processor.mixer, &processor.sirenSoundName);
     delayPanel = std::make_unique<DelayPanel> (&processor.tapeDelay, &processor.tempo);
     reverbPanel = std::make_unique<ReverbPanel> (&processor.springReverb);
     masterStrip = std::make_unique<MasterStrip> (&processor.mixer);
@@ -136,6 +137,7 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
         if (std::isfinite (v))
             processor.sirenVoice.volume.store (juce::jlimit (0.0f, 1.0f, v));
     };
+    masterStrip->syncLevelFromProcessor();
     delayPanel->getMeterLevel = [this] { return processor.tapeDelay.outputLevel.load(); };
     reverbPanel->getMeterLevel = [this] { return processor.springReverb.outputLevel.load(); };
     sirenPanel->onExpandedChanged = [this] { applyInterfaceScale(); };
@@ -196,17 +198,9 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     // Above the sections and hidden: shown, it takes every click on the surface (and hides).
     content.addChildComponent (helpOverlay);
 
-    sirenPanel->refreshFromEngine();
-    sirenPanel->updatePresetLabel();
-
-    // The section plays the session's slots, or the default sounds while the user has stored
-    // none; it hands its four back so both hold the same. Only a store makes them the user's.
-    if (processor.slotsValid)
-        sirenPanel->slots = processor.sirenSlots;
-    else
-        sirenPanel->loadDefaultSlots();
-
-    processor.sirenSlots = sirenPanel->slots;
+    // The section plays the session's slots (the default sounds while the user has stored
+    // none); only a store hands them back.
+    sirenPanel->slots = processor.sirenSlots;
 
     startTimer (33);
 
@@ -384,11 +378,18 @@ void KlaxtorAudioProcessorEditor::timerCallback()
 {
     hideWrapperOptionsButton();
 
-    // A restored session or a new program replaces everything; a host or MIDI change moves
-    // controls. Either refreshes every section; the second flag, if both were raised, waits
-    // for the next tick and refreshes once more.
-    if (processor.editorRefreshPending.exchange (false) || processor.knobRefreshPending.exchange (false))
+    // A restored session or a new program replaces everything, the slots too; a host or MIDI
+    // change moves controls. Either refreshes every section; the second flag, if both were
+    // raised, waits for the next tick and refreshes once more.
+    if (processor.editorRefreshPending.exchange (false))
+    {
+        sirenPanel->slots = processor.sirenSlots;
         refreshSections();
+    }
+    else if (processor.knobRefreshPending.exchange (false))
+    {
+        refreshSections();
+    }
 
     if (processor.tempoChangedPending.exchange (false))
         delayPanel->updateTempoDisplay();

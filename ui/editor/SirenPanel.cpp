@@ -46,14 +46,19 @@ struct KnobRow
     void (*apply) (SirenPanel&, double);
 };
 
+// A send turned to nothing shows its toggle off; the level it returns to stays as it was.
 void sendDelay (SirenPanel& p, double v)
 {
+    p.delaySendButton.setToggleState (v > 0.0, juce::dontSendNotification);
+
     if (p.onDelaySendChanged)
         p.onDelaySendChanged ((float) v);
 }
 
 void sendReverb (SirenPanel& p, double v)
 {
+    p.reverbSendButton.setToggleState (v > 0.0, juce::dontSendNotification);
+
     if (p.onReverbSendChanged)
         p.onReverbSendChanged ((float) v);
 }
@@ -263,8 +268,9 @@ const char* const quickTooltips[5] = {"DEEP - long slow wail, deep and heavy", "
 } // namespace
 
 //==============================================================================
-SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive) :
-    voice (&voiceToDrive), mixer (&mixerToDrive), presetLibrary (SirenPresetFile::kind)
+SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive, SirenSoundName* soundNameToShow) :
+    voice (&voiceToDrive), mixer (&mixerToDrive),
+    soundName (soundNameToShow != nullptr ? soundNameToShow : &ownSoundName), presetLibrary (SirenPresetFile::kind)
 {
     // The compact echo block shows the echo as it is: opening the window leaves the echo's
     // on/off state, restored with the session, alone.
@@ -295,10 +301,10 @@ SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive) :
     logoHotspot.setTooltip ("Fenmarq Siren  v" + juce::String ("1.0.0"));
     addAndMakeVisible (logoHotspot);
 
-    writeStartValues();
-
-    updateEngineControls();
-    applyFq1Preset (fq1PresetIndex);
+    // Opening the window shows the siren as the session or the last window left it: the
+    // section writes nothing into the voice or the mixer while it is built.
+    refreshFromEngine();
+    updatePresetLabel();
     startTimer (timerIntervalMs);
 }
 
@@ -337,9 +343,6 @@ void SirenPanel::buildButtons()
             voice->gate.exchange (false);
     };
 
-    for (auto* b : {&delaySendButton, &reverbSendButton})
-        b->setToggleState (true, juce::dontSendNotification);
-
     delaySendButton.onClick = [this] { toggleSend (delaySendButton, *delaySendKnob, savedDelaySend); };
     reverbSendButton.onClick = [this] { toggleSend (reverbSendButton, *reverbSendKnob, savedReverbSend); };
 
@@ -350,10 +353,8 @@ void SirenPanel::buildButtons()
     modAmpButton.setRadioGroupId (66);
     modPitchButton.onClick = [this] { updateModDestination(); };
     modAmpButton.onClick = [this] { updateModDestination(); };
-    modPitchButton.setToggleState (true, juce::dontSendNotification);
 
     retrigButton.onClick = [this] { voice->lfoRetrig.exchange (retrigButton.getToggleState()); };
-    retrigButton.setToggleState (true, juce::dontSendNotification);
     manualButton.onClick = [this] { applyManual (manualButton.getToggleState()); };
 
     for (int i = 0; i < (int) std::size (waveRows); ++i)
@@ -373,9 +374,6 @@ void SirenPanel::buildButtons()
         (row.lfo ? lfoWaveButtons[row.shape] : waveButtons[row.shape]) = std::move (button);
     }
 
-    waveButtons[3]->selected = true;
-    lfoWaveButtons[0]->selected = true;
-
     for (int i = 0; i < 5; ++i)
     {
         auto& b = quickButtons[i];
@@ -388,7 +386,6 @@ void SirenPanel::buildButtons()
         addAndMakeVisible (b);
     }
 
-    quickButtons[0].setToggleState (true, juce::dontSendNotification);
     wirePresetScreen();
 
     const juce::uint32 arrowColours[4] = {TromvaleColours::brownButton, unset, TromvaleColours::cream, unset};
@@ -458,19 +455,6 @@ void SirenPanel::buildKnobs()
 
     for (auto& knob : {&pitchKnob, &modRateKnob, &modDepthKnob})
         (*knob)->updateValueLabel();
-
-    // The send callbacks are still empty here, so the mixer keeps its levels.
-    delaySendKnob->slider.setValue (1.0, juce::sendNotificationSync);
-    reverbSendKnob->slider.setValue (0.75, juce::sendNotificationSync);
-}
-
-void SirenPanel::writeStartValues()
-{
-    // The FQ2 side starts on the sound its lit DEEP button and chooser caption name.
-    voice->lfoWave.exchange (0);
-    writeFq2Row (fq2QuickRows[0]);
-    fq2PresetIndex = fq2QuickRows[0];
-    voice->volume.exchange (0.75f);
 }
 
 //==============================================================================
@@ -533,25 +517,41 @@ void SirenPanel::setWave (int shape, bool sub)
 {
     voice->waveform.exchange (shape);
     voice->subOn.exchange (sub);
-
-    for (int i = 0; i < 4; ++i)
-        waveButtons[i]->selected = (i == shape && !sub);
-
-    waveButtons[4]->selected = sub;
-
-    for (auto& b : waveButtons)
-        b->repaint();
+    showWaveButtons();
 }
 
 void SirenPanel::setLfoWave (int shape)
 {
     voice->lfoWave.exchange (shape);
+    showWaveButtons();
+}
+
+void SirenPanel::showWaveButtons()
+{
+    const int shape = voice->waveform.load();
+    const bool sub = voice->subOn.load();
+    const int lfoShape = voice->lfoWave.load();
 
     for (int i = 0; i < 4; ++i)
     {
-        lfoWaveButtons[i]->selected = (i == shape);
-        lfoWaveButtons[i]->repaint();
+        waveButtons[i]->selected = i == shape && !sub;
+        lfoWaveButtons[i]->selected = i == lfoShape;
     }
+
+    waveButtons[4]->selected = sub;
+
+    for (auto& b : waveButtons)
+        b->repaint();
+
+    for (auto& b : lfoWaveButtons)
+        b->repaint();
+}
+
+void SirenPanel::showSendToggles()
+{
+    // The toggles say whether the siren reaches each effect at all.
+    delaySendButton.setToggleState (delaySendKnob->slider.getValue() > 0.0, juce::dontSendNotification);
+    reverbSendButton.setToggleState (reverbSendKnob->slider.getValue() > 0.0, juce::dontSendNotification);
 }
 
 void SirenPanel::updateModDestination()
@@ -650,20 +650,8 @@ void SirenPanel::refreshFromEngine()
     setKnob (wobbleKnob.get(), voice->lfo2Depth.load());
     setKnob (delaySendKnob.get(), mixer->delaySend.load());
     setKnob (reverbSendKnob.get(), mixer->reverbSend.load());
-
-    for (int i = 0; i < 4; ++i)
-        waveButtons[i]->selected = voice->waveform.load() == i;
-
-    waveButtons[4]->selected = voice->subOn.load();
-
-    for (int i = 0; i < 4; ++i)
-        lfoWaveButtons[i]->selected = voice->lfoWave.load() == i;
-
-    for (auto& b : waveButtons)
-        b->repaint();
-
-    for (auto& b : lfoWaveButtons)
-        b->repaint();
+    showSendToggles();
+    showWaveButtons();
 
     const int destFlags = voice->modDestFlags.load();
     modPitchButton.setToggleState ((destFlags & 1) != 0, juce::dontSendNotification);
@@ -671,10 +659,12 @@ void SirenPanel::refreshFromEngine()
     manualButton.setToggleState (voice->mode.load() == 1, juce::dontSendNotification);
     retrigButton.setToggleState (voice->lfoRetrig.load(), juce::dontSendNotification);
 
-    fq2PresetIndex = -1;
+    // The arrows step on from the rows last applied, whatever changed the sound since.
+    fq1PresetIndex = soundName->fq1ArrowRow();
+    fq2PresetIndex = soundName->fq2ArrowRow();
 
-    for (auto& b : quickButtons)
-        b.setToggleState (false, juce::dontSendNotification);
+    if (miniDelay != nullptr)
+        miniDelay->refreshFromEngine();
 
     repaint();
 }

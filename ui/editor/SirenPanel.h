@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/MixerState.h"
+#include "engine/SirenSoundName.h"
 #include "engine/session/SirenSlot.h"
 #include "engine/dsp/SirenVoice.h"
 #include "ui/editor/DromaPanel.h"
@@ -59,16 +60,22 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogoHotspot)
     };
 
-    SirenPanel (SirenVoice& voice, MixerState& mixer);
+    /** Shows the voice, the mixer's sends and the sound's name as they are: building the
+        section writes nothing. Without a name record of the processor's, the section keeps one
+        of its own. */
+    SirenPanel (SirenVoice& voice, MixerState& mixer, SirenSoundName* soundName = nullptr);
     ~SirenPanel() override;
 
     /** Drives one control by its component ID as if the user had used it. */
     void handleControl (const juce::String& controlId, bool on);
 
-    /** Sets every control from the voice and the mixer, without notifications. */
+    /** Sets every control from the voice and the mixer, without notifications: the knobs, the
+        send toggles (off for a send at 0), the wave buttons, the engine's controls and the
+        compact echo block. */
     void refreshFromEngine();
 
-    /** Shows the current factory sound's name on the preset screen. */
+    /** Shows the name of the sound on the preset screen, as the name record has it: a factory
+        sound of the engine that plays, a preset file, or the screen's own caption. */
     void updatePresetLabel();
 
     /** Shows the FQ1 or the FQ2 controls, as the voice's engine says. */
@@ -76,6 +83,9 @@ public:
 
     void setWave (int shape, bool sub);
     void setLfoWave (int shape);
+    /** Lights the wave and LFO buttons the voice plays: one shape, or SUB alone (a sine under
+        its strong sub-oscillator, whatever shape the voice holds beside it). */
+    void showWaveButtons();
     void updateModDestination();
 
     /** Stores the siren as it sounds into slot 0..3, flashes the store note and reports the
@@ -86,11 +96,8 @@ public:
         outside 0..3 and slots holding nothing do nothing. */
     void recallSlot (int slot);
 
-    /** Fills the four slots with the SE-1 factory sounds named in defaultSlotPresetNames. */
+    /** Fills the four slots with the SE-1 factory sounds named in defaultSirenSlotSounds. */
     void loadDefaultSlots();
-
-    /** The factory sounds of the default slots S1 to S4. */
-    static const char* const defaultSlotPresetNames[numSirenSlots];
 
     /** Applies SE-1 factory sound `row` (0..26) and switches to FQ1; other rows do nothing. */
     void applyFq1Preset (int row);
@@ -140,6 +147,8 @@ public:
 
     SirenVoice* voice;
     MixerState* mixer;
+    SirenSoundName ownSoundName; // the record of a section built without one
+    SirenSoundName* soundName;
 
     SirenSlotBank slots;
     juce::TextButton setSlotButtons[numSirenSlots];
@@ -194,7 +203,7 @@ public:
 private:
     void buildKnobs();
     void buildButtons();
-    void writeStartValues();
+    void showSendToggles();
     void switchEngine (SirenVoice::EngineKind newEngine);
     void writeFq2Row (int row);
     void wirePresetScreen();

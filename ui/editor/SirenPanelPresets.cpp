@@ -10,6 +10,7 @@
 #include "engine/Fq1FactoryPresets.h"
 #include "ui/editor/Fq2FactoryPresets.h"
 #include "ui/editor/Fq2StepTables.h"
+#include "ui/lookandfeel/PresetFile.h"
 #include "ui/lookandfeel/PresetMenuIds.h"
 
 namespace
@@ -126,21 +127,17 @@ void SirenPanel::writeFq2Row (int row)
         setKnob (decayKnob.get(), r.decay);
     }
 
-    // The SUB button shows whether the sub-oscillator sounds, also for rows that leave it.
-    for (int i = 0; i < 4; ++i)
-        waveButtons[i]->selected = (i == r.wave);
-
-    waveButtons[4]->selected = voice->subOn.load();
-
-    for (auto& b : waveButtons)
-        b->repaint();
-
     if (r.lfoWave >= 0 && r.lfoWave < 4)
-        setLfoWave (r.lfoWave);
+        voice->lfoWave.exchange (r.lfoWave);
+
+    // A row that leaves the sub-oscillator alone keeps it; the buttons show what plays.
+    showWaveButtons();
 
     for (int i = 0; i < 5; ++i)
         quickButtons[i].setToggleState (fq2QuickRows[i] == row, juce::dontSendNotification);
 
+    soundName->nameFq2Row (row);
+    soundName->setFq2ArrowRow (fq2PresetIndex);
     presetButton.setButtonText (r.name);
 }
 
@@ -165,18 +162,36 @@ void SirenPanel::applyFq1Preset (int row)
     dromaPanel->refreshFromEngine();
 
     fq1PresetIndex = row;
+    soundName->nameFq1Row (row);
     presetLabelText = preset.name;
     presetButton.setButtonText (presetLabelText);
 }
 
 void SirenPanel::updatePresetLabel()
 {
-    if (voice->engine.load() == (int) SirenVoice::EngineKind::fq1)
-        presetLabelText = fq1FactoryPresets[(size_t) juce::jlimit (0, fq1Rows - 1, fq1PresetIndex)].name;
-    else
-        presetLabelText = fq2FactoryPresets[(size_t) juce::jlimit (0, numFq2FactoryPresets - 1, fq2PresetIndex)].name;
+    using Kind = SirenSoundName::Kind;
+    const bool isFq1 = voice->engine.load() == (int) SirenVoice::EngineKind::fq1;
+    const auto kind = soundName->kind();
+    const int row = soundName->row();
 
-    presetButton.setButtonText (presetLabelText);
+    // A factory sound is named only while its own engine plays it.
+    if (kind == Kind::fq1Row && isFq1 && row < fq1Rows)
+        presetLabelText = fq1FactoryPresets[(size_t) row].name;
+    else if (kind == Kind::fq2Row && !isFq1 && row < numFq2FactoryPresets)
+        presetLabelText = fq2FactoryPresets[(size_t) row].name;
+    else if (kind == Kind::file)
+        presetLabelText = soundName->fileName();
+    else
+        presetLabelText = {};
+
+    if (presetLabelText.isEmpty())
+        presetButton.setButtonText ("PRESET");
+    else
+        presetButton.setButtonText (kind == Kind::file ? PresetFile::shownName (presetLabelText) : presetLabelText);
+
+    for (int i = 0; i < 5; ++i)
+        quickButtons[i].setToggleState (kind == Kind::fq2Row && !isFq1 && row == fq2QuickRows[i],
+                                        juce::dontSendNotification);
 }
 
 juce::PopupMenu SirenPanel::createFq2PresetMenu() const
@@ -196,8 +211,8 @@ void SirenPanel::handleFq2PresetMenuResult (int result)
     if (row < 0 || row >= numFq2FactoryPresets)
         return;
 
-    applyFq2Preset (row);
     fq2PresetIndex = row;
+    applyFq2Preset (row);
 }
 
 void SirenPanel::showFq2PresetMenu()
@@ -236,6 +251,7 @@ void SirenPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>& 
     if (id == PresetMenuIds::init)
     {
         applyFq1Preset (0);
+        soundName->forget();
         presetLabelText = {};
         presetButton.setButtonText ("PRESET");
     }
@@ -262,5 +278,6 @@ void SirenPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce:
         onReverbSendChanged ((float) settings.reverbSend);
 
     PresetLibrary::showLoadedName (file, presetLabelText, presetButton);
+    soundName->nameFile (presetLabelText);
     refreshFromEngine();
 }

@@ -3,26 +3,11 @@
 
 #include "SirenPanel.h"
 
-#include <cstring>
-
 #include "engine/Fq1FactoryPresets.h"
-
-const char* const SirenPanel::defaultSlotPresetNames[numSirenSlots] = {"CLASSIC WAIL", "BELLS ONE", "SIREN ALARM",
-                                                                       "DEEP ALARM"};
 
 namespace
 {
 constexpr juce::uint32 storeNoteMs = 1500;
-
-// The factory row of that name; row 0 when the table has none.
-const Fq1FactoryPreset& fq1FactoryRowNamed (const char* name)
-{
-    for (const auto& row : fq1FactoryPresets)
-        if (std::strcmp (row.name, name) == 0)
-            return row;
-
-    return fq1FactoryPresets[0];
-}
 } // namespace
 
 void SirenPanel::storeSlot (int slot)
@@ -58,31 +43,12 @@ void SirenPanel::recallSlot (int slot)
     if (s.mode == 1 && modeBeforeManual < 0)
         modeBeforeManual = 2;
 
+    soundName->nameSoundHeldBy (*voice);
     refreshFromEngine();
 }
 
 void SirenPanel::loadDefaultSlots()
 {
-    for (int i = 0; i < numSirenSlots; ++i)
-    {
-        const auto& row = fq1FactoryRowNamed (defaultSlotPresetNames[i]);
-
-        // The FQ2 side of every default slot is the same plain sweep; the sound is the SE-1's.
-        SirenSlot s;
-        s.valid = true;
-        s.volume = row.volume;
-        s.engine = (int) SirenVoice::EngineKind::fq1;
-        s.shPitch = row.frequency;
-        s.shDepth = row.depth;
-        s.shRate = row.speed;
-        s.shCharge = row.charge;
-        s.shFall = row.fall;
-        s.shPW = row.shape;
-        s.shTone = row.tone;
-        s.shDrive = fq1FactoryDrive;
-        s.shRoute = row.route;
-        slots[(size_t) i] = s;
-    }
-
+    slots = defaultSirenSlots();
     repaint();
 }
