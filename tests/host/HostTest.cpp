@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -929,6 +930,253 @@ void carrySession (Host& host, const juce::String& from, const juce::File& to)
     }
     check (to.replaceWithData (state.getData(), state.getSize()), "the session is written to " + to.getFullPathName());
 }
+
+//==============================================================================
+// Opening the window never changes the sound.
+
+struct SessionValue
+{
+    const char* element;
+    const char* attribute;
+    double value;
+};
+
+// Every value the session keeps for the stages, away from its default: both engines, the sends,
+// the echo and the spring switched off, the spring's output filter on.
+// clang-format off
+const SessionValue awayFromDefaults[] = {
+    {"Master", "uiScale", 1.25},
+    {"Limiter", "enabled", 0},          {"Limiter", "ceiling", 0.9},        {"Limiter", "attackMs", 2},
+    {"Limiter", "releaseMs", 250},
+    {"Delay", "delayMs", 500},          {"Delay", "feedback", 0.6},         {"Delay", "mix", 0.7},
+    {"Delay", "hpFreq", 400},           {"Delay", "hpOn", 0},               {"Delay", "damp", 0.3},
+    {"Delay", "sandHOn", 1},            {"Delay", "sandHRate", 3},          {"Delay", "sandHDepth", 50},
+    {"Delay", "enabled", 0},            {"Delay", "hold", 0},               {"Delay", "bandLow", 1},
+    {"Delay", "bandMid", 0},            {"Delay", "bandTop", 0},            {"Delay", "wowRate", 1},
+    {"Delay", "wowDepth", 0.8},         {"Delay", "flutterRate", 8},        {"Delay", "flutterDepth", 0.2},
+    {"Delay", "saturation", 2.5},       {"Delay", "tapeLPFreq", 6000},      {"Delay", "output", 0.8},
+    {"Reverb", "roomSize", 0.3},        {"Reverb", "damping", 0.6},         {"Reverb", "wetLevel", 0.2},
+    {"Reverb", "width", 0.4},           {"Reverb", "dispersion", 0.45},     {"Reverb", "dwell", 0.8},
+    {"Reverb", "enabled", 0},           {"Reverb", "bandLow", 1},           {"Reverb", "bandMid", 0},
+    {"Reverb", "bandTop", 0},           {"Reverb", "outFiltEnabled", 1},    {"Reverb", "outFiltHighPass", 1},
+    {"Reverb", "outFiltCutoff", 1030},  {"Reverb", "outFiltResonance", 2},
+    {"Siren", "pitch", 330},            {"Siren", "modRate", 2},            {"Siren", "modDepth", 12},
+    {"Siren", "tone", 0.7},             {"Siren", "volume", 0.3},           {"Siren", "waveform", 1},
+    {"Siren", "modDestFlags", 5},       {"Siren", "mode", 1},               {"Siren", "dubFxOn", 1},
+    {"Siren", "tremRate", 4},           {"Siren", "tremDepth", 0.3},        {"Siren", "porta", 0.2},
+    {"Siren", "decay", 1.2},            {"Siren", "subOn", 1},              {"Siren", "lfoWave", 2},
+    {"Siren", "lfo2On", 0},             {"Siren", "lfo2Rate", 7},           {"Siren", "lfo2Depth", 2},
+    {"Siren", "lfoRetrig", 0},          {"Siren", "lfoStartPh", 0.5},       {"Siren", "delaySend", 0},
+    {"Siren", "reverbSend", 0.6},       {"Siren", "engine", 1},             {"Siren", "shPitch", 777},
+    {"Siren", "shDepth", 9},            {"Siren", "shRate", 7.5},           {"Siren", "shCharge", 250},
+    {"Siren", "shFall", 900},           {"Siren", "shPW", 0.6},             {"Siren", "shTone", 2500},
+    {"Siren", "shDrive", 6},            {"Siren", "shRoute", 3},
+};
+// clang-format on
+
+/** The host's state of an instance restored from a session with every value away from its
+    default, four stored slots (one of each engine at least) and two MIDI mappings, as that
+    instance saves it again. */
+juce::MemoryBlock sessionAwayFromDefaults (Host& host)
+{
+    auto maker = host.create();
+    if (maker == nullptr)
+        return {};
+
+    juce::MemoryBlock fresh;
+    maker->getStateInformation (fresh);
+    auto session = sessionOf (fresh);
+    if (session == nullptr)
+        return {};
+
+    // Every attribute the session writes for the stages has a value of its own here.
+    for (const char* tag : {"Master", "Limiter", "Delay", "Reverb", "Siren"})
+        if (auto* e = session->getChildByName (tag))
+            for (int i = 0; i < e->getNumAttributes(); ++i)
+            {
+                const auto name = e->getAttributeName (i);
+                const bool listed = std::any_of (std::begin (awayFromDefaults), std::end (awayFromDefaults),
+                                                 [&] (const SessionValue& v)
+                                                 { return name == v.attribute && e->hasTagName (v.element); });
+                check (listed, juce::String (tag) + "/" + name + " has a value away from its default");
+            }
+
+    for (const auto& v : awayFromDefaults)
+        if (auto* e = session->getChildByName (v.element))
+        {
+            // Switches and choices are whole numbers, written as the session writes them.
+            if (v.value == std::floor (v.value))
+                e->setAttribute (v.attribute, (int) v.value);
+            else
+                e->setAttribute (v.attribute, v.value);
+        }
+
+    addStoredSlots (*session);
+
+    auto* mappings = session->getChildByName ("MidiMappings");
+    for (const auto& [number, param] : {std::pair{20, "se1Charge"}, {21, "dlySend"}})
+    {
+        auto* map = mappings->createNewChildElement ("Map");
+        map->setAttribute ("cc", number);
+        map->setAttribute ("ch", 2);
+        map->setAttribute ("param", param);
+    }
+
+    // Without the parameter list the engine keeps the elements' values, and saves them again.
+    session->removeChildElement (session->getChildByName ("Klaxtor"), true);
+
+    const auto handMade = withSession (fresh, *session);
+    maker->setStateInformation (handMade.getData(), (int) handMade.getSize());
+    settle();
+    juce::MemoryBlock saved;
+    maker->getStateInformation (saved);
+
+    // The values survived the reader: the session is away from its defaults, not clamped back.
+    if (const auto kept = sessionOf (saved))
+        for (const auto& v : awayFromDefaults)
+        {
+            const auto* e = kept->getChildByName (v.element);
+            const double got = e != nullptr ? e->getDoubleAttribute (v.attribute, -1.0) : -1.0;
+            check (std::abs (got - v.value) <= 1.0e-6 * std::max (1.0, std::abs (v.value)),
+                   juce::String (v.element) + "/" + v.attribute + " kept as " + juce::String (v.value) + " (got " +
+                       juce::String (got) + ")");
+        }
+
+    return saved;
+}
+
+/** Renders each instance in turn, block after block, on a thread of its own as a host's audio
+    thread does, keeping every sample, until stopped. */
+class LockstepRender
+{
+public:
+    explicit LockstepRender (std::vector<juce::AudioPluginInstance*> instancesToRender) :
+        instances (std::move (instancesToRender)), outputs (instances.size())
+    {
+        thread = std::thread (
+            [this]
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                juce::MidiBuffer midi;
+                while (running)
+                {
+                    for (size_t i = 0; i < instances.size(); ++i)
+                    {
+                        buffer.clear();
+                        instances[i]->processBlock (buffer, midi);
+                        for (int c = 0; c < 2; ++c)
+                            outputs[i].insert (outputs[i].end(), buffer.getReadPointer (c),
+                                               buffer.getReadPointer (c) + 256);
+                    }
+                    ++blocks;
+                    // About the pace of a device, so the renders span the window's opening.
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                }
+            });
+    }
+
+    ~LockstepRender() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<int> blocks{0};
+    std::vector<juce::AudioPluginInstance*> instances;
+    std::vector<std::vector<float>> outputs; // read once stopped
+
+private:
+    std::atomic<bool> running{true};
+    std::thread thread;
+};
+
+juce::String withScaleOf (const juce::XmlElement& session, const juce::XmlElement& scaleFrom)
+{
+    juce::XmlElement copy (session);
+    if (auto* master = copy.getChildByName ("Master"))
+        if (const auto* other = scaleFrom.getChildByName ("Master"))
+            master->setAttribute ("uiScale", other->getStringAttribute ("uiScale"));
+    return copy.toString();
+}
+
+/** A session with every value away from its default restored into a fresh instance, whose
+    window opens and closes three times while audio renders: the session it saves afterwards is
+    the one restored (the interface scale apart, which the window fits to the display), it
+    sounds as an instance that never opened its window, and the host hears of no parameter
+    change. */
+void testOpeningTheWindowChangesNothing (Host& host)
+{
+    if (!isDisplayAvailable())
+        return check (false, "a display for the window checks (run the host test under xvfb-run)");
+
+    const auto state = sessionAwayFromDefaults (host);
+    const auto restoredSession = sessionOf (state);
+    auto opened = host.create(), neverOpened = host.create();
+    if (restoredSession == nullptr || opened == nullptr || neverOpened == nullptr)
+        return check (false, "a session and instances for the window checks");
+
+    for (auto* p : {opened.get(), neverOpened.get()})
+    {
+        p->setStateInformation (state.getData(), (int) state.getSize());
+        p->prepareToPlay (48000.0, 256);
+        findParameter (*p, "Trigger")->setValueNotifyingHost (1.0f);
+    }
+    settle();
+
+    ReportedChanges reported;
+    opened->addListener (&reported);
+
+    {
+        LockstepRender audio ({opened.get(), neverOpened.get()});
+
+        for (int opening = 1; opening <= 3; ++opening)
+        {
+            const int blocksBefore = audio.blocks.load();
+            auto editor = openEditor (*opened, "the window, opening " + juce::String (opening));
+            editor.reset();
+            settle();
+            check (audio.blocks.load() > blocksBefore,
+                   "audio rendered while the window opened and closed, opening " + juce::String (opening));
+        }
+
+        for (int i = 0; i < 3; ++i)
+            settle(); // the instrument's timers tick on after the window has gone
+
+        audio.stop();
+
+        const auto& a = audio.outputs[0];
+        const auto& b = audio.outputs[1];
+        float peak = 0.0f;
+        for (float x : a)
+            peak = std::max (peak, std::abs (x));
+        check (peak > 0.01f, "the restored siren sounds (peak " + juce::String (peak) + ")");
+        checkEqual (firstDifference (a, b), -1, "first sample unlike the instance that never opened its window");
+    }
+
+    checkEqual (reported.count.load(), 0, "parameter changes reported while the window opened and closed");
+    opened->removeListener (&reported);
+
+    // The host lets go of the trigger it pressed, so the session holds nothing of its own.
+    findParameter (*opened, "Trigger")->setValueNotifyingHost (0.0f);
+    juce::MemoryBlock after;
+    opened->getStateInformation (after);
+    const auto savedSession = sessionOf (after);
+    check (savedSession != nullptr, "the session saved after the window closed");
+    if (savedSession != nullptr)
+    {
+        const auto expected = restoredSession->toString();
+        const auto got = withScaleOf (*savedSession, *restoredSession);
+        check (got == expected, "the saved session is the restored one, byte for byte but the scale");
+        if (got != expected)
+            std::cout << expected << "\n----\n" << got << std::endl;
+    }
+
+    for (auto* p : {opened.get(), neverOpened.get()})
+        p->releaseResources();
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -965,6 +1213,7 @@ int main (int argc, char* argv[])
     testStateRoundTrip (host);
     testSlotsLiveInTheSession (host);
     testEditorsOpenAndCloseWhileAudioRenders (host);
+    testOpeningTheWindowChangesNothing (host);
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;
