@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Plays a sound of the player's own in the standalone instrument, quits, and starts it again:
+# the instrument must come back with that sound, and show it. The sound is made as a player
+# makes it, in the window: the FQ1 sweep switched to its square route and the FREQUENCY knob
+# turned with the mouse wheel. What the instrument keeps between runs is its last state in the framework's
+# settings file; the second run, quit without a touch, must leave exactly the state the first
+# left, and show exactly what the first showed: the siren section's controls and display, pixel
+# for pixel. (Its preset screen above them names the factory sound last applied, which the
+# session does not keep: after the restart it shows its plain caption.)
+#
+# Usage: restart-test.sh <standalone executable> <folder for the screenshots and the logs>
+# Always runs on a virtual screen of its own (1920x1080), so that no other test's window lies over
+# the pictures it compares.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 <standalone executable> <output folder>" >&2
+    exit 2
+fi
+
+app="$1"
+out="$2"
+
+if [ ! -x "$app" ]; then
+    echo "FAIL: the standalone application $app is not built" >&2
+    exit 1
+fi
+
+if [ -z "${FENMARQ_RESTART_SCREEN:-}" ]; then
+    FENMARQ_RESTART_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+convert=convert
+[ -x /usr/bin/convert ] && convert=/usr/bin/convert
+compare=compare
+[ -x /usr/bin/compare ] && compare=/usr/bin/compare
+
+mkdir -p "$out"
+home="$(mktemp -d)"
+settings="$home/.config/Fenmarq Siren.settings"
+app_pid=""
+
+cleanup()
+{
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        kill -9 "$app_pid" 2>/dev/null || true
+    fi
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Starts the instrument and sets `window`, `ex` and `ey` (the screen position of the editor's
+# top-left corner, inside the window's one-pixel frame and 26-pixel title bar), and `close_x`,
+# `close_y` (the middle of the title bar's close button, 14 pixels square and 12 from the end).
+start()
+{
+    local log="$1"
+    HOME="$home" "$app" >"$log" 2>&1 &
+    app_pid=$!
+    window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Fenmarq Siren$' | head -n 1 ||
+        true)"
+    [ -n "$window" ] || { cat "$log" >&2; fail "no window named \"Fenmarq Siren\" appeared within 30 s"; }
+
+    local info
+    info="$(xwininfo -id "$window")"
+    local x y width
+    x="$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")"
+    y="$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")"
+    width="$(awk '/^ *Width:/ { print $2 }' <<<"$info")"
+    ex=$((x + 1))
+    ey=$((y + 27))
+    close_x=$((x + width - 1 - 12 - 7))
+    close_y=$((y + 1 + 6 + 7))
+    sleep 2 # the first paints
+}
+
+# The mouse off the window (no hover light, no tooltip), then the siren section's picture.
+picture()
+{
+    local name="$1"
+    xdotool mousemove --sync 1900 1060
+    sleep 1.5
+    import -window root "$out/$name.png"
+    # The siren section at 100 % is 1424 x 216 design units at (8, 38) of the editor; its
+    # controls and display lie below its 40-unit header.
+    "$convert" "$out/$name.png" -crop "1424x176+$((ex + 8))+$((ey + 78))" +repage "$out/$name-siren.png"
+    echo "screenshot: $out/$name.png"
+}
+
+# Quits as a player does, with the window's close button (the framework saves the state first),
+# and sets `state` to the state the instrument left in its settings file.
+quit()
+{
+    xdotool mousemove --sync "$close_x" "$close_y" click 1
+    for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "the instrument did not quit within 20 s of being asked"
+    wait "$app_pid" || true
+    app_pid=""
+    [ -f "$settings" ] || fail "no settings file at $settings"
+    state="$(grep -o 'name="filterState" val="[^"]*"' "$settings" || true)"
+    [ -n "$state" ] || fail "no state in the settings file"
+}
+
+# The number of pixels in which two pictures differ.
+differing()
+{
+    "$compare" -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# First run: a fresh home, so the instrument starts on its first factory sound.
+start "$out/StandaloneRestart-before.log"
+picture StandaloneRestart-fresh
+xdotool mousemove --sync $((ex + 941)) $((ey + 159)) click 1            # the SWEEP route "SQ"
+sleep 0.5
+xdotool mousemove --sync $((ex + 68)) $((ey + 177))                    # the FQ1 FREQUENCY knob
+for _ in 1 2 3 4 5 6; do xdotool click 4; sleep 0.1; done              # turned up
+picture StandaloneRestart-before
+quit
+before="$state"
+
+changed="$(differing "$out/StandaloneRestart-fresh-siren.png" "$out/StandaloneRestart-before-siren.png")"
+[ "$changed" != "0" ] || fail "the route and the knob changed nothing in the siren section"
+
+# Second run: the same home; nothing is touched.
+start "$out/StandaloneRestart-after.log"
+picture StandaloneRestart-after
+quit
+after="$state"
+
+if [ "$after" != "$before" ]; then
+    echo "$before" >"$out/StandaloneRestart-before.state"
+    echo "$after" >"$out/StandaloneRestart-after.state"
+    fail "the instrument restarted with another sound than it quit with (both states in $out)"
+fi
+
+unlike="$(differing "$out/StandaloneRestart-before-siren.png" "$out/StandaloneRestart-after-siren.png")"
+echo "siren section pixels that differ after the restart: $unlike"
+[ "$unlike" = "0" ] || fail "the siren section shows something else after the restart"
+
+echo "PASS"
