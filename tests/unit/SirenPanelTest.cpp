@@ -791,8 +791,9 @@ TEST_F (SirenPanelTest, PaintShowsTheGateRingAndTheStoreToast)
     voice.gate = false;
 
     // A fresh store shows its toast near the bottom centre; a stale one ends at the next paint.
+    // (The toast lasts far longer here than a store's, so that no slow paint outlives it.)
     panel->assignedSlot = 2;
-    panel->assignedFlashUntilMs = juce::Time::getMillisecondCounter() + 1000;
+    panel->assignedFlashUntilMs = juce::Time::getMillisecondCounter() + 600000;
     const auto toast = paintPanel (*panel);
     const int toastLeft = (1424 - 120) / 2;
     int greenEdge = 0;
