@@ -124,11 +124,14 @@ public:
     /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, keyboard. */
     void timerCallback() override;
 
-    /** Reads every polled key once and acts on the keys whose state changed since the last tick. */
+    /** Reads every polled key once and acts on the keys whose state changed since the last tick.
+        While a text field has the keyboard focus the keys are typing, not playing: each reads
+        as released until it has been let go with no field focused. */
     void pollKeyboard();
 
-    /** A latching key: each press flips its pad once, however long the key is held. */
-    void pollLatchingKey (int keyCode, bool& keyDownFlag, PadBank::PadId pad);
+    /** A latching key, read as `down` at this tick: each press flips its pad once, however long
+        the key is held. */
+    void pollLatchingKey (bool down, bool& keyDownFlag, PadBank::PadId pad);
 
     /** A pad press (down) or release; for HOLD, INF and MUTE `down` is the new latch state. */
     void handlePadAction (PadBank::PadId pad, bool down);
@@ -195,6 +198,9 @@ public:
 private:
     bool windowHasKeyboardFocus() const;
     bool isPolledKeyDown (int keyCode) const;
+    /** Whether a polled key plays at this tick; `typing`: a text field has the keys. */
+    bool readPolledKey (size_t index, bool typing);
+    static bool isTextFieldFocused();
     void refreshSections();
     void updateMidiLamp();
     void lightPadsFromEngine();
@@ -267,8 +273,9 @@ private:
     bool optionsButtonHidden = false;
     int midiLedCountdown = 0;
     bool midiLedLit = false;
-    std::array<bool, numPolledKeys> keyDownFlags{}; // one per polled key, in table order
-    bool closing = false;                           // every key reads as released from now on
+    std::array<bool, numPolledKeys> keyDownFlags{};    // one per polled key, in table order
+    std::array<bool, numPolledKeys> keysHeldForText{}; // down while a text field had the keys
+    bool closing = false;                              // every key reads as released from now on
 
     std::unique_ptr<LearnMouseListener> learnListener;
     bool learnListenerInstalled = false;
