@@ -9,6 +9,7 @@
 #include <set>
 
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/lookandfeel/MidiLearnState.h"
 #include "unit/DesktopWindows.h"
 
 namespace
@@ -238,4 +239,41 @@ TEST_F (EditorWindow, KeysTypedIntoATextFieldPlayNothing)
         tick();
         EXPECT_FALSE (processor.sirenVoice.gate.load());
     }
+}
+
+//==============================================================================
+// In learn mode a press on a pad arms the pad and a right press unmaps it, and that is all: the
+// pad does not play, latch, light or offer its slot menu. Switched off, the pads play again.
+TEST_F (EditorWindow, InLearnModeAPressOnAPadArmsItAndPlaysNothing)
+{
+    auto& mapper = processor.midiMapper;
+    press (editor->getLearnButton());
+    ASSERT_TRUE (mapper.isLearnMode());
+    tick();
+    const auto before = played();
+
+    for (int id = 0; id < PadBank::numPads; ++id)
+    {
+        auto& pad = *editor->getPadBank().getPad (id);
+        SCOPED_TRACE (pad.getComponentID());
+
+        press (pad);
+        EXPECT_EQ (mapper.getArmedTargetId(), editor->findLearnTarget (&pad));
+        EXPECT_EQ (armedLearnComponent.getComponent(), &pad);
+        tick(); // the pads that follow the engine take its state
+        played().expectSameAs (before);
+
+        mapper.handleEvent (20 + id, 0, 100); // a controller learned for it
+        ASSERT_TRUE (mapper.hasMappingFor (editor->findLearnTarget (&pad)));
+        press (pad, true);
+        EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu opened";
+        EXPECT_FALSE (mapper.hasMappingFor (editor->findLearnTarget (&pad)));
+        tick();
+        played().expectSameAs (before);
+    }
+
+    press (editor->getLearnButton());
+    ASSERT_FALSE (mapper.isLearnMode());
+    press (*editor->getPadBank().getPad (PadBank::hold));
+    EXPECT_TRUE (processor.sirenVoice.gate.load()) << "out of learn mode HOLD latches the siren";
 }
