@@ -1,7 +1,8 @@
 // MIDI learn from the window, end to end: MIDI enters through the processor's input as a host
 // would send it, the processor's timer hands it to the registry, and the editor arms, flashes,
-// toasts, marks and unmaps. No window is needed: clicks reach the learn listener as the
-// framework delivers them, and the test's own clock drives the flash and the toast.
+// toasts, marks and unmaps. No window is needed: in learn mode a press on a control reaches the
+// layer that takes learn clicks, as the framework delivers it, and the test's own clock drives
+// the flash and the toast.
 
 #include <gtest/gtest.h>
 
@@ -52,28 +53,24 @@ struct LearnRig
         send (juce::MidiMessage::controllerEvent (channel, number, value));
     }
 
-    // A press as the framework delivers it: first to the control, then to the desktop's
-    // global listeners, where learn mode listens.
     void pressLearnButton()
     {
         juce::Component& button = editor->getLearnButton();
         const auto e = testing_support::mouseEventAt (button, {5.0f, 5.0f});
         button.mouseDown (e);
-
-        if (auto* listener = editor->getLearnMouseListener())
-            listener->mouseDown (e);
-
         button.mouseUp (e);
     }
 
-    // A learn click reaches only the listener: what the control itself does with it is its own.
+    // A learn click: in learn mode the layer over the surface takes the press on the control's
+    // middle (whether the layer takes it there at all is the desktop test's business).
     void click (juce::Component& c, bool right = false)
     {
         const juce::ModifierKeys mods (right ? juce::ModifierKeys::rightButtonModifier
                                              : juce::ModifierKeys::leftButtonModifier);
 
-        if (auto* listener = editor->getLearnMouseListener())
-            listener->mouseDown (testing_support::mouseEventAt (c, c.getLocalBounds().getCentre().toFloat(), mods));
+        if (auto* catcher = editor->getLearnClickCatcher())
+            catcher->mouseDown (testing_support::mouseEventAt (
+                *catcher, catcher->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat(), mods));
     }
 
     juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
@@ -139,7 +136,7 @@ TEST_F (LearnTest, KnobOfTheFq1PanelLearnedThenPlayedFromAController)
     ASSERT_TRUE (rig.editor->getLearnButton().getToggleState());
     EXPECT_TRUE (mapper.isLearnMode());
     EXPECT_TRUE (learnModeActive);
-    ASSERT_NE (rig.editor->getLearnMouseListener(), nullptr);
+    ASSERT_NE (rig.editor->getLearnClickCatcher(), nullptr);
 
     // The dial carries an identifier of its own, so it is the part outlined.
     rig.click (dial);
@@ -171,7 +168,7 @@ TEST_F (LearnTest, KnobOfTheFq1PanelLearnedThenPlayedFromAController)
     rig.editor->timerCallback();
     EXPECT_DOUBLE_EQ (dial.getValue(), 2200.0);
 
-    // Switching learn off disarms the instrument and takes the listener away.
+    // Switching learn off disarms the instrument and takes the layer away.
     rig.click (*rig.fq1().toneKnob);
     ASSERT_TRUE (mapper.isArmed());
     rig.pressLearnButton();
@@ -179,7 +176,7 @@ TEST_F (LearnTest, KnobOfTheFq1PanelLearnedThenPlayedFromAController)
     EXPECT_FALSE (mapper.isArmed());
     EXPECT_EQ (armedLearnComponent.getComponent(), nullptr);
     EXPECT_FALSE (learnModeActive);
-    EXPECT_EQ (rig.editor->getLearnMouseListener(), nullptr);
+    EXPECT_EQ (rig.editor->getLearnClickCatcher(), nullptr);
 }
 
 // A note learned for the CRASH pad: the toast names the note and its channel, a badge sits at
@@ -218,8 +215,7 @@ TEST_F (LearnTest, BadgeMarksAMappedPadAndARightClickUnmapsIt)
     EXPECT_LT (badgePixels (rig.snapshot(), crashCorner), noBadge);
 }
 
-// The press that switches learn mode on reaches the listener it has just installed; it must
-// not arm the button (nor anything else).
+// The learn button is no learn click, even a press that reaches the layer over the surface.
 TEST_F (LearnTest, PressOnTheLearnButtonIsNoLearnClick)
 {
     rig.pressLearnButton();
@@ -464,16 +460,14 @@ TEST (LearnTwoEditors, EachEditorArmsAndReleasesOnlyItsOwn)
     a->pressLearnButton();
     ASSERT_TRUE (processorA.midiMapper.isLearnMode());
 
-    // B's knob clicked while only A listens: A arms nothing.
+    // A press on B's knob is none of A's business, even handed to A.
     auto& knobB = b->fq1().speedKnob->slider;
-    a->click (knobB);
+    a->editor->handleLearnClick (&knobB, false);
     EXPECT_FALSE (processorA.midiMapper.isArmed());
     EXPECT_EQ (armedLearnComponent.getComponent(), nullptr);
 
-    // Both learning; B's click arms B only, even though A's listener hears it too.
+    // Both learning; B's click arms B only.
     b->pressLearnButton();
-    if (auto* listenerA = a->editor->getLearnMouseListener())
-        listenerA->mouseDown (testing_support::mouseEventAt (knobB, {3.0f, 3.0f}));
     b->click (knobB);
     EXPECT_FALSE (processorA.midiMapper.isArmed());
     EXPECT_EQ (processorB.midiMapper.getArmedTargetId(), "se1Speed");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "PixelChecks.h"
@@ -108,17 +109,20 @@ TEST_F (KnobComponentTest, TypedEntries)
         double expected;
     };
 
+    // clang-format off
     const Case cases[] = {
-        {"7.5", -10.0, 10.0, 5.0, 7.5},    {"0", -10.0, 10.0, 5.0, 0.0},
-        {"0.0", -10.0, 10.0, 5.0, 0.0},    {"", -10.0, 10.0, 5.0, 0.0},    // an emptied field reads as zero
+        {"7.5", -10.0, 10.0, 5.0, 7.5},    {"0", -10.0, 10.0, 5.0, 0.0},   {"0.0", -10.0, 10.0, 5.0, 0.0},
+        {"+2.5", -10.0, 10.0, 5.0, 2.5},   {".5", -10.0, 10.0, 5.0, 0.5},  {"-0", -10.0, 10.0, 5.0, 0.0},
         {"0", 1.0, 10.0, 5.0, 1.0},                                        // zero clamped into the range
-        {"1e6", -10.0, 10.0, 5.0, 10.0},                                   // out of range: nearest bound
-        {"-1e6", -10.0, 10.0, 5.0, -10.0}, {"abc", -10.0, 10.0, 5.0, 5.0}, // unreadable: unchanged
-        {"-0", -10.0, 10.0, 5.0, 5.0},                                     // zero only from zeros and points
-        {"nan", -10.0, 10.0, 5.0, 5.0},                                    // not a number: unchanged
-        {"NaN", -10.0, 10.0, 5.0, 5.0},    {"inf", -10.0, 10.0, 5.0, 5.0},
-        {"-inf", -10.0, 10.0, 5.0, 5.0},   {"1e999", -10.0, 10.0, 5.0, 5.0}, // overflows to infinity
+        {"1e6", -10.0, 10.0, 5.0, 10.0},   {"-1e6", -10.0, 10.0, 5.0, -10.0}, // out of range: nearest bound
+        {"", -10.0, 10.0, 5.0, 5.0},                                       // an emptied field is no number
+        {"abc", -10.0, 10.0, 5.0, 5.0},    {"-", -10.0, 10.0, 5.0, 5.0},   // unreadable: unchanged
+        {"1.2.3", -10.0, 10.0, 5.0, 5.0},  {"0abc", -10.0, 10.0, 5.0, 5.0}, // a number, then no unit
+        {"nan", -10.0, 10.0, 5.0, 5.0},    {"NaN", -10.0, 10.0, 5.0, 5.0}, // not a number: unchanged
+        {"inf", -10.0, 10.0, 5.0, 5.0},    {"-inf", -10.0, 10.0, 5.0, 5.0},
+        {"1e999", -10.0, 10.0, 5.0, 5.0},                                  // overflows to infinity
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -144,7 +148,9 @@ TEST_F (KnobComponentTest, TypedEntries)
     }
 }
 
-TEST_F (KnobComponentTest, EditorOpensWithFullPrecisionSelected)
+// The field offers the read-out with its number in full, since what is typed there is read the
+// read-out's way.
+TEST_F (KnobComponentTest, EditorOpensWithTheFullReadOutSelected)
 {
     auto knob = makeKnob (0.0, 20000.0, 1234.56789, "Hz");
     knob->setBounds (0, 0, 80, 100);
@@ -152,7 +158,7 @@ TEST_F (KnobComponentTest, EditorOpensWithFullPrecisionSelected)
 
     auto* editor = knob->valueLabel.getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getText(), "1234.5679");
+    EXPECT_EQ (editor->getText(), "1234.568 Hz");
     EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, editor->getText().length()));
     EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), juce::Colour (0xff020604));
     EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), juce::Colour (0xffff9800));
@@ -216,7 +222,7 @@ TEST_F (KnobComponentTest, ReturnCommitsAndEscapeCancels)
         { 12.7, "30", returnKey, 30.0 },     { 12.7, "30", escapeKey, 12.7 },
         { 1500.0, "1.5", returnKey, 1.5 },   { 1500.0, "1.5", escapeKey, 1500.0 }, // the read-out says 1.5k
         { 0.5, "0.50", returnKey, 0.5 },     { -12.7, "-12", returnKey, -12.0 },
-        { 12.73456, nullptr, returnKey, 12.73456 }, // untouched: not rounded to the field's digits
+        { 12.73456, nullptr, returnKey, 12.73456 }, // untouched: not moved to what its read-out says
         { 12.73456, nullptr, escapeKey, 12.73456 },
     };
     // clang-format on
@@ -254,6 +260,93 @@ TEST_F (KnobComponentTest, ReturnCommitsAndEscapeCancels)
         EXPECT_EQ (heard, c.expected != c.start ? 1 : 0);
         KnobComponent reference ("DEPTH", -2000.0, 2000.0, c.expected);
         EXPECT_EQ (knob.valueLabel.getText(), reference.valueLabel.getText());
+    }
+}
+
+//==============================================================================
+// Typed text is read as the read-out writes it, whatever formatting the knob has: its units and
+// their kin, its "k", its words, its steps, and numbers that are some other multiple of the value.
+TEST_F (KnobComponentTest, TypedTextIsReadAsTheReadOutWritesIt)
+{
+    using Format = juce::String (*) (double);
+
+    const Format percent = [] (double v) { return juce::String ((int) (v * 100.0)) + "%"; };
+    const Format glide = [] (double v)
+    { return v < 0.005 ? juce::String ("OFF") : juce::String ((int) (v * 1000.0)) + " ms"; };
+    const Format level = [] (double v)
+    { return v < 0.001 ? juce::String ("-inf") : juce::String (20.0 * std::log10 (v), 1) + " dB"; };
+    const Format notes = [] (double v) { return juce::String (std::array{"E2", "G2", "A2", "C#3"}[(size_t) v]); };
+    const Format divisions = [] (double v) { return juce::String (std::array{"1/4", "1/8", "1/16"}[(size_t) v - 1]); };
+    const Format ninths = [] (double v) { return juce::String (v / 0.9, 2); }; // no power of ten
+    const Format tone = [] (double v) -> juce::String {
+        return v < 0.1 ? "DARK" : v > 0.9 ? "BRIGHT" : juce::String ((int) (v * 100.0)) + "%";
+    };
+
+    struct Case
+    {
+        double minimum, maximum, interval;
+        const char* suffix;
+        Format format; // null: the knob's own
+        double start;
+        const char* typed;
+        double expected;
+    };
+
+    const double a4Sharp = 440.0 * std::pow (2.0, 1.0 / 12.0);
+
+    // clang-format off
+    const Case cases[] = {
+        // Hertz, with and without "k" and the unit, any case and spacing, note names, and more
+        // digits than the read-out shows.
+        { 20, 20000, 0, "Hz", nullptr, 440, "2.2k Hz", 2200 },   { 20, 20000, 0, "Hz", nullptr, 440, "2.2 kHz", 2200 },
+        { 20, 20000, 0, "Hz", nullptr, 440, "2.2K hz", 2200 },   { 20, 20000, 0, "Hz", nullptr, 440, "2.2k", 2200 },
+        { 20, 20000, 0, "Hz", nullptr, 440, "2215", 2215 },      { 20, 20000, 0, "Hz", nullptr, 1000, "A4", 440 },
+        { 20, 20000, 0, "Hz", nullptr, 1000, "a#4", a4Sharp },   { 20, 20000, 0, "Hz", nullptr, 440, "30 kHz", 20000 },
+        { 20, 20000, 0, "Hz", nullptr, 440, "5 ms", 440 },       { 20, 20000, 0, "Hz", nullptr, 440, "50%", 440 },
+        // Milliseconds and seconds, each into the other.
+        { 5, 12000, 0, "ms", nullptr, 100, "1.5k ms", 1500 },    { 5, 12000, 0, "ms", nullptr, 100, "1.5 s", 1500 },
+        { 5, 12000, 0, "ms", nullptr, 100, "250", 250 },         { 0.01, 5, 0, "s", nullptr, 1, "300 ms", 0.3 },
+        { 0.01, 5, 0, "s", nullptr, 1, "0.30 s", 0.3 },          { 0.01, 5, 0, "s", nullptr, 1, "2", 2 },
+        // Percent of a level; a bare number counts in percent as the read-out does.
+        { 0, 1.15, 0, "", percent, 0.31, "45%", 0.45 },          { 0, 1.15, 0, "", percent, 0.31, "45", 0.45 },
+        { 0, 1.15, 0, "", percent, 0.31, "0.5", 0.005 },         { 0, 1.15, 0, "", percent, 0.31, "200 %", 1.15 },
+        // Seconds shown in milliseconds, with a word at the bottom.
+        { 0, 0.5, 0, "", glide, 0.08, "120 ms", 0.12 },          { 0, 0.5, 0, "", glide, 0.08, "120", 0.12 },
+        { 0, 0.5, 0, "", glide, 0.08, "0.2 s", 0.2 },            { 0, 0.5, 0, "", glide, 0.08, "off", 0 },
+        { 0, 0.5, 0, "", glide, 0.003, "OFF", 0.003 },           { 0, 0.5, 0, "", glide, 0.08, "5 Hz", 0.08 },
+        // Decibels of a gain.
+        { 0, 1, 0, "", level, 0.5, "-6.0 dB", std::pow (10.0, -0.3) }, { 0, 1, 0, "", level, 0.5, "-12", std::pow (10.0, -0.6) },
+        { 0, 1, 0, "", level, 0.5, "0 dB", 1 },                  { 0, 1, 0, "", level, 0.5, "+6 dB", 1 },
+        { 0, 1, 0, "", level, 0.5, "-INF", 0 },                  { 0, 1, 0, "", level, 0.5, "-inf dB", 0.5 },
+        // Steps: the one whose read-out the text is, else the one showing the nearest number.
+        { 0, 3, 1, "", notes, 0, "A2", 2 },                      { 0, 3, 1, "", notes, 0, "c#3", 3 },
+        { 0, 3, 1, "", notes, 0, "100 Hz", 1 },                  { 0, 3, 1, "", notes, 0, "140", 3 },
+        { 0, 3, 1, "", notes, 0, "B2", 2 },                      { 0, 3, 1, "", notes, 1, "1/4", 1 },
+        { 1, 3, 1, "", divisions, 1, "1/8", 2 },                 { 1, 3, 1, "", divisions, 1, "3", 1 },
+        // A read-out that is the value over 0.9: its number's value, at an end of the travel too.
+        { 0, 1, 0, "", ninths, 0.2, "0.50", 0.45 },              { 0, 1, 0, "", ninths, 0.2, "1.00", 0.9 },
+        { 0, 1, 0, "", ninths, 0.2, "0.00", 0 },                 { 0, 1, 0, "", ninths, 0.2, "0.505", 0.4545 },
+        { 0, 1, 0, "", ninths, 0.2, "3", 1 },
+        // Words for the ends of the travel; one the knob shows already keeps its value.
+        { 0, 1, 0, "", tone, 0.5, "DARK", 0 },                   { 0, 1, 0, "", tone, 0.5, "bright", 1 },
+        { 0, 1, 0, "", tone, 0.05, "DARK", 0.05 },               { 0, 1, 0, "", tone, 0.05, "50%", 0.5 },
+        { 0, 1, 0, "", tone, 0.5, "GREY", 0.5 },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("typed \"") + c.typed + "\" from " + juce::String (c.start));
+
+        KnobComponent knob ("KNOB", c.minimum, c.maximum, c.start, c.suffix);
+        knob.slider.setRange (c.minimum, c.maximum, c.interval);
+        knob.slider.setValue (c.start, juce::dontSendNotification);
+        if (c.format != nullptr)
+            knob.setTextFromValueFunction (c.format);
+        knob.setBounds (0, 0, 80, 100);
+
+        type (knob, c.typed, true);
+        EXPECT_NEAR (knob.slider.getValue(), c.expected, 1.0e-9 * juce::jmax (1.0, std::abs (c.expected)));
     }
 }
 

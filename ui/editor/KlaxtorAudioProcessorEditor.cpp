@@ -473,20 +473,45 @@ bool KlaxtorAudioProcessorEditor::isPolledKeyDown (int keyCode) const
     return keyStateSource ? keyStateSource (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
 }
 
+bool KlaxtorAudioProcessorEditor::isTextFieldFocused()
+{
+    // A knob's value box, a dialog's name field: whatever takes typed text has the keys.
+    return dynamic_cast<juce::TextInputTarget*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+}
+
+bool KlaxtorAudioProcessorEditor::readPolledKey (size_t index, bool typing)
+{
+    const bool held = isPolledKeyDown (polledKeys[index].keyCode);
+
+    // A key that is down while a text field has the keys is the text's until it is let go: it
+    // reads as released while the field is open (so one held when it opened lets go at once)
+    // and stays so after the field closes, rather than playing when the typing ends.
+    bool& heldForText = keysHeldForText[index];
+
+    if (typing)
+        heldForText = held;
+    else if (!held)
+        heldForText = false;
+
+    return held && !heldForText;
+}
+
 void KlaxtorAudioProcessorEditor::pollKeyboard()
 {
+    const bool typing = isTextFieldFocused();
+
     for (size_t k = 0; k < std::size (polledKeys); ++k)
     {
         const auto& key = polledKeys[k];
+        const bool down = readPolledKey (k, typing);
         bool& wasDown = keyDownFlags[k];
 
         if (key.role == KeyRole::latch)
         {
-            pollLatchingKey (key.keyCode, wasDown, key.pad);
+            pollLatchingKey (down, wasDown, key.pad);
             continue;
         }
 
-        const bool down = isPolledKeyDown (key.keyCode);
         if (down == wasDown)
             continue;
 
@@ -522,10 +547,8 @@ void KlaxtorAudioProcessorEditor::pollKeyboard()
     }
 }
 
-void KlaxtorAudioProcessorEditor::pollLatchingKey (int keyCode, bool& keyDownFlag, PadBank::PadId pad)
+void KlaxtorAudioProcessorEditor::pollLatchingKey (bool down, bool& keyDownFlag, PadBank::PadId pad)
 {
-    const bool down = isPolledKeyDown (keyCode);
-
     if (down && !keyDownFlag)
     {
         auto* padComponent = padBank->getPad (pad);

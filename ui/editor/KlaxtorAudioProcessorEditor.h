@@ -27,6 +27,7 @@
 
     MIDI learn: with MIDI LEARN on, a click on a control of this editor arms its learn target
     and the first MIDI event with a value of at least 1 binds to it; a right click unmaps it.
+    Such a click does nothing else: the pad does not play, the knob does not move.
     Every mapped control shows its binding in a badge, a learned one flashes green and a toast
     names the binding.
 
@@ -124,11 +125,14 @@ public:
     /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, keyboard. */
     void timerCallback() override;
 
-    /** Reads every polled key once and acts on the keys whose state changed since the last tick. */
+    /** Reads every polled key once and acts on the keys whose state changed since the last tick.
+        While a text field has the keyboard focus the keys are typing, not playing: each reads
+        as released until it has been let go with no field focused. */
     void pollKeyboard();
 
-    /** A latching key: each press flips its pad once, however long the key is held. */
-    void pollLatchingKey (int keyCode, bool& keyDownFlag, PadBank::PadId pad);
+    /** A latching key, read as `down` at this tick: each press flips its pad once, however long
+        the key is held. */
+    void pollLatchingKey (bool down, bool& keyDownFlag, PadBank::PadId pad);
 
     /** A pad press (down) or release; for HOLD, INF and MUTE `down` is the new latch state. */
     void handlePadAction (PadBank::PadId pad, bool down);
@@ -148,8 +152,8 @@ public:
     /** What the MIDI LEARN button does: switches learn mode on or off as the button now stands. */
     void toggleMidiLearn();
 
-    /** A mouse press anywhere in the process while learn mode is on: a left click on a control
-        of this editor arms its target, a right click removes the target's first mapping. */
+    /** A press on a control of this editor while learn mode is on: a left click arms its
+        target, a right click removes the target's first mapping. */
     void handleLearnClick (juce::Component* clicked, bool rightButton);
 
     /** The mapper's learned callback: flash, toast, and learn mode stays on. */
@@ -177,8 +181,8 @@ public:
     const juce::String& getLearnToastText() const noexcept { return toastText; }
     /** The control flashing after a learn, while the flash lasts. */
     juce::Component* getLearnFlashTarget() const noexcept { return flashTarget.getComponent(); }
-    /** The mouse listener that learn mode puts on the desktop; null while learn mode is off. */
-    juce::MouseListener* getLearnMouseListener() const noexcept;
+    /** The layer that takes learn clicks over the design surface; null while learn mode is off. */
+    juce::Component* getLearnClickCatcher() const noexcept;
     juce::TextButton& getLearnButton() noexcept { return learnButton; }
 
     /** Milliseconds now, for the flash and the toast. Empty: the framework's high-resolution
@@ -195,6 +199,9 @@ public:
 private:
     bool windowHasKeyboardFocus() const;
     bool isPolledKeyDown (int keyCode) const;
+    /** Whether a polled key plays at this tick; `typing`: a text field has the keys. */
+    bool readPolledKey (size_t index, bool typing);
+    static bool isTextFieldFocused();
     void refreshSections();
     void updateMidiLamp();
     void lightPadsFromEngine();
@@ -209,13 +216,25 @@ private:
     static void drawScrew (juce::Graphics&, float centreX, float centreY, float radius, float angle);
 
     // MIDI learn (KlaxtorAudioProcessorEditorLearn.cpp)
-    class LearnMouseListener : public juce::MouseListener
+    /** Learn mode's clear layer over the design surface. It takes the presses that land on a
+        control that can be learned, so they arm or unmap it and never reach the control; every
+        other press falls through to the control under it. */
+    class LearnClickCatcher : public juce::Component, public juce::TooltipClient
     {
     public:
-        explicit LearnMouseListener (KlaxtorAudioProcessorEditor& e) : editor (e) {}
+        explicit LearnClickCatcher (KlaxtorAudioProcessorEditor& e) : editor (e) {}
+
+        bool hitTest (int x, int y) override;
         void mouseDown (const juce::MouseEvent& e) override;
+        void parentSizeChanged() override;
+        /** The tooltip of the control under the pointer, which the layer covers. */
+        juce::String getTooltip() override;
 
     private:
+        /** The control a press at `p` (in the surface's, and the layer's, coordinates) would
+            reach without the layer. */
+        juce::Component* controlAt (juce::Point<int> p) const;
+
         KlaxtorAudioProcessorEditor& editor;
     };
 
@@ -224,7 +243,7 @@ private:
     /** Destructor step: takes back what this editor put into the mapper and the process-wide state. */
     void releaseMidiLearn();
     void registerLearnTargets();
-    void installLearnListener (bool shouldBeInstalled);
+    void showLearnClickCatcher (bool shouldShow);
     /** The target of one component by itself, without looking at its parents. */
     juce::String learnTargetOf (const juce::Component& c) const;
     bool contains (const juce::Component* c) const;
@@ -267,11 +286,11 @@ private:
     bool optionsButtonHidden = false;
     int midiLedCountdown = 0;
     bool midiLedLit = false;
-    std::array<bool, numPolledKeys> keyDownFlags{}; // one per polled key, in table order
-    bool closing = false;                           // every key reads as released from now on
+    std::array<bool, numPolledKeys> keyDownFlags{};    // one per polled key, in table order
+    std::array<bool, numPolledKeys> keysHeldForText{}; // down while a text field had the keys
+    bool closing = false;                              // every key reads as released from now on
 
-    std::unique_ptr<LearnMouseListener> learnListener;
-    bool learnListenerInstalled = false;
+    std::unique_ptr<LearnClickCatcher> learnClickCatcher;      // made when learn mode first goes on
     juce::Component::SafePointer<juce::Component> flashTarget; // the control flashed after a learn
     double flashUntilMs = 0.0;
     juce::String toastText;

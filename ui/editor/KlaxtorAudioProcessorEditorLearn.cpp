@@ -110,9 +110,46 @@ juce::Rectangle<float> outlineBox (juce::Rectangle<float> r)
 } // namespace
 
 //==============================================================================
-void KlaxtorAudioProcessorEditor::LearnMouseListener::mouseDown (const juce::MouseEvent& e)
+bool KlaxtorAudioProcessorEditor::LearnClickCatcher::hitTest (int x, int y)
 {
-    editor.handleLearnClick (e.eventComponent, e.mods.isRightButtonDown());
+    auto* control = controlAt ({x, y});
+    return control != nullptr && editor.findLearnTarget (control).isNotEmpty();
+}
+
+void KlaxtorAudioProcessorEditor::LearnClickCatcher::mouseDown (const juce::MouseEvent& e)
+{
+    editor.handleLearnClick (controlAt (e.getEventRelativeTo (this).getPosition()), e.mods.isRightButtonDown());
+}
+
+void KlaxtorAudioProcessorEditor::LearnClickCatcher::parentSizeChanged()
+{
+    setBounds (getParentComponent()->getLocalBounds());
+}
+
+juce::String KlaxtorAudioProcessorEditor::LearnClickCatcher::getTooltip()
+{
+    for (auto* c = controlAt (getMouseXYRelative()); c != nullptr; c = c->getParentComponent())
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
+            return client->getTooltip();
+
+    return {};
+}
+
+juce::Component* KlaxtorAudioProcessorEditor::LearnClickCatcher::controlAt (juce::Point<int> p) const
+{
+    auto* surface = getParentComponent();
+    if (surface == nullptr)
+        return nullptr;
+
+    // As the framework looks for the component under a press, front to back, passing over
+    // this layer.
+    const auto& sections = surface->getChildren();
+    for (int i = sections.size(); --i >= 0;)
+        if (auto* section = sections.getUnchecked (i); section != this)
+            if (auto* hit = section->getComponentAt (section->getLocalPoint (surface, p)))
+                return hit;
+
+    return nullptr;
 }
 
 //==============================================================================
@@ -164,7 +201,7 @@ void KlaxtorAudioProcessorEditor::registerLearnTargets()
 
 void KlaxtorAudioProcessorEditor::releaseMidiLearn()
 {
-    installLearnListener (false);
+    showLearnClickCatcher (false);
 
     // Nothing the instrument keeps may call back into this editor or its sections once it is
     // gone, and learn mode never outlives the editor that could switch it off again.
@@ -185,26 +222,23 @@ void KlaxtorAudioProcessorEditor::releaseMidiLearn()
         learnMappedHook = nullptr;
 }
 
-void KlaxtorAudioProcessorEditor::installLearnListener (bool shouldBeInstalled)
+void KlaxtorAudioProcessorEditor::showLearnClickCatcher (bool shouldShow)
 {
-    if (shouldBeInstalled && !learnListenerInstalled)
+    if (shouldShow && learnClickCatcher == nullptr)
     {
-        if (learnListener == nullptr)
-            learnListener = std::make_unique<LearnMouseListener> (*this);
+        learnClickCatcher = std::make_unique<LearnClickCatcher> (*this);
+        // Over every section, under the quick guide, which takes every press while it shows.
+        content.addChildComponent (*learnClickCatcher, content.getIndexOfChildComponent (&helpOverlay));
+        learnClickCatcher->setBounds (content.getLocalBounds());
+    }
 
-        juce::Desktop::getInstance().addGlobalMouseListener (learnListener.get());
-        learnListenerInstalled = true;
-    }
-    else if (!shouldBeInstalled && learnListenerInstalled)
-    {
-        juce::Desktop::getInstance().removeGlobalMouseListener (learnListener.get());
-        learnListenerInstalled = false;
-    }
+    if (learnClickCatcher != nullptr)
+        learnClickCatcher->setVisible (shouldShow);
 }
 
-juce::MouseListener* KlaxtorAudioProcessorEditor::getLearnMouseListener() const noexcept
+juce::Component* KlaxtorAudioProcessorEditor::getLearnClickCatcher() const noexcept
 {
-    return learnListenerInstalled ? learnListener.get() : nullptr;
+    return learnClickCatcher != nullptr && learnClickCatcher->isVisible() ? learnClickCatcher.get() : nullptr;
 }
 
 //==============================================================================
@@ -218,14 +252,14 @@ void KlaxtorAudioProcessorEditor::toggleMidiLearn()
     {
         mapper.setLearnMode (true);
         enableAllMidiInputs();
-        installLearnListener (true);
+        showLearnClickCatcher (true);
         learnButton.setColour (juce::TextButton::buttonColourId, juce::Colour (TromvaleColours::learnViolet));
     }
     else
     {
         mapper.clearArmedTarget();
         mapper.setLearnMode (false);
-        installLearnListener (false);
+        showLearnClickCatcher (false);
         learnButton.removeColour (juce::TextButton::buttonColourId);
     }
 
@@ -237,9 +271,8 @@ void KlaxtorAudioProcessorEditor::handleLearnClick (juce::Component* clicked, bo
 {
     auto& mapper = processor.midiMapper;
 
-    // The listener hears every press in the process: presses in another window (another
-    // instance's editor, a menu) are none of this editor's business. The button's own press
-    // reaches the listener it has just installed.
+    // Only a control of this editor can be armed from it, and never the button that ends
+    // learn mode.
     if (clicked == nullptr || clicked == &learnButton || !contains (clicked) || !mapper.isLearnMode())
         return;
 

@@ -18,7 +18,6 @@ constexpr juce::uint32 dotsDefaultGreen = TromvaleColours::ringGreen;
 constexpr float captionHeight = 10.0f;
 constexpr float readOutHeight = 11.0f;
 constexpr float editorFontHeight = 12.0f;
-constexpr int editorDecimals = 4;
 
 juce::Font readOutFont()
 {
@@ -96,9 +95,12 @@ KnobComponent::~KnobComponent()
 
 void KnobComponent::updateValueLabel()
 {
-    const double v = slider.getValue();
-    const auto text = textFromValue ? textFromValue (v) : formatReadOut (v, suffix);
-    valueLabel.setText (text, juce::dontSendNotification);
+    valueLabel.setText (readOutFor (slider.getValue()), juce::dontSendNotification);
+}
+
+juce::String KnobComponent::readOutFor (double value) const
+{
+    return textFromValue ? textFromValue (value) : formatReadOut (value, suffix);
 }
 
 void KnobComponent::setLabelColours (juce::Colour titleColour, juce::Colour valueColour)
@@ -134,7 +136,7 @@ void KnobComponent::prepareValueEditor()
     editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (editorGround));
     editor->setColour (juce::TextEditor::textColourId, juce::Colour (editorText));
     editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (editorOutline));
-    editorOpeningText = juce::String (slider.getValue(), editorDecimals);
+    editorOpeningText = fullReadOutFor (slider.getValue());
     editor->setText (editorOpeningText, false);
     editor->selectAll();
 }
@@ -144,17 +146,8 @@ void KnobComponent::commitValueEditor()
     const auto text = valueLabel.getText();
 
     if (valueLabel.isCommittingEntry() && text != editorOpeningText)
-    {
-        const double typed = text.getDoubleValue();
-
-        // The parser answers 0 for text it cannot read, so 0 counts only when it was typed.
-        // "nan", "inf" and overflowing exponents parse, but no knob can stand there.
-        const bool readable = typed != 0.0 || text.containsOnly ("0.");
-
-        if (readable && std::isfinite (typed))
-            slider.setValue (juce::jlimit (slider.getMinimum(), slider.getMaximum(), typed),
-                             juce::sendNotificationSync);
-    }
+        if (const auto typed = valueForText (text))
+            slider.setValue (*typed, juce::sendNotificationSync);
 
     updateValueLabel();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,15 +34,29 @@ public:
     // with cream captions.
     void setDotsStyle (juce::Colour colour);
 
-    // The read-out's editor opened: full-precision value, all selected, in the editor's
-    // own colours.
+    // The read-out's editor opened: the read-out with its number in full, all selected, in the
+    // editor's own colours. What is typed there is read as the read-out writes it.
     void prepareValueEditor();
 
-    // The read-out's editor closed. A committed entry that is a finite number moves the knob
-    // (clamped into its range, with notification), even to the value the read-out showed;
-    // anything else, and every dropped entry, leaves it alone. The read-out is always rebuilt
-    // from the knob's value.
+    // The read-out's editor closed. A committed entry that stands for a value (valueForText)
+    // moves the knob there, with notification, even to the value the read-out showed; anything
+    // else, and every dropped entry, leaves it alone. The read-out is always rebuilt from the
+    // knob's value.
     void commitValueEditor();
+
+    // The value that `text` stands for on this knob, read as its read-out writes it: a number
+    // with the suffixes the read-out shows ("2.2k Hz", "80 ms", "1.50 s", "-6.0 dB", "31%",
+    // "12 st", a note name such as "C#3"), or one of the read-out's words ("OFF", "-inf").
+    // Case and spaces do not matter; a number without a unit counts in the unit the read-out
+    // shows now (hertz where it shows notes). A stepped knob takes the step whose read-out the
+    // text is, else the step showing the nearest number; any other knob the value the number
+    // means, clamped into its range, or, for a word, the current value if it shows that word,
+    // else the end of the travel or the nearest value that shows it. Nothing for text that is
+    // no number, a number in a unit the knob never shows, or a word it never shows.
+    std::optional<double> valueForText (const juce::String& text);
+
+    // The text the read-out shows for `value`.
+    juce::String readOutFor (double value) const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -70,8 +85,12 @@ public:
     std::function<juce::String (double)> textFromValue;
 
 private:
-    // What the field showed when it opened: committed untouched, it leaves the knob alone
-    // rather than rounding it to the field's four decimals.
+    // The read-out with its number written in full, as the value box opens: typing the rounded
+    // read-out back over it is then an entry of its own (12.7 reads "12"; typed, "12" sets 12).
+    // Read-outs whose numbers are no decimal multiple of the value stay as they are.
+    juce::String fullReadOutFor (double value);
+
+    // What the field showed when it opened: committed untouched, it leaves the knob alone.
     juce::String editorOpeningText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobComponent)
