@@ -329,6 +329,9 @@ void testPrograms (Host& host)
     checkEqual (p->getProgramName (9), juce::String ("DOT HI"), "program 9");
     checkEqual (p->getProgramName (27), juce::String ("PURE TONE MID"), "program 27");
 
+    // The instrument reports what a program moved once its host has prepared it.
+    p->prepareToPlay (48000.0, 512);
+
     // Two factory sounds: frequency, speed, depth and volume as the host sees them.
     const struct
     {
@@ -361,6 +364,8 @@ void testPrograms (Host& host)
         check (std::abs (plain ("Siren Volume") - row.volume) < 0.005f,
                what + "Siren Volume follows (" + juce::String (plain ("Siren Volume")) + ")");
     }
+
+    p->releaseResources();
 }
 
 void setPlain (juce::AudioPluginInstance& p, const char* name, float normalised)
