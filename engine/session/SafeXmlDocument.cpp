@@ -23,15 +23,16 @@ bool isNameChar (char c) noexcept
     declaration, recursively; it hands back whatever it had read when the text runs out, so a
     cut-off block would restore as an empty session; it never compares a closing tag with the
     element it closes; inside an element, a processing instruction followed by text sends it
-    round the same few characters for ever; and it keeps every element and attribute name in the
-    framework's one sorted pool of names, which grows by insertion, so a document of many
-    thousands of different names takes minutes. So before parsing, a scan walks the text as the
+    round the same few characters for ever; it files every element and attribute name in the
+    framework's one sorted pool of names, which grows by insertion, so many thousands of
+    different names take minutes; and it makes an element of every element and run of text, so
+    four megabytes of tiny ones take seconds. So before parsing, a scan walks the text as the
     parser will and accepts one complete, well-formed document: elements with matching closing
     tags, attributes, character references, comments, CDATA sections, and processing
     instructions before the root element, where the XML declaration stands (a hand-edited
     session may carry any of these, and the parser skips them as the scan does). It refuses a
     type declaration, a processing instruction anywhere else, nesting deeper than any session,
-    more names than any session holds, and anything cut off or left open. */
+    more names or elements than any session holds, and anything cut off or left open. */
 class DocumentScan
 {
 public:
@@ -48,16 +49,23 @@ public:
             if (p >= end)
                 return false; // cut off
 
-            if (*p == '&')
+            if (*p != '<')
             {
-                if (!skipEscape())
+                // Text, which the parser gathers into one element up to the next markup.
+                if (!isSpace (*p) && !isRoomForText())
                     return false;
+
+                if (*p != '&')
+                    ++p;
+                else if (!skipEscape())
+                    return false;
+
+                continue;
             }
-            else if (*p != '<')
-            {
-                ++p;
-            }
-            else if (startsWith ("</"))
+
+            inText = false;
+
+            if (startsWith ("</"))
             {
                 if (!closeElement())
                     return false;
@@ -66,7 +74,7 @@ public:
             {
                 p += 9;
 
-                if (!skipPast ("]]>"))
+                if (!isRoomForElement() || !skipPast ("]]>"))
                     return false;
             }
             else if (!skipComment() && !openElement())
@@ -141,7 +149,7 @@ private:
 
         const auto nameLength = (size_t) (p - name);
 
-        if (!isKnownOrRoomFor (name, nameLength))
+        if (!isRoomForElement() || !isKnownOrRoomFor (name, nameLength))
             return false;
 
         for (;;) // attributes, up to the end of the tag
@@ -186,6 +194,19 @@ private:
             if (!skipQuoted())
                 return false;
         }
+    }
+
+    /** Counts one more element of the parser's: an element, a CDATA section or a run of text. */
+    bool isRoomForElement() noexcept { return ++elements <= SafeXmlDocument::maximumElements; }
+
+    /** Counts the run of text this character begins, if it begins one. */
+    bool isRoomForText() noexcept
+    {
+        if (inText)
+            return true;
+
+        inText = true;
+        return isRoomForElement();
     }
 
     /** Whether the name was seen before, or is still within the number of different names allowed. */
@@ -299,6 +320,8 @@ private:
     const char* p;
     const char* const end;
     int depth = 0;
+    int elements = 0;
+    bool inText = false; // within a run of text, which the parser makes one element of
     std::array<OpenTag, (size_t) SafeXmlDocument::maximumDepth> openTags{};
     std::unordered_set<std::string_view> names;
 };

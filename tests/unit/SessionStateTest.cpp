@@ -886,6 +886,8 @@ TEST (SessionState, HostileBlocksChangeNothing)
          framed (R"(<KlaxtorSession version="1"><?p?> x</KlaxtorSession>)")},
         {"the same in 22 bytes", framed ("<a><?b?>c</a>")},
         {"two hundred thousand different names", framed (manyNames.toString())},
+        {"four megabytes of text and empty elements",
+         framed ("<KlaxtorSession>" + juce::String::repeatedString ("x<a/>", 800000) + "</KlaxtorSession>")},
         {"not UTF-8",
          [&]
          {
@@ -919,6 +921,16 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
     {
         return R"(<KlaxtorSession><Master uiScale="2"/>)" + juce::String::repeatedString ("<Slots>", levels - 1) +
                juce::String::repeatedString ("</Slots>", levels - 1) + "</KlaxtorSession>";
+    };
+
+    // Its root and Master, then runs of text and empty elements by turns, up to `elements` of
+    // the parser's elements, the last of them text or an element as asked.
+    const auto withElements = [] (int elements, bool lastIsText)
+    {
+        juce::String text = R"(<KlaxtorSession><Master uiScale="2"/>)";
+        for (int i = 2; i < elements; ++i)
+            text << (((elements - i) % 2 == 1) == lastIsText ? "x" : "<a/>");
+        return text + "</KlaxtorSession>";
     };
 
     // The document's own names (KlaxtorSession, Master, uiScale) and made-up ones up to `names`.
@@ -957,6 +969,7 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
          true},
         {"as deep as allowed", nested (SessionState::maximumDepth), true},
         {"as many different names as allowed", withNames (SessionState::maximumNames), true},
+        {"as many elements and runs of text as allowed", withElements (SessionState::maximumElements, true), true},
         {"the same names thousands of times",
          R"(<KlaxtorSession><Master uiScale="2"/><MidiMappings>)" +
              juce::String::repeatedString (R"(<Map cc="1" ch="0" param="x" mode="1"/>)", 5000) +
@@ -974,6 +987,8 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
          R"(<KlaxtorSession><!ELEMENT Master ANY><Master uiScale="2"/></KlaxtorSession>)", false},
         {"one level too deep", nested (SessionState::maximumDepth + 1), false},
         {"one name too many", withNames (SessionState::maximumNames + 1), false},
+        {"one element too many", withElements (SessionState::maximumElements + 1, false), false},
+        {"one run of text too many", withElements (SessionState::maximumElements + 1, true), false},
         {"processing instruction inside the root",
          R"(<KlaxtorSession><?note 1 < 2 ?><Master uiScale="2"/></KlaxtorSession>)", false},
         {"processing instruction and text inside an element",
