@@ -152,6 +152,12 @@ void KlaxtorAudioProcessor::parameterChanged (const juce::String& parameterID, f
 
 void KlaxtorAudioProcessor::pushEngineValuesToHost()
 {
+    // A host setting an instance up (restoring its project, opening its window) may not take an
+    // edit yet: some assert that it has made ready for one. Whatever moved meanwhile is reported
+    // once the host has prepared the instance.
+    if (!preparedByHost.load())
+        return;
+
     for (auto& binding : bindings)
     {
         if (binding.param == nullptr)
@@ -181,6 +187,7 @@ void KlaxtorAudioProcessor::pushEngineValuesToHost()
 //==============================================================================
 void KlaxtorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    preparedByHost.store (true);
     chunkSize = juce::jmax (maximumExpectedSamplesPerBlock, 16);
 
     const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) chunkSize, 2};

@@ -170,6 +170,7 @@ private:
 
     std::atomic<int> currentProgram{0};
     std::vector<ParameterBinding> bindings;
+    std::atomic<bool> preparedByHost{false}; // the host push waits for it
     std::atomic<double> playHeadBpm{0.0};
     double lastPlayHeadBpm = 0.0; // timer only
 

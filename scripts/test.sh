@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release suite (unit tests, host test, window test under Xvfb),
+<<<<<<< HEAD
 # the Windows build's tests under Wine, the audio tests again under AddressSanitizer +
 # UndefinedBehaviorSanitizer, the threading tests under ThreadSanitizer, and the session-state
 # fuzzer for a bounded time.
+=======
+# the audio tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests
+# under ThreadSanitizer, and the fuzzers of the session and the preset files for a bounded time.
+>>>>>>> hostile
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-deps.sh" --windows
@@ -84,15 +89,34 @@ run_stage ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs" -L '
 unset TSAN_OPTIONS
 
 if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then
-    stage "Session-state fuzzer (${fuzz_seconds} s)"
-    # The session reader needs the engine only: no plug-in or window is compiled for it.
+    # Each fuzzer with the folder of its seeds, and an equal share of the time.
+    fuzzers=(FenmarqStateFuzzer FenmarqDelayPresetFuzzer FenmarqReverbPresetFuzzer FenmarqSirenPresetFuzzer)
+    seeds=(session delay reverb siren)
+    stage "Fuzzers: the session and the three preset files (${fuzz_seconds} s in all)"
+    # The readers need the engine and the preset files' own code only: no plug-in or window is
+    # compiled for them.
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DFENMARQ_FUZZ=ON -DFENMARQ_ENGINE_ONLY=ON -DFENMARQ_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
-    cmake --build "$root/build-fuzz" --target FenmarqStateFuzzer -j"$jobs"
+    cmake --build "$root/build-fuzz" --target "${fuzzers[@]}" FenmarqPresetSeeds -j"$jobs"
+    # The session fuzzer starts from small sessions, each preset fuzzer from its writer's files.
     corpus="$(mktemp -d)"
-    cp "$root"/tests/fuzz/corpus/* "$corpus"/
-    run_stage "$root/build-fuzz/tests/fuzz/FenmarqStateFuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
-        -max_len=65536 "$corpus"
+    mkdir -p "$corpus/session"
+    cp "$root"/tests/fuzz/corpus/* "$corpus/session"/
+    "$root/build-fuzz/tests/fuzz/FenmarqPresetSeeds" "$corpus"
+    # An input that runs for seconds is a hang and fails the stage as a crash does; the input
+    # that did either is kept for replaying.
+    artifacts="$root/build-fuzz/artifacts"
+    mkdir -p "$artifacts"
+    run_fuzzers() {
+        local failures=0
+        for i in "${!fuzzers[@]}"; do
+            "$root/build-fuzz/tests/fuzz/${fuzzers[$i]}" -max_total_time="$((fuzz_seconds / ${#fuzzers[@]}))" \
+                -timeout=5 -rss_limit_mb=4096 -max_len=65536 -dict="$root/tests/fuzz/xml.dict" \
+                -artifact_prefix="$artifacts/${fuzzers[$i]}-" "$corpus/${seeds[$i]}" || failures=$((failures + 1))
+        done
+        [ "$failures" -eq 0 ]
+    }
+    run_stage run_fuzzers
     rm -rf "$corpus"
 fi
 

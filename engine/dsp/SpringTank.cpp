@@ -758,7 +758,7 @@ void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain,
         else
         {
             _mm256_store_ps (spare, y);
-            std::copy (spare, spare + numSamples - k, out + k);
+            std::copy (spare, spare + (numSamples - k), out + k);
         }
     }
 

@@ -45,10 +45,28 @@ MidiMapper::MidiMapper() = default;
 //==============================================================================
 bool MidiMapper::pushEvent (const MidiMapEvent& event) noexcept
 {
+    const bool isSource =
+        juce::isPositiveAndBelow (event.number, highestNumber + 1) && juce::isPositiveAndBelow (event.channel, 16);
+    auto* waiting = isSource ? &lostValues[(size_t) (event.number + 256 * event.channel)] : nullptr;
+    const auto lost = (juce::uint8) (juce::jlimit (0, 127, event.value) | lostMark);
+
+    // A source that has lost an event keeps only its newest value until the timer hands it on:
+    // none of its events may enter the queue meanwhile, or they would arrive after it.
+    if (waiting != nullptr && (waiting->load (std::memory_order_acquire) & lostMark) != 0)
+    {
+        waiting->store (lost, std::memory_order_release);
+        return false;
+    }
+
     const auto scope = fifo.write (1);
 
     if (scope.blockSize1 + scope.blockSize2 == 0)
+    {
+        if (waiting != nullptr)
+            waiting->store (lost, std::memory_order_release);
+
         return false;
+    }
 
     scope.forEach ([this, &event] (int index) { events[(size_t) index] = event; });
     return true;
@@ -67,16 +85,46 @@ void MidiMapper::handlePendingEvents()
 
     std::array<MidiMapEvent, queueSize> taken;
     int count = 0;
+    std::vector<int> waiting;
 
     {
         // The lock makes the read side single-consumer even if two threads tick the mapper.
         const juce::ScopedLock sl (registryLock);
+
+        // Found before the queue is read: each of these sources lost an event to a full queue,
+        // so all its earlier events are in this read, and none of its later ones went in.
+        for (size_t source = 0; source < lostValues.size(); ++source)
+            if ((lostValues[source].load (std::memory_order_acquire) & lostMark) != 0)
+                waiting.push_back ((int) source);
+
         const auto scope = fifo.read (fifo.getNumReady());
         scope.forEach ([&] (int index) { taken[(size_t) count++] = events[(size_t) index]; });
     }
 
     for (int i = 0; i < count; ++i)
         handleEvent (taken[(size_t) i].number, taken[(size_t) i].channel, taken[(size_t) i].value);
+
+    for (const int source : waiting)
+        if (const auto value = takeLostValue (source))
+            handleEvent (source % 256, source / 256, *value);
+}
+
+std::optional<int> MidiMapper::takeLostValue (int source)
+{
+    auto& waiting = lostValues[(size_t) source];
+    auto value = waiting.load (std::memory_order_acquire);
+
+    // The audio thread may store a newer value meanwhile: then that one is taken. Once the mark
+    // is gone, the source's next events go through the queue again, after this value.
+    while ((value & lostMark) != 0 &&
+           !waiting.compare_exchange_weak (value, (juce::uint8) (value & ~lostMark), std::memory_order_acq_rel))
+    {
+    }
+
+    if ((value & lostMark) == 0)
+        return std::nullopt; // another tick took it
+
+    return value & ~lostMark;
 }
 
 void MidiMapper::handleEvent (int number, int channel, int value)

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,7 +19,10 @@
 
     Threads:
     - pushEvent, pushMidi: the audio thread, the queue's only producer. Lock-free, no
-      allocation, never waits: a full queue (255 events waiting) drops the event.
+      allocation, never waits: a full queue (255 events waiting) drops the event, but a source
+      (a controller or a note on its channel) that loses one keeps its newest value beside the
+      queue, and the next tick hands that on after the queue. So a burst may lose a controller's
+      intermediate values, never where a key or a control came to rest.
     - everything else: the message thread, or a host's own thread for the session and program
       calls. The registry (targets, mappings, learn state, pending triggers) and the queue's read
       side are guarded by one short lock that the audio thread never takes. Target setters, getters
@@ -47,8 +51,9 @@ public:
     //==============================================================================
     // Message thread
 
-    /** One timer tick: releases the triggers pressed on the last tick, then hands every queued
-        event, in order, to handleEvent. */
+    /** One timer tick: releases the triggers pressed on the last tick, hands every queued
+        event, in order, to handleEvent, and then the last value of each source that lost an
+        event to a full queue. */
     void handlePendingEvents();
 
     /** Learns the event for the armed target, or drives the target mapped to it. A number
@@ -120,8 +125,19 @@ private:
     juce::String armedTargetId;
     std::map<juce::String, TriggerState> triggers;
 
+    /** The newest value of a source that lost an event, marked as handed on; nothing when
+        another tick took it first. */
+    std::optional<int> takeLostValue (int source);
+
     juce::AbstractFifo fifo{queueSize};
     std::array<MidiMapEvent, queueSize> events{};
+
+    // Beside the queue, per source (at number + 256 * channel): marked once the source has lost
+    // an event, with its newest value since; the audio thread marks and writes, a tick unmarks.
+    // Value and mark share one byte, so a tick never sees the one without the other.
+    static constexpr int numSources = (highestNumber + 1) * 16;
+    static constexpr juce::uint8 lostMark = 0x80;
+    std::array<std::atomic<juce::uint8>, numSources> lostValues{};
 
     JUCE_DECLARE_NON_COPYABLE (MidiMapper)
 };

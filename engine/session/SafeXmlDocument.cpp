@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace
 {
@@ -19,21 +21,27 @@ bool isNameChar (char c) noexcept
 /*  The framework's parser descends once per element level, so a hostile block nested thousands
     deep would exhaust the host thread's stack; it expands the entities of a document type
     declaration, recursively; it hands back whatever it had read when the text runs out, so a
-    cut-off block would restore as an empty session; and it never compares a closing tag with
-    the element it closes. So before parsing, a scan walks the text as the parser will and
-    accepts one complete, well-formed document: elements with matching closing tags, attributes,
-    character references, comments, CDATA sections and processing instructions (a hand-edited
+    cut-off block would restore as an empty session; it never compares a closing tag with the
+    element it closes; inside an element, a processing instruction followed by text sends it
+    round the same few characters for ever; it files every element and attribute name in the
+    framework's one sorted pool of names, which grows by insertion, so many thousands of
+    different names take minutes; and it makes an element of every element and run of text, so
+    four megabytes of tiny ones take seconds. So before parsing, a scan walks the text as the
+    parser will and accepts one complete, well-formed document: elements with matching closing
+    tags, attributes, character references, comments, CDATA sections, and processing
+    instructions before the root element, where the XML declaration stands (a hand-edited
     session may carry any of these, and the parser skips them as the scan does). It refuses a
-    type declaration, nesting deeper than any session, and anything cut off or left open. */
+    type declaration, a processing instruction anywhere else, nesting deeper than any session,
+    more names or elements than any session holds, and anything cut off or left open. */
 class DocumentScan
 {
 public:
-    DocumentScan (const char* text, int numBytes) noexcept : p (text), end (text + numBytes) {}
+    DocumentScan (const char* text, int numBytes) : p (text), end (text + numBytes) {}
 
-    bool isAcceptable() noexcept
+    bool isAcceptable()
     {
         // The XML declaration is a processing instruction to the parser, as to the scan.
-        if (!skipMisc() || !openElement())
+        if (!skipMisc (true) || !openElement())
             return false;
 
         while (depth > 0)
@@ -41,16 +49,23 @@ public:
             if (p >= end)
                 return false; // cut off
 
-            if (*p == '&')
+            if (*p != '<')
             {
-                if (!skipEscape())
+                // Text, which the parser gathers into one element up to the next markup.
+                if (!isSpace (*p) && !isRoomForText())
                     return false;
+
+                if (*p != '&')
+                    ++p;
+                else if (!skipEscape())
+                    return false;
+
+                continue;
             }
-            else if (*p != '<')
-            {
-                ++p;
-            }
-            else if (startsWith ("</"))
+
+            inText = false;
+
+            if (startsWith ("</"))
             {
                 if (!closeElement())
                     return false;
@@ -59,16 +74,16 @@ public:
             {
                 p += 9;
 
-                if (!skipPast ("]]>"))
+                if (!isRoomForElement() || !skipPast ("]]>"))
                     return false;
             }
-            else if (!skipCommentOrInstruction() && !openElement())
+            else if (!skipComment() && !openElement())
             {
                 return false;
             }
         }
 
-        return skipMisc() && p == end;
+        return skipMisc (false) && p == end;
     }
 
 private:
@@ -78,47 +93,50 @@ private:
         size_t length;
     };
 
-    /** Space, comments and processing instructions, as around the root element. */
-    bool skipMisc() noexcept
+    /** Space and comments around the root element, and before it processing instructions. */
+    bool skipMisc (bool beforeRoot) noexcept
     {
         for (;;)
         {
             skipSpace();
 
-            if (!startsWith ("<!--") && !startsWith ("<?"))
-                return true;
+            if (startsWith ("<!--"))
+            {
+                if (!skipComment())
+                    return false;
+            }
+            else if (beforeRoot && startsWith ("<?"))
+            {
+                p += 2;
 
-            if (!skipCommentOrInstruction())
-                return false;
+                if (!skipPast ("?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
         }
     }
 
-    /** Steps over a comment or a processing instruction, ending where the parser ends it;
-        false (and nothing consumed) when there is none, or it never ends. */
-    bool skipCommentOrInstruction() noexcept
+    /** Steps over a comment, ending where the parser ends it; false (and nothing consumed) when
+        there is none, or it never ends. */
+    bool skipComment() noexcept
     {
+        if (!startsWith ("<!--"))
+            return false;
+
         const char* start = p;
+        p += 4;
 
-        if (startsWith ("<!--"))
-        {
-            p += 4;
-
-            if (skipPast ("-->"))
-                return true;
-        }
-        else if (startsWith ("<?"))
-        {
-            p += 2;
-
-            if (skipPast ("?>"))
-                return true;
-        }
+        if (skipPast ("-->"))
+            return true;
 
         p = start;
         return false;
     }
 
-    bool openElement() noexcept
+    bool openElement()
     {
         if (p >= end || *p != '<')
             return false;
@@ -130,6 +148,9 @@ private:
             return false;
 
         const auto nameLength = (size_t) (p - name);
+
+        if (!isRoomForElement() || !isKnownOrRoomFor (name, nameLength))
+            return false;
 
         for (;;) // attributes, up to the end of the tag
         {
@@ -158,7 +179,9 @@ private:
                 return true;
             }
 
-            if (!skipName())
+            const char* attribute = p;
+
+            if (!skipName() || !isKnownOrRoomFor (attribute, (size_t) (p - attribute)))
                 return false;
 
             skipSpace();
@@ -171,6 +194,26 @@ private:
             if (!skipQuoted())
                 return false;
         }
+    }
+
+    /** Counts one more element of the parser's: an element, a CDATA section or a run of text. */
+    bool isRoomForElement() noexcept { return ++elements <= SafeXmlDocument::maximumElements; }
+
+    /** Counts the run of text this character begins, if it begins one. */
+    bool isRoomForText() noexcept
+    {
+        if (inText)
+            return true;
+
+        inText = true;
+        return isRoomForElement();
+    }
+
+    /** Whether the name was seen before, or is still within the number of different names allowed. */
+    bool isKnownOrRoomFor (const char* name, size_t length)
+    {
+        names.insert (std::string_view (name, length));
+        return names.size() <= (size_t) SafeXmlDocument::maximumNames;
     }
 
     bool closeElement() noexcept
@@ -277,7 +320,10 @@ private:
     const char* p;
     const char* const end;
     int depth = 0;
+    int elements = 0;
+    bool inText = false; // within a run of text, which the parser makes one element of
     std::array<OpenTag, (size_t) SafeXmlDocument::maximumDepth> openTags{};
+    std::unordered_set<std::string_view> names;
 };
 } // namespace
 

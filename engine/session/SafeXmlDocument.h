@@ -7,10 +7,12 @@
 /**
     Reads an XML document that came from outside (a host's session block, a preset file) only
     when it is one complete, well-formed document: valid UTF-8, no larger than maximumTextBytes,
-    nested no deeper than maximumDepth, without a document type declaration, every element
-    closed by its own closing tag. Comments, CDATA sections and processing instructions are read
-    past, as a hand-edited file may hold them. Anything else gives no document, so the
-    framework's parser never meets it.
+    nested no deeper than maximumDepth, with no more than maximumNames different element and
+    attribute names and maximumElements elements, without a document type declaration, every element closed by its own
+    closing tag. Comments and CDATA sections are read past, as a hand-edited file may hold them,
+    and so are processing instructions before the root element (the XML declaration's place).
+    Anything else gives no document, so the framework's parser never meets it, and whatever
+    the scan passes the parser reads in time proportional to the text.
 
     Threads: any thread but the audio thread (allocates).
 */
@@ -38,4 +40,15 @@ public:
 
     /** A full session with every MIDI source mapped stays far below this. */
     static constexpr int maximumTextBytes = 4 * 1024 * 1024;
+
+    /** Different element and attribute names: a session has some 130, a preset file fewer
+        than 30. The framework files every name it reads in a sorted pool shared by the whole
+        process, one insertion at a time, so the time to read many thousands grows with their
+        square. */
+    static constexpr int maximumNames = 1024;
+
+    /** Elements, CDATA sections and runs of text, each of which the framework makes an element
+        of: a session with every MIDI source mapped holds some 4 400. Four megabytes of tiny ones
+        would keep the framework allocating for seconds. */
+    static constexpr int maximumElements = 16384;
 };

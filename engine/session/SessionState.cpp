@@ -320,7 +320,8 @@ std::unique_ptr<juce::XmlElement> SessionState::decode (const void* data, int si
 
 bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlElement& document)
 {
-    if (!document.hasTagName (rootTag))
+    // Exactly: the framework's tag test ignores case.
+    if (document.getTagName() != rootTag)
         return false;
 
     const auto applyElement = [&] (const SessionElement& element)

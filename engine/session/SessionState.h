@@ -20,10 +20,11 @@ class KlaxtorAudioProcessor;
     give it for the engine at that moment, so a saved session never disagrees with itself.
 
     A block that does not hold one complete, well-formed session changes nothing: empty,
-    truncated or foreign blocks, text that is not UTF-8, mismatched tags, documents nested deeper
-    than the session ever is, documents with a type declaration, and blocks larger than any
-    session. Comments, CDATA sections and processing instructions of a hand-edited session are
-    read past.
+    truncated or foreign blocks (the root's name must match exactly), text that is not UTF-8,
+    mismatched tags, documents nested deeper or holding more names or elements than the session
+    ever does, documents with a type declaration or a processing instruction past the
+    declaration's place, and blocks larger than any session. Comments and CDATA sections of a
+    hand-edited session are read past.
 
     Threads: the message thread or the host's state thread, possibly while audio runs. Engine
     fields are written with atomic exchanges and through the engine's own setters; the parameter
@@ -52,6 +53,8 @@ public:
     /** The reader's limits, shared with the preset files. */
     static constexpr int maximumDepth = SafeXmlDocument::maximumDepth;
     static constexpr int maximumTextBytes = SafeXmlDocument::maximumTextBytes;
+    static constexpr int maximumNames = SafeXmlDocument::maximumNames;
+    static constexpr int maximumElements = SafeXmlDocument::maximumElements;
 
 private:
     static void restoreParameters (KlaxtorAudioProcessor& processor, const juce::XmlElement& stored,

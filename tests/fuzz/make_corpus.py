@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed blocks of the session-state fuzzer into corpus/: small sessions in the
-framework's binary block ("VC2!", a little-endian text length, the text, a zero byte)."""
+framework's binary block ("VC2!", a little-endian text length, the text, a zero byte), and the
+blocks that once hung the reader."""
 
 import pathlib
 import struct
@@ -17,6 +18,9 @@ SESSIONS = {
                 '</KlaxtorSession>',
     "parameters": '<KlaxtorSession version="1"><Klaxtor><PARAM id="echoTime" value="500.0"/>'
                   '<PARAM id="se1Pitch" value="40.0"/><PARAM id="gate" value="1.0"/></Klaxtor></KlaxtorSession>',
+    "hand-edited": '<!-- kept by hand -->\n<KlaxtorSession version="1">\n  <!-- louder -->\n'
+                   '  <Master uiScale="1.5"/>\n  notes: <![CDATA[a < b]]> &amp; more\n'
+                   '  <Siren pitch="330" volume=\'0.8\'/>\n</KlaxtorSession>\n',
     "echo-and-springs": '<KlaxtorSession version="1"><Limiter ceiling="0.9" releaseMs="250"/>'
                         '<Delay delayMs="120" feedback="1.1" hold="1" bandLow="1" bandMid="0"/>'
                         '<Reverb wetLevel="0.6" outFiltEnabled="1" outFiltHighPass="1" outFiltCutoff="900"'
@@ -24,8 +28,17 @@ SESSIONS = {
 }
 
 
-def block(text: str) -> bytes:
-    body = ('<?xml version="1.0" encoding="UTF-8"?> ' + text).encode("utf-8") + b"\0"
+# Blocks that once sent the framework's XML parser round for ever (text after a processing
+# instruction inside an element): every run replays them first, so a reader that lets them
+# through again fails the stage at once.
+ONCE_HUNG = {
+    "processing-instruction": '<KlaxtorSession version="1"><?p?> x</KlaxtorSession>',
+    "processing-instruction-short": '<a><?b?>c</a>',
+}
+
+
+def block(text: str, declaration: bool = True) -> bytes:
+    body = (('<?xml version="1.0" encoding="UTF-8"?> ' if declaration else "") + text).encode("utf-8") + b"\0"
     return b"VC2!" + struct.pack("<I", len(body) - 1) + body
 
 
@@ -34,6 +47,8 @@ def main() -> None:
     folder.mkdir(exist_ok=True)
     for name, text in SESSIONS.items():
         (folder / ("session-" + name + ".bin")).write_bytes(block(text))
+    for name, text in ONCE_HUNG.items():
+        (folder / ("once-hung-" + name + ".bin")).write_bytes(block(text, declaration=False))
 
 
 if __name__ == "__main__":

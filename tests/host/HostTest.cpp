@@ -7,6 +7,7 @@
 #include "BareDisplay.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -297,12 +298,27 @@ void testParameters (Host& host)
     check (program, "the wrapper's program parameter follows");
 }
 
-/** Counts the parameter changes the instrument reports to its host. */
+/** Counts the parameter changes the instrument reports to its host, and names the first few. */
 struct ReportedChanges : juce::AudioProcessorListener
 {
     std::atomic<int> count{0};
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+    std::array<std::atomic<int>, 8> first{};
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        const int n = count++;
+        if (n < (int) first.size())
+            first[(size_t) n] = index;
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::String names (juce::AudioPluginInstance& p) const
+    {
+        juce::StringArray list;
+        for (int i = 0; i < std::min (count.load(), (int) first.size()); ++i)
+            list.add (p.getParameters()[first[(size_t) i]]->getName (100));
+        return list.joinIntoString (", ");
+    }
 };
 
 // A host may mark the project changed, write automation or assert when a plug-in that nobody
@@ -338,6 +354,9 @@ void testPrograms (Host& host)
     checkEqual (p->getProgramName (9), juce::String ("DOT HI"), "program 9");
     checkEqual (p->getProgramName (27), juce::String ("PURE TONE MID"), "program 27");
 
+    // The instrument reports what a program moved once its host has prepared it.
+    p->prepareToPlay (48000.0, 512);
+
     // Two factory sounds: frequency, speed, depth and volume as the host sees them.
     const struct
     {
@@ -370,6 +389,7 @@ void testPrograms (Host& host)
         check (std::abs (plain ("Siren Volume") - row.volume) < 0.005f,
                what + "Siren Volume follows (" + juce::String (plain ("Siren Volume")) + ")");
     }
+    p->releaseResources();
 }
 
 void setPlain (juce::AudioPluginInstance& p, const char* name, float normalised)
@@ -604,20 +624,27 @@ juce::String sessionTextOf (const juce::MemoryBlock& hostState)
     return session != nullptr ? session->toString() : juce::String();
 }
 
-/** The host's state with the instrument's block replaced by `session`. */
-juce::MemoryBlock withSession (const juce::MemoryBlock& hostState, const juce::XmlElement& session)
+/** The host's state with the instrument's block replaced by `block`, whatever it holds. */
+juce::MemoryBlock withInstrumentBlock (const juce::MemoryBlock& hostState, const juce::MemoryBlock& block)
 {
     auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
     auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
     if (component == nullptr)
         return {};
 
-    juce::MemoryBlock inner, result;
-    juce::AudioProcessor::copyXmlToBinary (session, inner);
+    juce::MemoryBlock result;
     component->deleteAllTextElements();
-    component->addTextElement (inner.toBase64Encoding());
+    component->addTextElement (block.toBase64Encoding());
     juce::AudioProcessor::copyXmlToBinary (*xml, result);
     return result;
+}
+
+/** The host's state with the instrument's block replaced by `session`. */
+juce::MemoryBlock withSession (const juce::MemoryBlock& hostState, const juce::XmlElement& session)
+{
+    juce::MemoryBlock inner;
+    juce::AudioProcessor::copyXmlToBinary (session, inner);
+    return withInstrumentBlock (hostState, inner);
 }
 
 /** Every parameter away from its default, and engine values that have no parameter (a factory
@@ -686,6 +713,169 @@ void testStateRoundTrip (Host& host)
     check (peak > 0.05f, "the saved sound is audible");
     check (difference <= 1.0e-6f,
            "the restored instance sounds the same (largest difference " + juce::String (difference) + ")");
+}
+
+/** The framework's binary block around `text`, as the instrument writes its session. */
+juce::MemoryBlock framed (const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+/** Projects a host loads that hold blocks the instrument must refuse: among them two that sent
+    the framework's XML parser round in circles for ever, so that the host never came back from
+    loading. Each is refused at once, and the instance keeps its session and its parameters. */
+void testHostileSessionsAreRefused (Host& host)
+{
+    auto p = host.create();
+    if (p == nullptr)
+        return check (false, "instance for the hostile sessions");
+
+    p->setCurrentProgram (5);
+    findParameter (*p, "Echo Time")->setValueNotifyingHost (0.8f);
+    settle();
+
+    juce::MemoryBlock before;
+    p->getStateInformation (before);
+    const auto sessionBefore = sessionTextOf (before);
+    std::vector<float> parametersBefore;
+    for (auto* param : p->getParameters())
+        parametersBefore.push_back (param->getValue());
+
+    const std::pair<const char*, juce::MemoryBlock> blocks[] = {
+        {"text after a processing instruction inside the session",
+         framed (R"(<KlaxtorSession version="1"><?p?> x</KlaxtorSession>)")},
+        {"the same in 22 bytes", framed ("<a><?b?>c</a>")},
+        {"the session's name in other letters",
+         framed (R"(<klaxtorsession><Master uiScale="2"/><MidiMappings/></klaxtorsession>)")},
+    };
+
+    for (const auto& [what, block] : blocks)
+    {
+        const auto state = withInstrumentBlock (before, block);
+        check (!state.isEmpty(), juce::String ("a project holding ") + what);
+        p->setStateInformation (state.getData(), (int) state.getSize());
+        settle();
+
+        juce::MemoryBlock after;
+        p->getStateInformation (after);
+        check (sessionTextOf (after) == sessionBefore, juce::String ("the session is unchanged after ") + what);
+
+        // The host reads each back through the skew of its range, which may move its last bit.
+        bool parametersKept = true;
+        for (int i = 0; i < p->getParameters().size(); ++i)
+            parametersKept =
+                parametersKept && std::abs (p->getParameters()[i]->getValue() - parametersBefore[(size_t) i]) < 1.0e-6f;
+        check (parametersKept, juce::String ("the parameters are unchanged after ") + what);
+    }
+}
+
+/** A host that sets an instance up as some do before it activates it (and before it can take an
+    edit): it opens the instance's view to learn its size, and sets every parameter and the
+    program to what the instance reports. The view's panels set the spring's decay and mix to
+    their own start values, so the instance has two values to report: it reports them once the
+    host has prepared it, not before. Then the host sets values of its own, which the instance
+    never reports back. */
+void testSettingUpReportsNoEdit (Host& host)
+{
+    if (!isDisplayAvailable())
+        return check (false, "a display for the set-up host (run the host test under xvfb-run)");
+
+    juce::Desktop::getInstance();
+    auto p = host.create();
+    if (p == nullptr)
+        return check (false, "instance for the set-up host");
+
+    ReportedChanges reported;
+    p->addListener (&reported);
+
+    const auto& params = p->getParameters();
+    auto* program = findParameter (*p, "Program");
+    if (program == nullptr)
+        return check (false, "the wrapper's program parameter for the set-up host");
+
+    std::unique_ptr<juce::AudioProcessorEditor> view (p->createEditorIfNeeded());
+    for (auto* param : params)
+        param->setValue (param->getValue());
+    for (int i = 0; i < 5; ++i)
+        settle(); // twenty and more of the instrument's timer ticks
+    checkEqual (reported.count.load(), 0,
+                "edits reported while the host set the instance up (" + reported.names (*p) + ")");
+
+    p->prepareToPlay (48000.0, 512);
+    render (*p, 4800, 512);
+    program->setValue (3.0f / 27.0f);
+    for (int i = 0; i < 5; ++i)
+        settle(); // the view's and the program's values reach the host
+    check (reported.count.load() > 0, "the values the view and the program set are reported once prepared");
+
+    reported.count = 0;
+    for (int i = 0; i < 11; ++i)
+        params[i]->setValue (0.93f - 0.08f * (float) i);
+    render (*p, 4800, 512);
+    for (int i = 0; i < 5; ++i)
+        settle();
+    checkEqual (reported.count.load(), 0,
+                "edits reported after the host set values of its own (" + reported.names (*p) + ")");
+
+    view.reset();
+    p->releaseResources();
+    p->removeListener (&reported);
+}
+
+/** A key learned for the siren's trigger (as a momentary switch), pressed and let go within
+    one host block among 300 other notes: more than the timer takes in one tick. Where the key
+    came to rest reaches the trigger all the same, and the siren falls silent. */
+void testLearnedKeySurvivesAMidiBurst (Host& host)
+{
+    auto p = host.create();
+    if (p == nullptr)
+        return check (false, "instance for the MIDI burst");
+
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+    auto session = sessionOf (state);
+    if (session == nullptr)
+        return check (false, "the session document for the MIDI burst");
+
+    auto* mappings = session->getChildByName ("MidiMappings");
+    auto* map = mappings->createNewChildElement ("Map");
+    map->setAttribute ("cc", 128 + 60);
+    map->setAttribute ("ch", 0);
+    map->setAttribute ("param", "gate");
+    map->setAttribute ("mode", 1);
+    const auto learned = withSession (state, *session);
+    p->setStateInformation (learned.getData(), (int) learned.getSize());
+    settle();
+
+    constexpr int block = 512;
+    p->prepareToPlay (48000.0, block);
+    setPlain (*p, "Echo Wet", 0.0f);
+    setPlain (*p, "Spring Mix", 0.0f);
+    settle();
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer burst;
+    burst.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    for (int i = 0; i < 300; ++i)
+        burst.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (2, 37, (juce::uint8) 90)
+                                   : juce::MidiMessage::noteOff (2, 37),
+                        1 + i);
+    burst.addEvent (juce::MidiMessage::noteOff (1, 60), 400);
+    p->processBlock (buffer, burst);
+    for (int i = 0; i < 3; ++i)
+        settle();
+
+    checkEqual (findParameter (*p, "Trigger")->getValue(), 0.0f, "the learned trigger is off after the burst");
+    render (*p, 48000, block); // the release
+    check (render (*p, 48000, block).peak < 1.0e-3f, "the siren is silent a second after the burst");
+    p->releaseResources();
 }
 
 //==============================================================================
@@ -1211,6 +1401,9 @@ int main (int argc, char* argv[])
     testMidiNotesActOnTheirOwnSample (host);
     testMidiSequenceIgnoresTheBlockSize (host);
     testStateRoundTrip (host);
+    testHostileSessionsAreRefused (host);
+    testSettingUpReportsNoEdit (host);
+    testLearnedKeySurvivesAMidiBurst (host);
     testSlotsLiveInTheSession (host);
     testEditorsOpenAndCloseWhileAudioRenders (host);
     testOpeningTheWindowChangesNothing (host);

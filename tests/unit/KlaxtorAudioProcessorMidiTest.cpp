@@ -410,8 +410,9 @@ TEST (KlaxtorAudioProcessorMidi, TriggerModeFiresOnEveryPress)
 }
 
 // 300 controller events in one block: the first 255 reach the timer in order, the rest are
-// dropped, and the audio thread neither waits nor allocates.
-TEST (KlaxtorAudioProcessorMidi, FullQueueDropsTheNewestEventsWithoutAllocating)
+// lost but for where each channel's controller came to rest, which follows them; the audio
+// thread neither waits nor allocates.
+TEST (KlaxtorAudioProcessorMidi, FullQueueKeepsWhereEachSourceCameToRestWithoutAllocating)
 {
     MidiFixture f;
     std::vector<float> received;
@@ -432,9 +433,14 @@ TEST (KlaxtorAudioProcessorMidi, FullQueueDropsTheNewestEventsWithoutAllocating)
     }
 
     f.processor->timerCallback();
-    ASSERT_EQ (received.size(), 255u);
-    for (size_t i = 0; i < received.size(); ++i)
+    ASSERT_EQ (received.size(), 255u + 16u);
+    for (size_t i = 0; i < 255; ++i)
         ASSERT_FLOAT_EQ (received[i], (float) (i % 128) / 127.0f) << i;
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        const int last = 299 - (299 - channel) % 16; // the last of the 300 on this channel
+        EXPECT_FLOAT_EQ (received[(size_t) (255 + channel)], (float) (last % 128) / 127.0f) << channel;
+    }
 }
 
 // A Linux host restores sessions and changes programs on its own thread while the processor's

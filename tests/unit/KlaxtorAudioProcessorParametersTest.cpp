@@ -112,12 +112,18 @@ void tick (KlaxtorAudioProcessor& p, int times = 3)
     for (int i = 0; i < times; ++i)
         p.timerCallback();
 }
+
+/** A processor as its host leaves it once set up: prepared, so that it reports to the host. */
+struct PreparedProcessor : ProcessorFixture
+{
+    PreparedProcessor() { processor->prepareToPlay (48000.0, 512); }
+};
 } // namespace
 
 //==============================================================================
 TEST (HostParameters, AFreshInstanceReportsNothingToItsHost)
 {
-    ProcessorFixture f;
+    PreparedProcessor f;
     HostView host (*f.processor);
 
     tick (*f.processor, 40); // two seconds of the instrument's timer
@@ -128,6 +134,33 @@ TEST (HostParameters, AFreshInstanceReportsNothingToItsHost)
     EXPECT_EQ (f.processor->springReverb.wetLevel.load(), 0.33f);
 }
 
+// A host setting an instance up (restoring its project, choosing a program, opening its window)
+// may not take an edit yet. What moved the engine meanwhile is reported once the host has
+// prepared the instance, and only then.
+TEST (HostParameters, NothingIsReportedBeforeTheHostHasPreparedTheInstance)
+{
+    ProcessorFixture f;
+    auto& p = *f.processor;
+    HostView host (p);
+
+    p.setCurrentProgram (9);
+    p.springReverb.setRoomSize (0.9f); // as the reverb panel does when the window opens
+    tick (p, 40);
+    EXPECT_EQ (host.numReports(), 0);
+
+    p.prepareToPlay (48000.0, 512);
+    tick (p);
+    EXPECT_EQ (host.lastValue ("spDecay"), normalisedPlain (p, "spDecay", 0.9f));
+    EXPECT_EQ (host.lastValue ("se1Pitch"), p.apvts.getParameter ("se1Pitch")->getValue());
+    EXPECT_NEAR (p.apvts.getParameter ("se1Pitch")->convertFrom0to1 (*host.lastValue ("se1Pitch")), 560.0f, 0.5f);
+
+    // Released (its host stopped), it still reports: the host has been ready for edits since.
+    p.releaseResources();
+    p.springReverb.setRoomSize (0.2f);
+    tick (p);
+    EXPECT_EQ (host.lastValue ("spDecay"), normalisedPlain (p, "spDecay", 0.2f));
+}
+
 //==============================================================================
 // A host's automation arrives on its own thread (its audio thread in the VST3 wrapper) while the
 // instrument's timer pushes engine values on another. Each test forces one interleaving with a
@@ -135,7 +168,7 @@ TEST (HostParameters, AFreshInstanceReportsNothingToItsHost)
 
 TEST (HostParameterPushConcurrency, HostChangesArrivingWhileAPushIsReportedReachTheEngine)
 {
-    ProcessorFixture f;
+    PreparedProcessor f;
     auto& p = *f.processor;
     HostView host (p);
 
@@ -166,7 +199,7 @@ TEST (HostParameterPushConcurrency, HostChangesArrivingWhileAPushIsReportedReach
 
 TEST (HostParameterPushConcurrency, ATickNeverPushesOverAValueTheHostHasJustMoved)
 {
-    ProcessorFixture f;
+    PreparedProcessor f;
     auto& p = *f.processor;
     HostView host (p);
 
@@ -194,7 +227,7 @@ TEST (HostParameterPushConcurrency, ATickNeverPushesOverAValueTheHostHasJustMove
 
 TEST (HostParameterPushConcurrency, HostChangesArrivingWhileASessionIsRestoredReachTheEngine)
 {
-    ProcessorFixture f;
+    PreparedProcessor f;
     auto& p = *f.processor;
 
     // A session with another echo time, saved by an instance whose host already holds it.

@@ -97,6 +97,7 @@ TEST (KlaxtorAudioProcessorPrograms, EachProgramSetsTheSirenAndTheHostFollows)
 {
     ProgramsFixture f;
     auto& p = *f.processor;
+    p.prepareToPlay (48000.0, 512); // the host hears of a program once it has prepared the instance
 
     for (int program = 1; program <= 27; ++program)
     {

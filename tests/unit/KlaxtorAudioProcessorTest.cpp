@@ -350,6 +350,7 @@ TEST (KlaxtorAudioProcessor, HostChangesReachTheEngineAndAreNotEchoed)
 TEST (KlaxtorAudioProcessor, EngineChangesArePushedToTheHostWithinOneTick)
 {
     ProcessorFixture f;
+    f.processor->prepareToPlay (48000.0, 512); // the push waits for the host to prepare the instance
     f.processor->tapeDelay.delayMs.store (500.0f);
     f.processor->timerCallback();
     EXPECT_NEAR (f.normalised ("echoTime"), std::pow ((500.0 - 10.0) / 1990.0, 0.408697), 1.0e-3);

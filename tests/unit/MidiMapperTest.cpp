@@ -418,43 +418,127 @@ TEST_F (MidiMapperTest, SessionWithoutMappingsClearsThem)
     EXPECT_TRUE (mapper.getMappings().empty());
 }
 
-// 300 controller events in one audio block: the queue takes 255, drops the rest without
-// waiting or allocating, and the timer hands the 255 on in order.
-TEST_F (MidiMapperTest, QueueKeepsTheFirst255EventsInOrder)
+// 300 controller events on 16 channels in one audio block: the queue takes 255 without
+// waiting or allocating, and the timer hands them on in order; the other 45 are lost, but the
+// last value of each channel's controller follows them.
+TEST_F (MidiMapperTest, FullQueueHandsOnWhereEverySourceCameToRest)
 {
     load (R"(<Map cc="1" param="level"/>)");
+    const auto push = [this] (int channel, int value)
+    {
+        const juce::uint8 bytes[] = {(juce::uint8) (0xb0 | channel), 1, (juce::uint8) value};
+        return mapper.pushMidi (bytes, 3);
+    };
 
     int accepted = 0;
     {
         testing_support::ScopedAllocationCount count;
         for (int i = 0; i < 300; ++i)
-        {
-            const juce::uint8 bytes[] = {(juce::uint8) (0xb0 | (i % 16)), 1, (juce::uint8) (i % 128)};
-            accepted += mapper.pushMidi (bytes, 3) ? 1 : 0;
-        }
+            accepted += push (i % 16, i % 128) ? 1 : 0;
         EXPECT_EQ (count.take(), 0);
     }
     EXPECT_EQ (accepted, 255);
 
     mapper.handlePendingEvents();
-    ASSERT_EQ (level.received.size(), 255u);
+    ASSERT_EQ (level.received.size(), 255u + 16u);
     for (int i = 0; i < 255; ++i)
         ASSERT_FLOAT_EQ (level.received[(size_t) i], (float) (i % 128) / 127.0f) << i;
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        const int last = 299 - (299 - channel) % 16; // the last of the 300 on this channel
+        EXPECT_FLOAT_EQ (level.received[(size_t) (255 + channel)], (float) (last % 128) / 127.0f) << channel;
+    }
 
     // Drained: room for a full queue again, and nothing handled twice.
     mapper.handlePendingEvents();
-    EXPECT_EQ (level.received.size(), 255u);
-    const juce::uint8 bytes[] = {0xb0, 1, 127};
+    EXPECT_EQ (level.received.size(), 271u);
     for (int i = 0; i < 255; ++i)
-        ASSERT_TRUE (mapper.pushMidi (bytes, 3));
-    EXPECT_FALSE (mapper.pushMidi (bytes, 3));
+        ASSERT_TRUE (push (0, 127));
+    EXPECT_FALSE (push (0, 127));
 
     const juce::uint8 programChange[] = {0xc0, 1, 0};
     EXPECT_FALSE (mapper.pushMidi (programChange, 3));
 }
 
+// A key of a momentary mapping pressed and let go while the queue is full: where the key came
+// to rest reaches its target after everything queued before it, once, and on its own channel.
+TEST_F (MidiMapperTest, AKeysLastStateSurvivesAFullQueue)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<bool> whileFull; // the key's moves once the queue is full
+        std::vector<float> received; // by the target: the queued press, then where the key rests
+    } cases[] = {
+        {"let go", {false}, {1.0f, 0.0f}},
+        {"let go and pressed again", {false, true}, {1.0f}},
+        {"let go, pressed and let go again", {false, true, false, true, false}, {1.0f, 0.0f}},
+    };
+
+    for (const auto& c : cases)
+    {
+        load (R"(<Map cc="188" ch="0" param="gate" mode="1"/>)");
+        gate.received.clear();
+
+        ASSERT_TRUE (mapper.pushEvent ({note (60), 0, 100}));
+        while (mapper.pushEvent ({note (37), 1, 90}))
+        {
+        }
+
+        for (const bool down : c.whileFull)
+        {
+            EXPECT_FALSE (mapper.pushEvent ({note (60), 0, down ? 100 : 0})) << c.what;
+            EXPECT_FALSE (mapper.pushEvent ({note (60), 3, 100})) << c.what; // another channel's key
+        }
+
+        mapper.handlePendingEvents();
+        mapper.handlePendingEvents(); // nothing is handed on twice
+        EXPECT_EQ (gate.received, c.received) << c.what;
+    }
+}
+
 // A host may restore a session or change programs on its own thread while the timer drains
 // MIDI on the message thread and the audio thread queues it. Run under ThreadSanitizer.
+// The audio thread floods the queue with other notes and a learned key pressed and let go,
+// while the timer drains it as fast as it can: however the two threads meet, once the flood has
+// ended and the timer ticked twice, the key's target rests where the key did. Run under
+// ThreadSanitizer.
+TEST (MidiMapperConcurrency, AFloodLeavesALearnedKeyWhereItCameToRest)
+{
+    MidiMapper mapper;
+    std::atomic<float> gate{-1.0f};
+    mapper.registerTarget (
+        "gate", "Trigger", [&] (float x) { gate = x; }, [&] { return gate.load(); }, false, true);
+    mapper.readXml (*juce::parseXML (
+        R"(<KlaxtorSession><MidiMappings><Map cc="188" ch="0" param="gate" mode="1"/></MidiMappings></KlaxtorSession>)"));
+
+    for (const bool endsDown : {false, true, false})
+    {
+        std::atomic<bool> flooding{true};
+        std::thread audio (
+            [&]
+            {
+                for (int i = 0; i < 20000; ++i)
+                {
+                    mapper.pushEvent ({note (37), 1, 90});
+                    if (i % 7 == 0)
+                        mapper.pushEvent ({note (60), 0, (i / 7) % 2 == 0 ? 100 : 0});
+                }
+
+                mapper.pushEvent ({note (60), 0, endsDown ? 100 : 0});
+                flooding = false;
+            });
+
+        while (flooding.load())
+            mapper.handlePendingEvents();
+
+        audio.join();
+        mapper.handlePendingEvents();
+        mapper.handlePendingEvents();
+        EXPECT_EQ (gate.load(), endsDown ? 1.0f : 0.0f);
+    }
+}
+
 TEST (MidiMapperConcurrency, SessionThreadTimerAndAudioThreadShareTheMapper)
 {
     MidiMapper mapper;

@@ -258,6 +258,20 @@ const std::vector<HostileFile> hostileFiles{
      }},
     {"another root element",
      [] (const juce::String&, const juce::String&) { return textBlock ("<KlaxtorSession pitch=\"100\"/>"); }},
+    {"text after a processing instruction inside the root (the parser never finishes)",
+     [] (const juce::String& root, const juce::String&) { return textBlock ("<" + root + "><?p?> x</" + root + ">"); }},
+    {"two hundred thousand different names",
+     [] (const juce::String& root, const juce::String&)
+     {
+         juce::MemoryOutputStream out;
+         out << "<" << root;
+         for (int i = 200000; --i >= 0;)
+             out << " n" << juce::String::toHexString (i + 0x100000) << "=\"\"";
+         out << "/>";
+         return out.getMemoryBlock();
+     }},
+    {"the root's name in small letters",
+     [] (const juce::String& root, const juce::String& t) { return textBlock (t.replace (root, root.toLowerCase())); }},
     {"deep nesting",
      [] (const juce::String& root, const juce::String&)
      {

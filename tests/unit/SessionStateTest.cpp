@@ -856,6 +856,14 @@ TEST (SessionState, HostileBlocksChangeNothing)
     tenMegabytes << juce::String::repeatedString ("x", 10 * 1024 * 1024)
                  << "\"><Master uiScale=\"2\"/></KlaxtorSession>";
 
+    // The framework files every name in one sorted pool: two hundred thousand different ones,
+    // each landing at its front, took a minute.
+    juce::MemoryOutputStream manyNames;
+    manyNames << "<KlaxtorSession";
+    for (int i = 200000; --i >= 0;)
+        manyNames << " n" << juce::String::toHexString (i + 0x100000) << "=\"\"";
+    manyNames << "><Master uiScale=\"2\"/><MidiMappings/></KlaxtorSession>";
+
     const std::pair<juce::String, juce::MemoryBlock> cases[]{
         {"empty", juce::MemoryBlock()},
         {"framing without text", framed ({}, 0)},
@@ -868,12 +876,20 @@ TEST (SessionState, HostileBlocksChangeNothing)
              return b;
          }()},
         {"another plug-in's root", framed (R"(<OtherPlugin><Master uiScale="2"/><MidiMappings/></OtherPlugin>)")},
+        {"the root's name in other letters",
+         framed (R"(<klaxtorSession><Master uiScale="2"/><MidiMappings/></klaxtorSession>)")},
         {"plain text", framed ("uiScale=2")},
         {"nesting thousands deep", framed (deep)},
         {"type declaration with a recursive entity",
          framed (
              R"(<!DOCTYPE KlaxtorSession [<!ENTITY a "&a;&a;">]><KlaxtorSession><Master uiScale="&a;"/></KlaxtorSession>)")},
         {"ten megabytes", framed (tenMegabytes)},
+        {"text after a processing instruction inside the root (the parser never finishes)",
+         framed (R"(<KlaxtorSession version="1"><?p?> x</KlaxtorSession>)")},
+        {"the same in 22 bytes", framed ("<a><?b?>c</a>")},
+        {"two hundred thousand different names", framed (manyNames.toString())},
+        {"four megabytes of text and empty elements",
+         framed ("<KlaxtorSession>" + juce::String::repeatedString ("x<a/>", 800000) + "</KlaxtorSession>")},
         {"not UTF-8",
          [&]
          {
@@ -909,6 +925,25 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
                juce::String::repeatedString ("</Slots>", levels - 1) + "</KlaxtorSession>";
     };
 
+    // Its root and Master, then runs of text and empty elements by turns, up to `elements` of
+    // the parser's elements, the last of them text or an element as asked.
+    const auto withElements = [] (int elements, bool lastIsText)
+    {
+        juce::String text = R"(<KlaxtorSession><Master uiScale="2"/>)";
+        for (int i = 2; i < elements; ++i)
+            text << (((elements - i) % 2 == 1) == lastIsText ? "x" : "<a/>");
+        return text + "</KlaxtorSession>";
+    };
+
+    // The document's own names (KlaxtorSession, Master, uiScale) and made-up ones up to `names`.
+    const auto withNames = [] (int names)
+    {
+        juce::String text = R"(<KlaxtorSession><Master uiScale="2")";
+        for (int i = 3; i < names; ++i)
+            text << " n" << i << "=\"\"";
+        return text + "/></KlaxtorSession>";
+    };
+
     // Each accepted document sets the interface scale to 2; each refused one changes nothing.
     const struct
     {
@@ -931,8 +966,17 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
         {"escapes", R"(<KlaxtorSession><Master uiScale="2" note="&amp;&#38;&lt;"/></KlaxtorSession>)", true},
         {"CDATA section",
          R"(<KlaxtorSession><![CDATA[ <Master uiScale="0.5"/> ]]><Master uiScale="2"/></KlaxtorSession>)", true},
-        {"processing instruction", R"(<KlaxtorSession><?note 1 < 2 ?><Master uiScale="2"/></KlaxtorSession>)", true},
+        {"processing instructions before the root",
+         R"(<?xml version="1.0"?><!-- x --><?note 1 < 2 ?><KlaxtorSession><Master uiScale="2"/></KlaxtorSession>)",
+         true},
         {"as deep as allowed", nested (SessionState::maximumDepth), true},
+        {"as many different names as allowed", withNames (SessionState::maximumNames), true},
+        {"as many elements and runs of text as allowed", withElements (SessionState::maximumElements, true), true},
+        {"the same names thousands of times",
+         R"(<KlaxtorSession><Master uiScale="2"/><MidiMappings>)" +
+             juce::String::repeatedString (R"(<Map cc="1" ch="0" param="x" mode="1"/>)", 5000) +
+             "</MidiMappings></KlaxtorSession>",
+         true},
 
         {"type declaration", R"(<!DOCTYPE KlaxtorSession><KlaxtorSession><Master uiScale="2"/></KlaxtorSession>)",
          false},
@@ -944,6 +988,17 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
         {"declaration inside the root",
          R"(<KlaxtorSession><!ELEMENT Master ANY><Master uiScale="2"/></KlaxtorSession>)", false},
         {"one level too deep", nested (SessionState::maximumDepth + 1), false},
+        {"one name too many", withNames (SessionState::maximumNames + 1), false},
+        {"one element too many", withElements (SessionState::maximumElements + 1, false), false},
+        {"one run of text too many", withElements (SessionState::maximumElements + 1, true), false},
+        {"processing instruction inside the root",
+         R"(<KlaxtorSession><?note 1 < 2 ?><Master uiScale="2"/></KlaxtorSession>)", false},
+        {"processing instruction and text inside an element",
+         R"(<KlaxtorSession><Master uiScale="2"><?x?>
+</Master></KlaxtorSession>)",
+         false},
+        {"processing instruction after the root", R"(<KlaxtorSession><Master uiScale="2"/></KlaxtorSession><?x?>)",
+         false},
         {"oversized by a comment",
          "<KlaxtorSession><!-- " + juce::String::repeatedString ("x", SessionState::maximumTextBytes) +
              R"( --><Master uiScale="2"/></KlaxtorSession>)",

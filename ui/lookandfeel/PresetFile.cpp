@@ -32,7 +32,7 @@ PresetFile::Reading PresetFile::read (const juce::File& file) const
                 break;
         }
     }
-    else if (!document->hasTagName (rootTag))
+    else if (document->getTagName() != rootTag) // exactly: the framework's tag test ignores case
     {
         reading.problem = quoted + " is not a " + kind + ".";
     }
