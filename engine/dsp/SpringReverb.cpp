@@ -1,6 +1,7 @@
 #include "engine/dsp/SpringReverb.h"
 #include "engine/dsp/FastTanh.h"
 #include "engine/dsp/FiniteRead.h"
+#include "engine/dsp/NestedNoDenormals.h"
 #include "engine/dsp/SilenceFloor.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void SpringReverb::prepare (const juce::dsp::ProcessSpec& spec)
     sendBuffer.setSize (2, maxBlockSize);
     tankInput.setSize (1, maxBlockSize);
     sendBuffer.clear();
+    sentSamples = 0;
     sendPending.store (false);
 
     for (auto* run : {&driveRun, &tanhDriveRun, &loopGainRun, &allpassRun, &lowPassRun})
@@ -124,6 +126,7 @@ void SpringReverb::reset() noexcept
     outFilt.reset();
     pendingStrike.store (-1.0f);
     sendBuffer.clear();
+    sentSamples = 0;
     sendPending.store (false);
     outputLevel.store (0.0f);
 }
@@ -188,6 +191,10 @@ void SpringReverb::strike (float strength) noexcept
 
 void SpringReverb::takeStrike() noexcept
 {
+    // A look before the exchange: most blocks find no strike, and a look costs no lock.
+    if (pendingStrike.load (std::memory_order_relaxed) < 0.0f)
+        return;
+
     const float strength = pendingStrike.exchange (-1.0f, std::memory_order_acquire);
 
     if (strength < 0.0f)
@@ -270,13 +277,20 @@ void SpringReverb::writeInput (const juce::dsp::AudioBlock<const float>& block, 
     for (int c = 0; c < channels; ++c)
         sendBuffer.addFrom (c, 0, block.getChannelPointer ((size_t) c), numSamples, gain);
 
-    sendPending.exchange (true);
+    sentSamples = std::max (sentSamples, numSamples);
+    sendPending.store (true, std::memory_order_relaxed);
 }
 
 void SpringReverb::discardSend() noexcept
 {
-    if (sendPending.exchange (false))
-        sendBuffer.clear();
+    // Only what was sent: a host that prepared long blocks and plays short ones would otherwise
+    // clear the whole prepared length every block.
+    if (!sendPending.load (std::memory_order_relaxed))
+        return;
+
+    sendBuffer.clear (0, sentSamples);
+    sentSamples = 0;
+    sendPending.store (false, std::memory_order_relaxed);
 }
 
 bool SpringReverb::holdsNothing() noexcept
@@ -301,7 +315,7 @@ void SpringReverb::updateMeter (float blockPeak) noexcept
 
 bool SpringReverb::process (const juce::dsp::AudioBlock<float>& block, bool blockIsSilent) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    const NestedNoDenormals noDenormals;
     const int numSamples = (int) block.getNumSamples();
 
     if (!prepared || !enabled.load (std::memory_order_relaxed) || numSamples <= 0)

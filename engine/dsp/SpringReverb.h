@@ -143,6 +143,7 @@ private:
     std::array<SpringTank, 2> tanks;
     juce::AudioBuffer<float> sendBuffer;
     std::atomic<bool> sendPending{false};
+    int sentSamples = 0; // the send buffer is silent past these
     juce::AudioBuffer<float> tankInput, wetBuffer;
     juce::SmoothedValue<float> wetRamp;
     juce::SmoothedValue<float> dwellRamp, roomSizeRamp, dampingRamp, dispersionRamp;
