@@ -161,6 +161,7 @@ private:
     std::vector<float> driveRun, tanhDriveRun, loopGainRun, allpassRun, lowPassRun;
     float cachedDrive = -1.0f, cachedTanhDrive = 0.0f;
     float cachedDampHz = -1.0f, cachedLowPass = 0.0f;
+    int steadyControls = 0; // the runs' first samples that hold the controls of knobs at rest
     int maxBlockSize = 0;
     bool resting = true;
     bool skipSilence = true;

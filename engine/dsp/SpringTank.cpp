@@ -376,16 +376,16 @@ float SpringTank::Exciter::process (float x, float drive, float tanhDrive) noexc
 
 forcedinline void SpringTank::Exciter::finishRun (float* conditioned, const float* tanhDrive, int numSamples) noexcept
 {
-    fastTanhInPlace (conditioned, numSamples);
-
     // Envelopes only fall between strikes, so a strike that has died stays silent for the run.
     if (toneEnvelope < 1.0e-6f && noiseEnvelope < 1.0e-6f)
     {
         for (int k = 0; k < numSamples; ++k)
-            conditioned[k] = 0.0f + conditioned[k] / tanhDrive[k];
+            conditioned[k] = 0.0f + fastTanh (conditioned[k]) / tanhDrive[k];
 
         return;
     }
+
+    fastTanhInPlace (conditioned, numSamples);
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -714,20 +714,17 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
         const int unwritten = shared.unwritten;
         const int waiting = shared.waiting;
 
-        // The unfinished cell length moves to the front of this run, and the run's own
+        // The unfinished cell length moves to the front of this run (a whole cell length's room
+        // of it: a fixed count copies faster than a counted one), and the run's own
         // coefficients follow it.
         float* va = left.runs.samples[next];
         float* vb = right.runs.samples[next];
         float* allpass = shared.allpass[next];
         float* lowPass = shared.lowPass[next];
-
-        for (int k = 0; k < waiting; ++k)
-        {
-            va[k] = left.runs.samples[last][unwritten + k];
-            vb[k] = right.runs.samples[last][unwritten + k];
-            allpass[k] = shared.allpass[last][unwritten + k];
-            lowPass[k] = shared.lowPass[last][unwritten + k];
-        }
+        std::copy_n (left.runs.samples[last] + unwritten, maxCellLength, va);
+        std::copy_n (right.runs.samples[last] + unwritten, maxCellLength, vb);
+        std::copy_n (shared.allpass[last] + unwritten, maxCellLength, allpass);
+        std::copy_n (shared.lowPass[last] + unwritten, maxCellLength, lowPass);
 
         std::copy (controls.allpassCoeff + start, controls.allpassCoeff + start + run, allpass + waiting);
         std::copy (controls.lowPassCoeff + start, controls.lowPassCoeff + start + run, lowPass + waiting);

@@ -103,7 +103,9 @@ private:
         `waiting` after them wait for their cell length to fill. */
     struct RunBuffers
     {
-        static constexpr int size = maxRun + maxCellLength;
+        // A run and the unfinished cell length before it, and room to copy a whole cell
+        // length from anywhere in that.
+        static constexpr int size = maxRun + 2 * maxCellLength;
         alignas (64) float samples[2][size]{};
         alignas (64) float allpass[2][size]{};
         alignas (64) float lowPass[2][size]{};
