@@ -1,77 +1,28 @@
 // Offline renders through the whole chain and through each stage alone, timed on the CPU clock
 // of this thread. Prints the real-time factor (audio seconds per CPU second) and the cost per
-// stereo frame of each row. Run it in a Release build; on a shared machine pin it to one core
-// (taskset -c N) and run it several times: each row prints the best and the median of its runs.
+// stereo frame of each row, and the whole chain's cost per frame across host block sizes. Run it
+// in a Release build; on a shared machine pin it to one core (taskset -c N) and run it several
+// times: each row prints the best and the median of its runs.
 
 #include "engine/KlaxtorAudioProcessor.h"
 
+#include "bench/BenchTiming.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
+using namespace bench;
+
 namespace
 {
-constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-constexpr int runs = 7;
-
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
-}
-
-struct Timing
-{
-    double best, median; // CPU seconds
-    int frames;
-};
-
-struct Render
-{
-    std::function<void()> setup;
-    std::function<void (int)> processBlock;
-};
-
-/** CPU seconds of `runs` renders of `seconds` of audio each, in blocks; setup is not timed. The
-    renders take turns, run by run, so that a machine whose load drifts weighs on each alike and
-    their ratios hold even where the absolute figures do not. */
-std::vector<Timing> timeInTurn (double seconds, const std::vector<Render>& renders)
-{
-    const int frames = (int) (sampleRate * seconds);
-    std::vector<std::vector<double>> times (renders.size());
-
-    for (int r = 0; r < runs; ++r)
-    {
-        for (size_t k = 0; k < renders.size(); ++k)
-        {
-            renders[k].setup();
-            const double start = cpuSeconds();
-
-            for (int pos = 0; pos < frames; pos += blockSize)
-                renders[k].processBlock (std::min (blockSize, frames - pos));
-
-            times[k].push_back (cpuSeconds() - start);
-        }
-    }
-
-    std::vector<Timing> timings;
-
-    for (auto& t : times)
-    {
-        std::sort (t.begin(), t.end());
-        timings.push_back ({t.front(), t[t.size() / 2], frames});
-    }
-
-    return timings;
-}
+constexpr int longestBlock = 1024;
 
 Timing timeRender (double seconds, const std::function<void()>& setup, const std::function<void (int)>& processBlock)
 {
-    return timeInTurn (seconds, {{setup, processBlock}})[0];
+    return timeInTurn (seconds, {{setup, processBlock, blockSize}})[0];
 }
 
 void setParameter (KlaxtorAudioProcessor& p, const char* id, float plain)
@@ -80,13 +31,6 @@ void setParameter (KlaxtorAudioProcessor& p, const char* id, float plain)
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-void report (const char* name, const Timing& t)
-{
-    const auto nsPerFrame = [&] (double cpu) { return 1.0e9 * cpu / t.frames; };
-    const double audioSeconds = t.frames / sampleRate;
-    std::printf ("  %-34s %10.1f x real time  %8.2f ns/frame  (median %8.2f ns/frame)\n", name, audioSeconds / t.best,
-                 nsPerFrame (t.best), nsPerFrame (t.median));
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -96,7 +40,7 @@ int main (int argc, char** argv)
     const auto wanted = [&] (const char* name) { return only.isEmpty() || juce::String (name).contains (only); };
 
     juce::ScopedNoDenormals noDenormals;
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, longestBlock);
     juce::MidiBuffer midi;
 
     std::printf ("Fenmarq Siren benchmark: %.0f Hz, block %d, best and median of %d runs\n", sampleRate, blockSize,
@@ -223,8 +167,8 @@ int main (int argc, char** argv)
         };
         const auto midiTimes = timeInTurn (20.0,
                                            {
-                                               {startWithGateNote, playing (&midi, 1)},
-                                               {startWithGateNote, playing (chord, 2)},
+                                               {startWithGateNote, playing (&midi, 1), blockSize},
+                                               {startWithGateNote, playing (chord, 2), blockSize},
                                                {[&]
                                                 {
                                                     p.releaseResources();
@@ -232,7 +176,7 @@ int main (int argc, char** argv)
                                                     setParameter (p, "gate", 0.0f);
                                                     blockIndex = 0;
                                                 },
-                                                playing (&flutter, 1)},
+                                                playing (&flutter, 1), blockSize},
                                            });
 
         for (size_t k = 0; k < midiTimes.size(); ++k)
@@ -255,6 +199,59 @@ int main (int argc, char** argv)
         renderBlock);
     p.tapeDelay.enabled.store (true);
     p.springReverb.enabled.store (true);
+
+    // The whole chain sounding in the host blocks of a performer (16 to 128), of a producer (256
+    // to 1024) and an odd size between, each prepared for its own block, and a host that prepares
+    // for 1024 and plays 32; 36 and 40 sit on either side of a whole number of spring cells at
+    // 48 kHz. Timed in turn, so that each row's ratio to the 1024-sample block holds on a busy
+    // machine too: what every sounding block costs beyond its samples.
+    struct BlockRow
+    {
+        const char* name;
+        int block, prepared;
+    };
+
+    const BlockRow blockRows[] = {
+        {"block 16", 16, 16},       {"block 32", 32, 32},
+        {"block 36", 36, 36},       {"block 40", 40, 40},
+        {"block 64", 64, 64},       {"block 100", 100, 100},
+        {"block 128", 128, 128},    {"block 256", 256, 256},
+        {"block 1024", 1024, 1024}, {"block 32, prepared for 1024", 32, 1024},
+    };
+
+    std::vector<Render> blockRenders;
+    std::vector<const BlockRow*> blockTimed;
+
+    for (const auto& r : blockRows)
+    {
+        if (!wanted (r.name))
+            continue;
+
+        blockTimed.push_back (&r);
+        blockRenders.push_back ({[&, r]
+                                 {
+                                     p.prepareToPlay (sampleRate, r.prepared);
+                                     setParameter (p, "gate", 1.0f);
+                                 },
+                                 renderBlock, r.block});
+    }
+
+    if (!blockRenders.empty())
+    {
+        std::printf ("Whole chain, gate open, by host block (prepared for it unless named):\n");
+        const auto times = timeInTurn (10.0, blockRenders);
+        const auto reference = std::find_if (blockTimed.begin(), blockTimed.end(),
+                                             [] (const BlockRow* r) { return r->block == longestBlock; });
+
+        for (size_t k = 0; k < times.size(); ++k)
+        {
+            report (blockTimed[k]->name, times[k]);
+
+            // What a sounding block costs beyond its samples, as the ratio of the cost per frame.
+            if (reference != blockTimed.end())
+                reportRatio (times[k], times[(size_t) (reference - blockTimed.begin())], longestBlock);
+        }
+    }
 
     std::printf ("Stages alone:\n");
 

@@ -4,6 +4,7 @@
 #include "engine/midi/MidiLearnTargetTable.h"
 #include "engine/session/SessionState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -232,8 +233,10 @@ void KlaxtorAudioProcessor::readPlayHeadTempo()
     {
         if (const auto bpm = position->getBpm())
         {
-            if (*bpm > 20.0 && *bpm < 999.0)
-                playHeadBpm.exchange (*bpm);
+            // One writer, this thread: a host reports its tempo every block, and only a new
+            // one needs a store.
+            if (*bpm > 20.0 && *bpm < 999.0 && playHeadBpm.load (std::memory_order_relaxed) != *bpm)
+                playHeadBpm.store (*bpm, std::memory_order_relaxed);
         }
     }
 }
@@ -251,7 +254,7 @@ void KlaxtorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     buffer.clear();
 
     // Not prepared yet: nothing renders, and every event acts at the block's start.
-    RenderCursor cursor{chunkSize > 0 ? juce::dsp::AudioBlock<float> (buffer) : juce::dsp::AudioBlock<float>()};
+    RenderCursor cursor{chunkSize > 0 ? juce::dsp::AudioBlock<float> (buffer) : juce::dsp::AudioBlock<float>(), 0, {}};
     auto event = midi.cbegin();
     const auto end = midi.cend();
 
@@ -269,12 +272,11 @@ void KlaxtorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int n = (int) cursor.block.getNumSamples();
     renderUntil (cursor, n);
 
+    // The limiter has measured every sample it put out; the meters have one writer, this thread.
     if (n > 0)
     {
-        const float left = buffer.getMagnitude (0, 0, n);
-        const float right = buffer.getNumChannels() > 1 ? buffer.getMagnitude (1, 0, n) : left;
-        mixer.peakLeft.exchange (left);
-        mixer.peakRight.exchange (right);
+        mixer.peakLeft.store (cursor.peaks.left, std::memory_order_relaxed);
+        mixer.peakRight.store (cursor.peaks.right, std::memory_order_relaxed);
     }
 }
 
@@ -285,6 +287,10 @@ void KlaxtorAudioProcessor::renderUntil (RenderCursor& cursor, int sample)
         const int len = juce::jmin (sample - cursor.rendered, chunkSize);
         renderChunk (cursor.block.getSubBlock ((size_t) cursor.rendered, (size_t) len));
         cursor.rendered += len;
+
+        const auto peaks = limiter.getLastOutputPeaks();
+        cursor.peaks.left = std::max (cursor.peaks.left, peaks.left);
+        cursor.peaks.right = std::max (cursor.peaks.right, peaks.right);
     }
 }
 
@@ -488,13 +494,14 @@ void KlaxtorAudioProcessor::updateBlockControls()
         sirenVoice.setGate (paramGate);
     lastGateStates[0] = paramGate;
 
-    // Every hold is written each block, so the block's holds win over one set on the model itself.
+    // Every hold is looked at each block, so the block's holds win over one set on the model itself.
     updateMidiControls (true);
 
+    // A look before the exchange: most blocks find no request, and a look costs no lock.
     const bool crash = isOn (crashParam);
     if (crash && !lastGateStates[3])
         springReverb.strike (1.0f);
-    else if (uiCrashPending.exchange (false))
+    else if (uiCrashPending.load (std::memory_order_relaxed) && uiCrashPending.exchange (false))
         springReverb.strike (1.0f);
     lastGateStates[3] = crash;
 
@@ -514,8 +521,9 @@ void KlaxtorAudioProcessor::updateMidiControls (bool writeEveryHold)
         const bool midiHeld = midiNoteMap.isHeld ((int) k);
         const bool held = blockHolds[k] || midiHeld;
 
-        if (writeEveryHold || midiHeld != midiHolds[k])
-            holdFields[k]->exchange (held);
+        // A hold already as the block has it needs no write, and a look costs no lock.
+        if ((writeEveryHold || midiHeld != midiHolds[k]) && holdFields[k]->load (std::memory_order_relaxed) != held)
+            holdFields[k]->store (held, std::memory_order_relaxed);
 
         midiHolds[k] = midiHeld;
         anyHold = anyHold || held;

@@ -116,11 +116,12 @@ private:
 
     bool isOwnParameterChange (const ParameterBinding& binding) const noexcept;
 
-    /** The host's block and how much of it has been rendered. */
+    /** The host's block, how much of it has been rendered, and the output peaks so far. */
     struct RenderCursor
     {
         juce::dsp::AudioBlock<float> block;
         int rendered = 0;
+        LookaheadLimiter::OutputPeaks peaks;
     };
 
     void bindParameters();

@@ -65,6 +65,8 @@ void LookaheadLimiter::reset() noexcept
     sampleCounter = 0;
     averageSum = 1.0;
     averageLength = 1;
+    averagedAttackMs = std::numeric_limits<float>::quiet_NaN();
+    lastOutputPeaks = {};
     quietRun = lookaheadSamples + 1;
 }
 
@@ -111,11 +113,16 @@ void LookaheadLimiter::process (float* left, float* right, int numSamples, bool 
 
     readSettings();
 
-    const auto attackSamples = juce::jlimit (1.0, (double) L, (double) goodAttackMs * 0.001 * sampleRate);
-    const auto A = juce::jlimit (1, L, (int) std::lround (attackSamples));
+    // The average's length changes only with the attack time: worked out again only then.
+    if (goodAttackMs != averagedAttackMs)
+    {
+        averagedAttackMs = goodAttackMs;
+        const auto attackSamples = juce::jlimit (1.0, (double) L, (double) goodAttackMs * 0.001 * sampleRate);
+        const auto A = juce::jlimit (1, L, (int) std::lround (attackSamples));
 
-    if (A != averageLength)
-        rebuildAverage (A);
+        if (A != averageLength)
+            rebuildAverage (A);
+    }
 
     const bool isEnabled = enabled.load (std::memory_order_relaxed);
     const auto ceil = goodCeiling;
@@ -142,13 +149,11 @@ void LookaheadLimiter::process (float* left, float* right, int numSamples, bool 
         queueCount = 1;
 
         const float g = juce::jlimit (0.0f, 1.0f, (float) (averageSum / (double) averageLength));
-        inputPeakMeter.exchange (0.0f);
-        outputPeakMeter.exchange (0.0f);
-        gainReductionMeter.exchange (1.0f - g);
+        publishMeters (0.0f, {}, 1.0f - g);
         return;
     }
 
-    float maxIn = 0.0f, maxOut = 0.0f, maxReduction = 0.0f;
+    float maxIn = 0.0f, maxOutL = 0.0f, maxOutR = 0.0f, maxReduction = 0.0f;
     int lastBusy = -1;
 
     for (int i = 0; i < numSamples; ++i)
@@ -212,26 +217,31 @@ void LookaheadLimiter::process (float* left, float* right, int numSamples, bool 
         const float outL = dl[writeIndex] * g;
         dl[writeIndex] = inL;
         left[i] = outL;
-        float outPeak = std::abs (outL);
+        maxOutL = std::max (maxOutL, std::abs (outL));
 
         if (right != nullptr)
         {
             const float outR = dr[writeIndex] * g;
             dr[writeIndex] = inR;
             right[i] = outR;
-            outPeak = std::max (outPeak, std::abs (outR));
+            maxOutR = std::max (maxOutR, std::abs (outR));
         }
 
         writeIndex = writeIndex + 1 == L ? 0 : writeIndex + 1;
 
         maxIn = std::max (maxIn, p);
-        maxOut = std::max (maxOut, outPeak);
         maxReduction = std::max (maxReduction, 1.0f - g);
     }
 
     quietRun = lastBusy < 0 ? std::min (quietRun + numSamples, L + 1) : numSamples - 1 - lastBusy;
+    publishMeters (maxIn, {maxOutL, right != nullptr ? maxOutR : maxOutL}, maxReduction);
+}
 
-    inputPeakMeter.exchange (maxIn);
-    outputPeakMeter.exchange (maxOut);
-    gainReductionMeter.exchange (maxReduction);
+void LookaheadLimiter::publishMeters (float inputPeak, OutputPeaks outputPeaks, float gainReduction) noexcept
+{
+    // The meters have one writer, this thread: plain stores, no lock.
+    lastOutputPeaks = outputPeaks;
+    inputPeakMeter.store (inputPeak, std::memory_order_relaxed);
+    outputPeakMeter.store (std::max (outputPeaks.left, outputPeaks.right), std::memory_order_relaxed);
+    gainReductionMeter.store (gainReduction, std::memory_order_relaxed);
 }

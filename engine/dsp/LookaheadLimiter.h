@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 /**
@@ -43,6 +44,16 @@ public:
     /** Whether the last block found the limiter at rest (see above). */
     bool isResting() const noexcept { return resting; }
 
+    /** The largest magnitude each channel put out in the last block (right: the left one's for
+        a mono block). Audio thread: the processor's output meters take them from here rather
+        than search its blocks again. */
+    struct OutputPeaks
+    {
+        float left = 0.0f, right = 0.0f;
+    };
+
+    OutputPeaks getLastOutputPeaks() const noexcept { return lastOutputPeaks; }
+
     /** Tests only: with false, a resting limiter still runs its blocks sample by sample,
         which must give the same samples. */
     void setSilenceSkipping (bool shouldSkip) noexcept { skipSilence = shouldSkip; }
@@ -71,6 +82,7 @@ private:
     static int lookaheadForRate (double rate) noexcept;
 
     void readSettings() noexcept;
+    void publishMeters (float inputPeak, OutputPeaks outputPeaks, float gainReduction) noexcept;
     void rebuildAverage (int newLength) noexcept;
     bool settledFor (bool isEnabled, float attack, float release) const noexcept;
 
@@ -94,6 +106,8 @@ private:
     float goodAttackMs = 0.5f;
     float goodReleaseCoeff = 0.999f;
     float goodReleaseMs = 100.0f;
+    float averagedAttackMs = std::numeric_limits<float>::quiet_NaN(); // the average's length is set from it
+    OutputPeaks lastOutputPeaks;
 
     std::vector<float> delayLeft, delayRight;
     std::vector<float> averageRing;

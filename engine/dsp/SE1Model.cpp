@@ -144,7 +144,8 @@ SE1Model::CallSettings SE1Model::beginCall() noexcept
 
     healState();
 
-    if (retriggerPending.exchange (false))
+    // A look before the exchange: most calls find no retrigger, and a look costs no lock.
+    if (retriggerPending.load (std::memory_order_relaxed) && retriggerPending.exchange (false))
         lfoPhase = chargeLevel = squareLevel = wailLevel = 0.0;
 
     if (s.anyActive && !wasActive)

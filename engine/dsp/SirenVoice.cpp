@@ -1,6 +1,7 @@
 #include "engine/dsp/SirenVoice.h"
 
 #include "engine/dsp/FiniteRead.h"
+#include "engine/dsp/NestedNoDenormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,8 +95,10 @@ inline void addToChannels (juce::dsp::AudioBlock<float>& block, const float* mon
 template <typename T>
 void publish (std::atomic<T>& field, T seen, T now) noexcept
 {
-    // Only where nobody else wrote the field during the block.
-    field.compare_exchange_strong (seen, now, relaxed, relaxed);
+    // Only where nobody else wrote the field during the block. A value the block left where it
+    // found it needs no write, and a look costs no lock.
+    if (now != seen)
+        field.compare_exchange_strong (seen, now, relaxed, relaxed);
 }
 } // namespace
 
@@ -213,7 +216,7 @@ void SirenVoice::render (juce::dsp::AudioBlock<float>& block) noexcept
 //==============================================================================
 void SirenVoice::renderSe1 (juce::dsp::AudioBlock<float>& block) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    const NestedNoDenormals noDenormals;
 
     const int n = (int) block.getNumSamples();
     const bool g = gate.load (relaxed);

@@ -1,11 +1,13 @@
 #include "engine/dsp/SpringReverb.h"
 #include "engine/dsp/FastTanh.h"
 #include "engine/dsp/FiniteRead.h"
+#include "engine/dsp/NestedNoDenormals.h"
 #include "engine/dsp/SilenceFloor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -66,10 +68,13 @@ void SpringReverb::prepare (const juce::dsp::ProcessSpec& spec)
     sendBuffer.setSize (2, maxBlockSize);
     tankInput.setSize (1, maxBlockSize);
     sendBuffer.clear();
+    sentSamples = 0;
     sendPending.store (false);
 
     for (auto* run : {&driveRun, &tanhDriveRun, &loopGainRun, &allpassRun, &lowPassRun})
         run->assign ((size_t) maxBlockSize, 0.0f);
+
+    steadyControls = 0;
 
     requestedCellCount = 80;
     prepareTanks (sampleRate);
@@ -124,6 +129,7 @@ void SpringReverb::reset() noexcept
     outFilt.reset();
     pendingStrike.store (-1.0f);
     sendBuffer.clear();
+    sentSamples = 0;
     sendPending.store (false);
     outputLevel.store (0.0f);
 }
@@ -188,6 +194,10 @@ void SpringReverb::strike (float strength) noexcept
 
 void SpringReverb::takeStrike() noexcept
 {
+    // A look before the exchange: most blocks find no strike, and a look costs no lock.
+    if (pendingStrike.load (std::memory_order_relaxed) < 0.0f)
+        return;
+
     const float strength = pendingStrike.exchange (-1.0f, std::memory_order_acquire);
 
     if (strength < 0.0f)
@@ -250,13 +260,20 @@ void SpringReverb::adoptBandRouting() noexcept
 //==============================================================================
 void SpringReverb::readBlockSettings() noexcept
 {
-    readFinite (roomSizeAmount, good.roomSizeAmount);
-    readFinite (dampingAmount, good.dampingAmount);
-    readFinite (dispersionAmount, good.dispersionAmount);
-    readFinite (dwell, good.dwell);
-    readFinite (wetLevel, good.wetLevel);
-    readFinite (width, good.width);
-    readFinite (strikeGain, good.strikeGain);
+    // A table walked by one short loop, which takes less of the processor's instruction cache
+    // on every block than the reads written out one by one.
+    static constexpr std::pair<std::atomic<float> SpringReverb::*, float BlockSettings::*> fields[] = {
+        {&SpringReverb::roomSizeAmount, &BlockSettings::roomSizeAmount},
+        {&SpringReverb::dampingAmount, &BlockSettings::dampingAmount},
+        {&SpringReverb::dispersionAmount, &BlockSettings::dispersionAmount},
+        {&SpringReverb::dwell, &BlockSettings::dwell},
+        {&SpringReverb::wetLevel, &BlockSettings::wetLevel},
+        {&SpringReverb::width, &BlockSettings::width},
+        {&SpringReverb::strikeGain, &BlockSettings::strikeGain},
+    };
+
+    for (const auto& [field, lastGood] : fields)
+        readFinite (this->*field, good.*lastGood);
 }
 
 void SpringReverb::writeInput (const juce::dsp::AudioBlock<const float>& block, float gain) noexcept
@@ -270,13 +287,20 @@ void SpringReverb::writeInput (const juce::dsp::AudioBlock<const float>& block, 
     for (int c = 0; c < channels; ++c)
         sendBuffer.addFrom (c, 0, block.getChannelPointer ((size_t) c), numSamples, gain);
 
-    sendPending.exchange (true);
+    sentSamples = std::max (sentSamples, numSamples);
+    sendPending.store (true, std::memory_order_relaxed);
 }
 
 void SpringReverb::discardSend() noexcept
 {
-    if (sendPending.exchange (false))
-        sendBuffer.clear();
+    // Only what was sent: a host that prepared long blocks and plays short ones would otherwise
+    // clear the whole prepared length every block.
+    if (!sendPending.load (std::memory_order_relaxed))
+        return;
+
+    sendBuffer.clear (0, sentSamples);
+    sentSamples = 0;
+    sendPending.store (false, std::memory_order_relaxed);
 }
 
 bool SpringReverb::holdsNothing() noexcept
@@ -301,7 +325,7 @@ void SpringReverb::updateMeter (float blockPeak) noexcept
 
 bool SpringReverb::process (const juce::dsp::AudioBlock<float>& block, bool blockIsSilent) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    const NestedNoDenormals noDenormals;
     const int numSamples = (int) block.getNumSamples();
 
     if (!prepared || !enabled.load (std::memory_order_relaxed) || numSamples <= 0)
@@ -427,10 +451,10 @@ forcedinline void SpringReverb::processSegment (const juce::dsp::AudioBlock<floa
         const float* wet = wetBuffer.getReadPointer (ch);
 
         for (int i = 0; i < numSamples; ++i)
+        {
             out[i] += wet[i];
-
-        for (int i = 0; i < numSamples; ++i)
             segmentPeak = std::max (segmentPeak, std::abs (wet[i]));
+        }
     }
 
     peak = segmentPeak;
@@ -440,13 +464,16 @@ forcedinline void SpringReverb::conditionInput (const juce::dsp::AudioBlock<floa
                                                 int numSamples) noexcept
 {
     float* x = tankInput.getWritePointer (0);
-    std::fill (x, x + numSamples, 0.0f);
 
     // The whole master block, when SEND 1 or SEND 2 is on.
     const int numChannels = (int) block.getNumChannels();
+    const bool mastersSent =
+        (send1.load (std::memory_order_relaxed) || send2.load (std::memory_order_relaxed)) && numChannels > 0;
 
-    if ((send1.load (std::memory_order_relaxed) || send2.load (std::memory_order_relaxed)) && numChannels > 0)
+    if (mastersSent)
     {
+        std::fill (x, x + numSamples, 0.0f);
+
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const float* in = block.getChannelPointer ((size_t) ch) + start;
@@ -458,18 +485,13 @@ forcedinline void SpringReverb::conditionInput (const juce::dsp::AudioBlock<floa
             x[i] /= (float) numChannels;
     }
 
-    // The siren's send, staged by the processor for this block.
+    // The siren's send, staged by the processor for this block, is taken in the filters' own
+    // pass rather than one of its own.
     const int sendChannels = std::min (2, sendBuffer.getNumChannels());
-    const int sendCount = std::clamp (sendBuffer.getNumSamples() - start, 0, numSamples);
-
-    if (sendPending.load (std::memory_order_relaxed) && sendChannels > 0 && sendCount > 0)
-    {
-        const float* s0 = sendBuffer.getReadPointer (0, start);
-        const float* s1 = sendBuffer.getReadPointer (sendChannels - 1, start);
-
-        for (int i = 0; i < sendCount; ++i)
-            x[i] += sendChannels == 2 ? (s0[i] + s1[i]) / 2.0f : s0[i];
-    }
+    const bool sent = sendPending.load (std::memory_order_relaxed) && sendChannels > 0;
+    const int sendCount = sent ? std::clamp (sendBuffer.getNumSamples() - start, 0, numSamples) : 0;
+    const float* s0 = sendBuffer.getReadPointer (0, sendCount > 0 ? start : 0);
+    const float* s1 = sendBuffer.getReadPointer (std::max (sendChannels - 1, 0), sendCount > 0 ? start : 0);
 
     const float highPassCoeff = std::clamp ((float) (1.0 - twoPi * routing.highPassFreq / sampleRate), 0.0f, 0.9999f);
     const float lowPassCoeff = std::clamp ((float) (twoPi * routing.lowPassFreq / sampleRate), 0.0f, 1.0f);
@@ -477,7 +499,10 @@ forcedinline void SpringReverb::conditionInput (const juce::dsp::AudioBlock<floa
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float v = x[i];
+        float v = mastersSent ? x[i] : 0.0f;
+
+        if (i < sendCount)
+            v += sendChannels == 2 ? (s0[i] + s1[i]) / 2.0f : s0[i];
 
         // One bad sample from upstream must not leave the springs ringing with it for good.
         if (!std::isfinite (v))
@@ -543,14 +568,31 @@ forcedinline void SpringReverb::processTanks (int numSamples) noexcept
         for (int i = 0; i < numSamples; ++i)
             fillControls (i, dwellRamp.getNextValue(), roomSizeRamp.getNextValue(), dampingRamp.getNextValue(),
                           dispersionRamp.getNextValue());
+
+        steadyControls = 0;
     }
     else
     {
+        // Knobs at rest: the same values for every sample, and the runs still hold them from the
+        // blocks before as far as they were laid down then.
+        const std::array<float, 5> before{driveRun[0], tanhDriveRun[0], loopGainRun[0], allpassRun[0], lowPassRun[0]};
         fillControls (0, dwellRamp.getTargetValue(), roomSizeRamp.getTargetValue(), dampingRamp.getTargetValue(),
                       dispersionRamp.getTargetValue());
+        const std::array<float, 5> now{driveRun[0], tanhDriveRun[0], loopGainRun[0], allpassRun[0], lowPassRun[0]};
 
-        for (auto* run : {&driveRun, &tanhDriveRun, &loopGainRun, &allpassRun, &lowPassRun})
-            std::fill (run->begin() + 1, run->begin() + numSamples, run->front());
+        if (now != before)
+            steadyControls = 1;
+
+        for (auto i = (size_t) steadyControls; i < (size_t) numSamples; ++i)
+        {
+            driveRun[i] = now[0];
+            tanhDriveRun[i] = now[1];
+            loopGainRun[i] = now[2];
+            allpassRun[i] = now[3];
+            lowPassRun[i] = now[4];
+        }
+
+        steadyControls = std::max (steadyControls, numSamples);
     }
 
     const SpringTank::Controls controls{driveRun.data(), tanhDriveRun.data(), loopGainRun.data(), allpassRun.data(),
@@ -576,12 +618,9 @@ forcedinline void SpringReverb::processTanks (int numSamples) noexcept
     shapeBright = {brightL, brightR};
     shapeBody = {bodyL, bodyR};
 
-    fastTanhInPlace (yL, numSamples);
-    fastTanhInPlace (yR, numSamples);
-
     for (int i = 0; i < numSamples; ++i)
     {
-        yL[i] *= 0.75f;
-        yR[i] *= 0.75f;
+        yL[i] = fastTanh (yL[i]) * 0.75f;
+        yR[i] = fastTanh (yR[i]) * 0.75f;
     }
 }

@@ -143,6 +143,7 @@ private:
     std::array<SpringTank, 2> tanks;
     juce::AudioBuffer<float> sendBuffer;
     std::atomic<bool> sendPending{false};
+    int sentSamples = 0; // the send buffer is silent past these
     juce::AudioBuffer<float> tankInput, wetBuffer;
     juce::SmoothedValue<float> wetRamp;
     juce::SmoothedValue<float> dwellRamp, roomSizeRamp, dampingRamp, dispersionRamp;
@@ -160,6 +161,7 @@ private:
     std::vector<float> driveRun, tanhDriveRun, loopGainRun, allpassRun, lowPassRun;
     float cachedDrive = -1.0f, cachedTanhDrive = 0.0f;
     float cachedDampHz = -1.0f, cachedLowPass = 0.0f;
+    int steadyControls = 0; // the runs' first samples that hold the controls of knobs at rest
     int maxBlockSize = 0;
     bool resting = true;
     bool skipSilence = true;

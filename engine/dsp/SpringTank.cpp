@@ -31,53 +31,14 @@ float nextNoise (std::uint32_t& state) noexcept
 }
 
 /*
-    The allpass chain over one run of samples that starts at a given cell phase and stays
-    inside one cell length, so every cell's own history (d samples back) lies before the run.
-    Each cell takes the whole run before the next cell takes it; per sample the arithmetic
-    and its order are those of the one-sample path. The two springs go side by side so their
-    dependency chains overlap.
+    The allpass chain over one whole cell length, from phase 0, four samples to a register: every
+    cell's own history (d samples back) lies before the piece, so each cell takes the whole piece
+    before the next cell takes it, and the two springs go side by side so their dependency
+    chains overlap. The rows are padded to whole registers; padding lanes have a zero
+    coefficient and stay silent. Each cell reads its input row before it overwrites it, so only
+    the running samples stay in registers and the chain from cell to cell is one multiply, add
+    and subtract long (per sample the same operations in the same order as the one-sample path).
 */
-void runCellsPartial (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb, const float* coeff,
-                      int k0, int len) noexcept
-{
-    float carriedA[SpringTank::maxCellLength], carriedB[SpringTank::maxCellLength];
-
-    for (int i = 0; i < len; ++i)
-    {
-        carriedA[i] = a.rows[0][k0 + i];
-        a.rows[0][k0 + i] = va[i];
-        carriedB[i] = b.rows[0][k0 + i];
-        b.rows[0][k0 + i] = vb[i];
-    }
-
-    for (int c = 1; c <= a.count; ++c)
-    {
-        float* rowA = a.rows[c] + k0;
-        float* rowB = b.rows[c] + k0;
-
-        for (int i = 0; i < len; ++i)
-        {
-            const float g = coeff[i];
-            const float oldA = rowA[i];
-            const float yA = g * va[i] + carriedA[i] - g * oldA;
-            rowA[i] = yA;
-            carriedA[i] = oldA;
-            va[i] = yA;
-
-            const float oldB = rowB[i];
-            const float yB = g * vb[i] + carriedB[i] - g * oldB;
-            rowB[i] = yB;
-            carriedB[i] = oldB;
-            vb[i] = yB;
-        }
-    }
-}
-
-// The same for a whole cell length from phase 0, four samples to a register. The rows are
-// padded to whole registers; padding lanes have a zero coefficient and stay silent. Each
-// cell reads its input row before it overwrites it, so only the running samples stay in
-// registers and the chain from cell to cell is one multiply, add and subtract long (the
-// same operations in the same order as the one-sample path).
 template <int D>
 void runCellsFull (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
                    const float* coeff) noexcept
@@ -162,42 +123,19 @@ constexpr std::array<FullRunFunction, sizeof...(I)> makeFullRunTable (std::index
 
 constexpr auto fullRunTable = makeFullRunTable (std::make_index_sequence<SpringTank::maxCellLength>{});
 
-/** Walks a run through the cells in pieces that each stay inside one cell length, calling
-    piece (position in the run, phase, length) for each, and moves both chains' phase on. */
+/** Whole cell lengths, one after another, through both chains. */
 template <typename Piece>
-forcedinline void inCellPieces (SpringTank::CellChain& a, SpringTank::CellChain& b, int numSamples,
-                                Piece&& piece) noexcept
+forcedinline void inWholePieces (const SpringTank::CellChain& a, int numSamples, Piece&& piece) noexcept
 {
-    const int d = a.length;
-    int phase = a.phase;
-    int pos = 0;
-
-    while (pos < numSamples)
-    {
-        const int len = std::min (d - phase, numSamples - pos);
-        piece (pos, phase, len);
-        pos += len;
-        phase += len;
-
-        if (phase == d)
-            phase = 0;
-    }
-
-    a.phase = phase;
-    b.phase = phase;
+    for (int pos = 0; pos < numSamples; pos += a.length)
+        piece (pos);
 }
 
 void runCellsPair (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb, const float* coeff,
                    int numSamples) noexcept
 {
-    inCellPieces (a, b, numSamples,
-                  [&] (int pos, int phase, int len)
-                  {
-                      if (phase == 0 && len == a.length)
-                          fullRunTable[(size_t) len - 1](a, b, va + pos, vb + pos, coeff + pos);
-                      else
-                          runCellsPartial (a, b, va + pos, vb + pos, coeff + pos, phase, len);
-                  });
+    const auto full = fullRunTable[(size_t) a.length - 1];
+    inWholePieces (a, numSamples, [&] (int pos) { full (a, b, va + pos, vb + pos, coeff + pos); });
 }
 
 struct PlainLoops
@@ -218,106 +156,86 @@ struct PlainLoops
 
 #if FENMARQ_HAS_WIDE_PATH
 /*
-    The allpass chain over one run within one cell length, eight samples to a register and
-    R registers to a row, with FMA: y = g * x + (in - g * out), so the chain from cell to cell
-    is a single fused multiply-add. A partial run's lanes outside the run (before its phase,
-    past its end) compute freely but are never stored: each row takes the run's lanes and keeps
-    the others. A whole run stores whole registers: its padding lanes have a zero coefficient
-    and a zero input, so each cell passes on the zeros its row holds and the padding stays
-    silent without a blend.
+    The allpass chain over whole cell lengths from phase 0, eight samples to a register and R
+    registers to a row, with FMA: y = g * x + (in - g * out), so the chain from cell to cell is
+    a single fused multiply-add. Each piece is loaded and stored through lane masks: its padding
+    lanes take a zero coefficient and a zero input, so each cell passes on the zeros its row
+    holds and the padding stays silent without a blend.
 */
-template <int R, bool partial>
+template <int R>
 FENMARQ_WIDE_TARGET void runCellsWide (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
-                                       const float* coeff, int k0, int len) noexcept
+                                       const float* coeff, int numSamples) noexcept
 {
     constexpr int width = 8;
-    constexpr auto lanes = (size_t) (R * width);
-    static_assert (lanes <= SpringTank::maxCellLength, "rows must hold the padding lanes");
-
-    alignas (32) float gIn[lanes]{};
-    alignas (32) float aIn[lanes]{};
-    alignas (32) float bIn[lanes]{};
-    alignas (32) std::int32_t inRun[lanes]{};
-
-    for (int i = 0; i < len; ++i)
-    {
-        gIn[k0 + i] = coeff[i];
-        aIn[k0 + i] = va[i];
-        bIn[k0 + i] = vb[i];
-        inRun[k0 + i] = -1;
-    }
+    static_assert (R * width <= SpringTank::maxCellLength, "rows must hold the padding lanes");
 
     constexpr auto count = (size_t) R;
-    __m256 g[count], mask[count], xA[count], xB[count], heldA[count], heldB[count];
+    const int d = a.length;
+    const int cells = a.count;
+    __m256i inPiece[count];
 
     for (int r = 0; r < R; ++r)
-    {
-        g[r] = _mm256_load_ps (gIn + r * width);
-        mask[r] = _mm256_castsi256_ps (_mm256_load_si256 (reinterpret_cast<const __m256i*> (inRun + r * width)));
-        xA[r] = _mm256_load_ps (aIn + r * width);
-        xB[r] = _mm256_load_ps (bIn + r * width);
-        heldA[r] = _mm256_loadu_ps (a.rows[0] + r * width);
-        heldB[r] = _mm256_loadu_ps (b.rows[0] + r * width);
-    }
+        inPiece[r] = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (d - r * width), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
 
-    const int cells = a.count;
-
-    // Each row is read once: as a cell's output history, then kept as the next cell's input.
-    for (int c = 0; c < cells; ++c)
+    for (int pos = 0; pos < numSamples; pos += d)
     {
-        float* inA = a.rows[c];
-        float* inB = b.rows[c];
-        const float* outA = a.rows[c + 1];
-        const float* outB = b.rows[c + 1];
+        __m256 g[count], xA[count], xB[count], heldA[count], heldB[count];
 
         for (int r = 0; r < R; ++r)
         {
-            const int k = r * width;
-            const __m256 nextA = _mm256_loadu_ps (outA + k);
-            const __m256 nextB = _mm256_loadu_ps (outB + k);
-            const __m256 restA = _mm256_fnmadd_ps (g[r], nextA, heldA[r]);
-            const __m256 restB = _mm256_fnmadd_ps (g[r], nextB, heldB[r]);
-            _mm256_storeu_ps (inA + k, partial ? _mm256_blendv_ps (heldA[r], xA[r], mask[r]) : xA[r]);
-            _mm256_storeu_ps (inB + k, partial ? _mm256_blendv_ps (heldB[r], xB[r], mask[r]) : xB[r]);
-            xA[r] = _mm256_fmadd_ps (g[r], xA[r], restA);
-            xB[r] = _mm256_fmadd_ps (g[r], xB[r], restB);
-            heldA[r] = nextA;
-            heldB[r] = nextB;
+            const int k = pos + r * width;
+            g[r] = _mm256_maskload_ps (coeff + k, inPiece[r]);
+            xA[r] = _mm256_maskload_ps (va + k, inPiece[r]);
+            xB[r] = _mm256_maskload_ps (vb + k, inPiece[r]);
+            heldA[r] = _mm256_loadu_ps (a.rows[0] + r * width);
+            heldB[r] = _mm256_loadu_ps (b.rows[0] + r * width);
         }
-    }
 
-    for (int r = 0; r < R; ++r)
-    {
-        _mm256_storeu_ps (a.rows[cells] + r * width, partial ? _mm256_blendv_ps (heldA[r], xA[r], mask[r]) : xA[r]);
-        _mm256_storeu_ps (b.rows[cells] + r * width, partial ? _mm256_blendv_ps (heldB[r], xB[r], mask[r]) : xB[r]);
-        _mm256_store_ps (aIn + r * width, xA[r]);
-        _mm256_store_ps (bIn + r * width, xB[r]);
-    }
+        // Each row is read once: as a cell's output history, then kept as the next cell's input.
+        for (int c = 0; c < cells; ++c)
+        {
+            float* inA = a.rows[c];
+            float* inB = b.rows[c];
+            const float* outA = a.rows[c + 1];
+            const float* outB = b.rows[c + 1];
 
-    for (int i = 0; i < len; ++i)
-    {
-        va[i] = aIn[k0 + i];
-        vb[i] = bIn[k0 + i];
+            for (int r = 0; r < R; ++r)
+            {
+                const int k = r * width;
+                const __m256 nextA = _mm256_loadu_ps (outA + k);
+                const __m256 nextB = _mm256_loadu_ps (outB + k);
+                const __m256 restA = _mm256_fnmadd_ps (g[r], nextA, heldA[r]);
+                const __m256 restB = _mm256_fnmadd_ps (g[r], nextB, heldB[r]);
+                _mm256_storeu_ps (inA + k, xA[r]);
+                _mm256_storeu_ps (inB + k, xB[r]);
+                xA[r] = _mm256_fmadd_ps (g[r], xA[r], restA);
+                xB[r] = _mm256_fmadd_ps (g[r], xB[r], restB);
+                heldA[r] = nextA;
+                heldB[r] = nextB;
+            }
+        }
+
+        for (int r = 0; r < R; ++r)
+        {
+            const int k = pos + r * width;
+            _mm256_storeu_ps (a.rows[cells] + r * width, xA[r]);
+            _mm256_storeu_ps (b.rows[cells] + r * width, xB[r]);
+            _mm256_maskstore_ps (va + k, inPiece[r], xA[r]);
+            _mm256_maskstore_ps (vb + k, inPiece[r], xB[r]);
+        }
     }
 }
 
-using WideRunFunction = void (*) (SpringTank::CellChain&, SpringTank::CellChain&, float*, float*, const float*, int,
+using WideRunFunction = void (*) (SpringTank::CellChain&, SpringTank::CellChain&, float*, float*, const float*,
                                   int) noexcept;
 
-constexpr WideRunFunction wideWholeRuns[] = {&runCellsWide<1, false>, &runCellsWide<2, false>, &runCellsWide<3, false>};
-constexpr WideRunFunction widePartialRuns[] = {&runCellsWide<1, true>, &runCellsWide<2, true>, &runCellsWide<3, true>};
-static_assert (std::size (wideWholeRuns) * 8 >= SpringTank::maxCellLength, "every cell length needs a routine");
+constexpr WideRunFunction wideRuns[] = {&runCellsWide<1>, &runCellsWide<2>, &runCellsWide<3>};
+static_assert (std::size (wideRuns) * 8 >= SpringTank::maxCellLength, "every cell length needs a routine");
 
 FENMARQ_WIDE_TARGET void runCellsPairWide (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va, float* vb,
                                            const float* coeff, int numSamples) noexcept
 {
-    const auto registers = (size_t) (a.length + 7) / 8;
-    const auto wholeRun = wideWholeRuns[registers - 1];
-    const auto partialRun = widePartialRuns[registers - 1];
-
-    inCellPieces (a, b, numSamples,
-                  [&] (int pos, int phase, int len)
-                  { (len == a.length ? wholeRun : partialRun) (a, b, va + pos, vb + pos, coeff + pos, phase, len); });
+    wideRuns[(size_t) (a.length + 7) / 8 - 1](a, b, va, vb, coeff, numSamples);
 }
 
 struct WideLoops
@@ -458,16 +376,16 @@ float SpringTank::Exciter::process (float x, float drive, float tanhDrive) noexc
 
 forcedinline void SpringTank::Exciter::finishRun (float* conditioned, const float* tanhDrive, int numSamples) noexcept
 {
-    fastTanhInPlace (conditioned, numSamples);
-
     // Envelopes only fall between strikes, so a strike that has died stays silent for the run.
     if (toneEnvelope < 1.0e-6f && noiseEnvelope < 1.0e-6f)
     {
         for (int k = 0; k < numSamples; ++k)
-            conditioned[k] = 0.0f + conditioned[k] / tanhDrive[k];
+            conditioned[k] = 0.0f + fastTanh (conditioned[k]) / tanhDrive[k];
 
         return;
     }
+
+    fastTanhInPlace (conditioned, numSamples);
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -492,6 +410,7 @@ void SpringTank::prepare (double rate, double delaySeconds, int numCells, int ne
     delayModDepth = (float) (0.0003 * rate);
     lineSize = std::max ((int) std::ceil (4.0f * delayModDepth + baseDelay) + 8, 4);
     delayLine.assign ((size_t) lineSize, 0.0f);
+    runLimit = std::min ((int) std::floor (baseDelay - delayModDepth) - 3 - (cells.length - 1), maxRun);
 
     exciter.prepare (rate);
     dcCoeff = (float) std::exp (-twoPi * 8.0 / rate);
@@ -508,6 +427,7 @@ void SpringTank::reset() noexcept
 
     cells.phase = 0;
     cellsKnownEmpty = true;
+    runs.unwritten = runs.waiting = 0;
     std::fill (delayLine.begin(), delayLine.end(), 0.0f);
     quietWrites = lineSize;
     writeIndex = 0;
@@ -541,6 +461,10 @@ bool SpringTank::holdsNothing() noexcept
         for (int k = 0; k < cells.length; ++k)
             loud |= cells.rows[c][k] != 0.0f;
 
+    // What the pair path holds back, in the cells' reach or on its way into the loop.
+    for (int k = 0; k < runs.unwritten + runs.waiting; ++k)
+        loud |= runs.samples[runs.latest][k] != 0.0f;
+
     cellsKnownEmpty = !loud;
     return !loud;
 }
@@ -570,6 +494,7 @@ float SpringTank::process (float x, float drive, float loopGain, float allpassCo
 
 float SpringTank::stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept
 {
+    jassert (runs.unwritten == 0 && runs.waiting == 0); // the pair path's samples would be skipped
     float v = excitation + feedbackSample;
     cellsKnownEmpty = false;
 
@@ -599,13 +524,6 @@ float SpringTank::stepSample (float excitation, float loopGain, float allpassCoe
 void SpringTank::countQuietWrites (int lastLoud, int numWritten) noexcept
 {
     quietWrites = lastLoud < 0 ? std::min (quietWrites + numWritten, lineSize) : numWritten - 1 - lastLoud;
-}
-
-int SpringTank::safeRunLength() const noexcept
-{
-    // Within a run every loop read must land on samples written before the run.
-    const int shortest = (int) std::floor (baseDelay - delayModDepth) - 3;
-    return std::min (shortest, maxRun);
 }
 
 bool SpringTank::sharesLayoutWith (const SpringTank& other) const noexcept
@@ -726,8 +644,8 @@ void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain,
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256i lineSize = _mm256_set1_epi32 (size);
     const __m256i last = _mm256_set1_epi32 (size - 1);
-    const __m256i lanes = _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8);
-    alignas (32) float spare[width];
+    const __m256i firstLanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lanes = _mm256_add_epi32 (firstLanes, _mm256_set1_epi32 (1));
 
     for (int k = 0; k < padded; k += width)
     {
@@ -752,14 +670,9 @@ void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain,
         const __m256 y = _mm256_fmadd_ps (t, _mm256_sub_ps (b, a), a);
 
         if (k + width <= numSamples)
-        {
             _mm256_storeu_ps (out + k, y);
-        }
         else
-        {
-            _mm256_store_ps (spare, y);
-            std::copy (spare, spare + (numSamples - k), out + k);
-        }
+            _mm256_maskstore_ps (out + k, _mm256_cmpgt_epi32 (_mm256_set1_epi32 (numSamples - k), firstLanes), y);
     }
 
     head = (head + numSamples) % size;
@@ -771,57 +684,69 @@ void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain,
     Per run: the loop outputs (each read needs only what was written before the run), the
     exciter, the cells, and the writes of the cells' outputs into the loop. The writes of one
     run go in the same pass as the next run's drift of the delay and the exciter's high-pass,
-    so that their chains of dependent steps overlap; the reads follow, over the whole run. Per
-    sample the arithmetic and its order are those of stepSample.
+    so that their chains of dependent steps overlap; the reads follow, over the whole run. The
+    cells take whole cell lengths only: the samples of an unfinished one wait at the front of
+    the next run, and the last run's outputs wait for the next run's writes, in the next block
+    if need be. So a block's edges cost the cells and the loop nothing, and the loop reads,
+    which lag the writes by far more than a run, see the same samples. Per sample the arithmetic
+    and its order are those of stepSample.
 */
 template <typename Loops>
 forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, const float* input,
                                            const Controls& controls, float* outLeft, float* outRight,
                                            int numSamples) noexcept
 {
-    const int runLimit = std::min (left.safeRunLength(), right.safeRunLength());
+    const int runLimit = std::min (left.runLimit, right.runLimit);
+    const int length = left.cells.length;
     alignas (64) float excitation[maxRun];
     alignas (64) float wanderL[maxRun + 8];
     alignas (64) float wanderR[maxRun + 8];
-    alignas (64) float springL[2][maxRun];
-    alignas (64) float springR[2][maxRun];
     left.cellsKnownEmpty = right.cellsKnownEmpty = false;
 
-    // The run before, through the cells and waiting to be written into the loop.
-    int pending = 0;
-    const float* pendingLowPass = controls.lowPassCoeff;
     const float highPassCoeff = left.exciter.highPassCoeff;
+    RunBuffers& shared = left.runs;
 
-    for (int start = 0, buffer = 0; start < numSamples; buffer ^= 1)
+    for (int start = 0; start < numSamples;)
     {
-        int run = std::min (runLimit, numSamples - start);
+        const int run = std::min (runLimit, numSamples - start);
+        const int last = shared.latest;
+        const int next = last ^ 1;
+        const int unwritten = shared.unwritten;
+        const int waiting = shared.waiting;
 
-        // A run that another follows ends where the cells' phase wraps, so the cells take as
-        // few partial lengths as the block allows.
-        if (run < numSamples - start)
-        {
-            const int past = (left.cells.phase + run) % left.cells.length;
-            run = run > past ? run - past : run;
-        }
+        // The unfinished cell length moves to the front of this run (a whole cell length's room
+        // of it: a fixed count copies faster than a counted one), and the run's own
+        // coefficients follow it.
+        float* va = left.runs.samples[next];
+        float* vb = right.runs.samples[next];
+        float* allpass = shared.allpass[next];
+        float* lowPass = shared.lowPass[next];
+        std::copy_n (left.runs.samples[last] + unwritten, maxCellLength, va);
+        std::copy_n (right.runs.samples[last] + unwritten, maxCellLength, vb);
+        std::copy_n (shared.allpass[last] + unwritten, maxCellLength, allpass);
+        std::copy_n (shared.lowPass[last] + unwritten, maxCellLength, lowPass);
+
+        std::copy (controls.allpassCoeff + start, controls.allpassCoeff + start + run, allpass + waiting);
+        std::copy (controls.lowPassCoeff + start, controls.lowPassCoeff + start + run, lowPass + waiting);
 
         const float* x = input + start;
         const float* drive = controls.drive + start;
         const float* loopGain = controls.loopGain + start;
-        const float* writeL = springL[buffer ^ 1];
-        const float* writeR = springR[buffer ^ 1];
-        float* va = springL[buffer];
-        float* vb = springR[buffer];
+        const float* writeL = left.runs.samples[last];
+        const float* writeR = right.runs.samples[last];
+        const float* writeLowPass = shared.lowPass[last];
         float* outL = outLeft + start;
         float* outR = outRight + start;
 
         LoopWriter writerL (left), writerR (right);
-        LoopReader readerL (left, writerL.headAfter (pending)), readerR (right, writerR.headAfter (pending));
+        LoopReader readerL (left, writerL.headAfter (unwritten + waiting));
+        LoopReader readerR (right, writerR.headAfter (unwritten + waiting));
         float highPass = left.exciter.highPassState;
 
         const auto writeStep = [&] (int k)
         {
-            writerL.next (writeL[k], pendingLowPass[k], k);
-            writerR.next (writeR[k], pendingLowPass[k], k);
+            writerL.next (writeL[k], writeLowPass[k], k);
+            writerR.next (writeR[k], writeLowPass[k], k);
         };
 
         const auto driftStep = [&] (int k)
@@ -832,7 +757,7 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
             wanderR[k] = readerR.nextWander();
         };
 
-        const int both = std::min (pending, run);
+        const int both = std::min (unwritten, run);
         int k = 0;
 
         for (; k < both; ++k)
@@ -841,17 +766,19 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
             driftStep (k);
         }
 
-        for (int w = k; w < pending; ++w)
+        for (int w = k; w < unwritten; ++w)
             writeStep (w);
 
         for (; k < run; ++k)
             driftStep (k);
 
-        Loops::read (readerL, wanderL, loopGain, outL, va, run);
-        Loops::read (readerR, wanderR, loopGain, outR, vb, run);
+        float* fedL = va + waiting;
+        float* fedR = vb + waiting;
+        Loops::read (readerL, wanderL, loopGain, outL, fedL, run);
+        Loops::read (readerR, wanderR, loopGain, outR, fedR, run);
 
-        writerL.keep (left, pending);
-        writerR.keep (right, pending);
+        writerL.keep (left, unwritten);
+        writerR.keep (right, unwritten);
         readerL.keep (left);
         readerR.keep (right);
         left.exciter.highPassState = highPass;
@@ -860,27 +787,22 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
 
         for (int i = 0; i < run; ++i)
         {
-            va[i] = excitation[i] + va[i];
-            vb[i] = excitation[i] + vb[i];
+            fedL[i] = excitation[i] + fedL[i];
+            fedR[i] = excitation[i] + fedR[i];
         }
 
-        Loops::cells (left.cells, right.cells, va, vb, controls.allpassCoeff + start, run);
+        const int total = waiting + run;
+        const int whole = total - total % length;
+        Loops::cells (left.cells, right.cells, va, vb, allpass, whole);
 
-        pending = run;
-        pendingLowPass = controls.lowPassCoeff + start;
-        start += run;
-
-        if (start == numSamples)
+        for (auto* runs : {&left.runs, &right.runs})
         {
-            LoopWriter lastL (left), lastR (right);
-            for (int w = 0; w < pending; ++w)
-            {
-                lastL.next (va[w], pendingLowPass[w], w);
-                lastR.next (vb[w], pendingLowPass[w], w);
-            }
-            lastL.keep (left, pending);
-            lastR.keep (right, pending);
+            runs->latest = next;
+            runs->unwritten = whole;
+            runs->waiting = total - whole;
         }
+
+        start += run;
     }
 
     right.exciter = left.exciter;
@@ -897,9 +819,7 @@ void SpringTank::processRunsWide (SpringTank& left, SpringTank& right, const flo
 void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
                               float* outLeft, float* outRight, int numSamples) noexcept
 {
-    const int runLimit = std::min (left.safeRunLength(), right.safeRunLength());
-
-    if (!left.sharesLayoutWith (right) || runLimit < 1)
+    if (!left.sharesLayoutWith (right) || left.cells.phase != 0 || std::min (left.runLimit, right.runLimit) < 1)
     {
         for (int i = 0; i < numSamples; ++i)
         {

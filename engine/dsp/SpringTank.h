@@ -51,7 +51,10 @@ public:
         process, with the two chains interleaved and each cell taking short runs of samples.
         Springs that do not share a layout fall back to process sample by sample. Where both
         springs were prepared with the wide loops allowed, the pair runs on AVX2 with FMA (the
-        cells eight samples to a register), which rounds differently from process. */
+        cells eight samples to a register), which rounds differently from process. The pair
+        holds back up to a cell length and a run of samples inside the loop (never its output)
+        from one call to the next, so a spring runs either by process or by processPair
+        between two resets. */
     static void processPair (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
                              float* outLeft, float* outRight, int numSamples) noexcept;
 
@@ -92,6 +95,24 @@ public:
 private:
     /** Longest run of samples the pair path handles between two passes of its loop. */
     static constexpr int maxRun = 128;
+
+    /** The pair path's runs, two by turns: each run's samples into and out of the cells (the
+        unfinished cell length of the run before at its front), and, kept by the left spring for
+        the pair, their allpass and loop low-pass coefficients. Of the latest run, the first
+        `unwritten` samples have left the cells and wait to be written into the loop; the
+        `waiting` after them wait for their cell length to fill. */
+    struct RunBuffers
+    {
+        // A run and the unfinished cell length before it, and room to copy a whole cell
+        // length from anywhere in that.
+        static constexpr int size = maxRun + 2 * maxCellLength;
+        alignas (64) float samples[2][size]{};
+        alignas (64) float allpass[2][size]{};
+        alignas (64) float lowPass[2][size]{};
+        int latest = 0;
+        int unwritten = 0;
+        int waiting = 0;
+    };
 
     /** Input conditioning and the CRASH excitation. Both springs hear the same input and
         the same strike, so the reverb runs one exciter for the pair. */
@@ -139,13 +160,13 @@ private:
     float stepSample (float excitation, float loopGain, float allpassCoeff, float lowPassCoeff) noexcept;
     float readLoopAt (int headIndex) noexcept;
     void writeLoop (float v, float lowPassCoeff) noexcept;
-    int safeRunLength() const noexcept;
     /** After numWritten writes into the loop, the last loud one at lastLoud (-1: none). */
     void countQuietWrites (int lastLoud, int numWritten) noexcept;
     bool sharesLayoutWith (const SpringTank& other) const noexcept;
 
     Exciter exciter;
     CellChain cells;
+    RunBuffers runs;
 
     std::vector<float> delayLine;
     int writeIndex = 0;
@@ -154,6 +175,10 @@ private:
     float delayModDepth = 13.0f;
     double sampleRate = 44100.0;
     bool wide = false;
+
+    // Longest run the pair path may take: every loop read of a run must land on samples
+    // written before it, and a cell length's worth may still wait outside the loop.
+    int runLimit = 0;
 
     float loopLowPass = 0.0f;
     float dcState = 0.0f, dcPreviousInput = 0.0f, dcCoeff = 0.995f;

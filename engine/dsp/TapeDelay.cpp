@@ -1003,19 +1003,33 @@ void TapeDelay::resetToDefaults()
 //==============================================================================
 void TapeDelay::readSettings() noexcept
 {
-    takeIfFinite (good.delayMs, delayMs, 1.0f, 2000.0f);
-    takeIfFinite (good.feedback, feedback, 0.0f, 1.15f);
-    takeIfFinite (good.feedbackRampTime, feedbackRampTime, 0.0f, longestRampSeconds);
-    takeIfFinite (good.mix, mix, 0.0f, 1.0f);
-    takeIfFinite (good.output, output, 0.0f, 1.0f);
-    takeIfFinite (good.damp, damp, 0.0f, 1.0f);
-    takeIfFinite (good.wowRate, wowRate, 0.0f, 3.0f);
-    takeIfFinite (good.wowDepth, wowDepth, 0.0f, 2.0f);
-    takeIfFinite (good.flutterRate, flutterRate, 0.0f, 15.0f);
-    takeIfFinite (good.flutterDepth, flutterDepth, 0.0f, 0.5f);
-    takeIfFinite (good.saturation, saturation, 0.0f, 4.0f);
-    takeIfFinite (good.sandHRate, sandHRate, 0.1f, 20.0f);
-    takeIfFinite (good.sandHDepth, sandHDepth, 0.0f, 500.0f);
+    // A table walked by one short loop: a dozen reads written out one by one would take more
+    // of the processor's instruction cache than the loop they set up, on every block.
+    struct Range
+    {
+        std::atomic<float> TapeDelay::*source;
+        float Settings::*dest;
+        float lo, hi;
+    };
+
+    static constexpr Range ranges[] = {
+        {&TapeDelay::delayMs, &Settings::delayMs, 1.0f, 2000.0f},
+        {&TapeDelay::feedback, &Settings::feedback, 0.0f, 1.15f},
+        {&TapeDelay::feedbackRampTime, &Settings::feedbackRampTime, 0.0f, longestRampSeconds},
+        {&TapeDelay::mix, &Settings::mix, 0.0f, 1.0f},
+        {&TapeDelay::output, &Settings::output, 0.0f, 1.0f},
+        {&TapeDelay::damp, &Settings::damp, 0.0f, 1.0f},
+        {&TapeDelay::wowRate, &Settings::wowRate, 0.0f, 3.0f},
+        {&TapeDelay::wowDepth, &Settings::wowDepth, 0.0f, 2.0f},
+        {&TapeDelay::flutterRate, &Settings::flutterRate, 0.0f, 15.0f},
+        {&TapeDelay::flutterDepth, &Settings::flutterDepth, 0.0f, 0.5f},
+        {&TapeDelay::saturation, &Settings::saturation, 0.0f, 4.0f},
+        {&TapeDelay::sandHRate, &Settings::sandHRate, 0.1f, 20.0f},
+        {&TapeDelay::sandHDepth, &Settings::sandHDepth, 0.0f, 500.0f},
+    };
+
+    for (const auto& r : ranges)
+        takeIfFinite (good.*(r.dest), this->*(r.source), r.lo, r.hi);
 }
 
 void TapeDelay::writeInput (const juce::dsp::AudioBlock<const float>& block, float gain) noexcept

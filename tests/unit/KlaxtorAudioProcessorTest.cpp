@@ -57,28 +57,67 @@ TEST (KlaxtorAudioProcessor, LatencyIsTheLimiterLookaheadAndTheFirstSoundArrives
     }
 }
 
+// Whatever block the host plays, a performer's or a producer's, and whatever block it prepared
+// for, the instrument renders the same samples to the bit, and its output meters hold each
+// block's own peaks: no stage lets a block's edges into the sound. 36 and 40 lie either side of
+// a whole number of spring cells at 48 kHz; one host plays longer blocks than it prepared for.
 TEST (KlaxtorAudioProcessor, OutputIsBitIdenticalWhateverTheHostBlockSize)
 {
-    std::vector<float> reference;
-
-    for (int block : {512, 1, 7, 16, 4096})
+    const struct
     {
-        ProcessorFixture f;
-        f.processor->prepareToPlay (48000.0, 512);
-        f.set ("gate", 1.0f);
-        f.set ("echoTime", 120.0f);
-        f.set ("wailFast", 1.0f);
-        f.processor->mixer.reverbSend.store (0.9f);
-        std::vector<float> l, r;
-        f.render (48000, block, l, r);
-        l.insert (l.end(), r.begin(), r.end());
+        int prepared, played;
+    } hostBlocks[] = {{512, 512}, {512, 1},   {7, 7},       {16, 16},   {32, 32},    {36, 36},
+                      {40, 40},   {100, 100}, {1024, 1024}, {1024, 32}, {512, 1200}, {4096, 4096}};
 
-        if (reference.empty())
-            reference = l;
-        else
-            EXPECT_TRUE (l == reference) << "host block " << block;
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        std::vector<float> reference;
+
+        for (const auto& host : hostBlocks)
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, prepared for " + juce::String (host.prepared) + ", blocks of " +
+                          juce::String (host.played));
+            ProcessorFixture f;
+            auto& p = *f.processor;
+            p.prepareToPlay (rate, host.prepared);
+            f.set ("gate", 1.0f);
+            f.set ("echoTime", 120.0f);
+            f.set ("wailFast", 1.0f);
+            p.mixer.reverbSend.store (0.9f);
+            p.requestUiCrash();
+
+            const int numSamples = (int) (rate * 0.4);
+            juce::AudioBuffer<float> buffer (2, host.played);
+            juce::MidiBuffer midi;
+            std::vector<float> out[2];
+            int blocksMetered = 0, blocksMeteredRight = 0;
+
+            for (int pos = 0; pos < numSamples; pos += host.played)
+            {
+                const int n = std::min (host.played, numSamples - pos);
+                buffer.setSize (2, n, false, false, true);
+                p.processBlock (buffer, midi);
+                blocksMetered += p.mixer.peakLeft.load() == buffer.getMagnitude (0, 0, n) ? 1 : 0;
+                blocksMeteredRight += p.mixer.peakRight.load() == buffer.getMagnitude (1, 0, n) ? 1 : 0;
+
+                for (int c = 0; c < 2; ++c)
+                    out[c].insert (out[c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + n);
+            }
+
+            out[0].insert (out[0].end(), out[1].begin(), out[1].end());
+
+            const int numBlocks = (numSamples + host.played - 1) / host.played;
+            EXPECT_EQ (blocksMetered, numBlocks);
+            EXPECT_EQ (blocksMeteredRight, numBlocks);
+
+            if (reference.empty())
+                reference = out[0];
+            else
+                EXPECT_EQ (testing_support::firstDifference (out[0], reference), -1);
+        }
+
+        EXPECT_GT (peakOf (reference), 0.05f);
     }
-    EXPECT_GT (peakOf (reference), 0.05f);
 }
 
 // A block without MIDI renders exactly as it did before MIDI events were placed on their own
