@@ -691,10 +691,11 @@ TEST (PresetFileTextTest, AFreshPanelWritesItsPresetByteForByte)
 {
     // The framework's default text form: declaration, a blank line, attributes wrapped once a
     // line passes 60 columns, CRLF line ends and a final CRLF, 8-bit text without a byte-order
-    // mark. Echo and reverb write their floats as the framework writes a double attribute
-    // ("375.0"), the siren as its String (double) writes them ("0.35"). Each panel writes what
-    // it holds when it opens: the echo's defaults (the bands set the high-pass to 200 Hz), the
-    // reverb's "ONE SPRING", the siren's FQ2 start sound with the sends at 100 % and 75 %.
+    // mark. Every float is written as the framework writes a double attribute ("375.0",
+    // "0.3100000023841858"), to the last digit; the siren's engine and SE-1 model follow its FQ2
+    // sound and sends under a stored slot's names. Each panel writes what it holds when it opens: the
+    // echo's defaults (the bands set the high-pass to 200 Hz), the reverb's "ONE SPRING", the
+    // siren's FQ2 start sound with the sends at 100 % and 75 % over FQ1 playing "CLASSIC WAIL".
     const struct
     {
         PresetKind kind;
@@ -719,10 +720,14 @@ TEST (PresetFileTextTest, AFreshPanelWritesItsPresetByteForByte)
         {PresetKind::siren,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
          "\r\n"
-         "<SirenPreset pitch=\"146.832\" modRate=\"0.35\" modDepth=\"24\" tone=\"0.3\" porta=\"0.25\"\r\n"
-         "             decay=\"0.3\" volume=\"0.7\" modDestFlags=\"1\" mode=\"2\" wave=\"3\" subOn=\"0\"\r\n"
-         "             lfoWave=\"0\" tremRate=\"0\" tremDepth=\"0\" lfo2On=\"1\" lfo2Rate=\"5\"\r\n"
-         "             lfo2Depth=\"0\" lfoRetrig=\"1\" lfoStartPh=\"0\" dly=\"1\" rvb=\"0.75\"/>\r\n"},
+         "<SirenPreset pitch=\"146.8323822021484\" modRate=\"0.3499999940395355\" modDepth=\"24.0\"\r\n"
+         "             tone=\"0.300000011920929\" porta=\"0.25\" decay=\"0.300000011920929\"\r\n"
+         "             volume=\"0.699999988079071\" modDestFlags=\"1\" mode=\"2\" wave=\"3\"\r\n"
+         "             subOn=\"0\" lfoWave=\"0\" tremRate=\"0.0\" tremDepth=\"0.0\" lfo2On=\"1\"\r\n"
+         "             lfo2Rate=\"5.0\" lfo2Depth=\"0.0\" lfoRetrig=\"1\" lfoStartPh=\"0.0\"\r\n"
+         "             dly=\"1.0\" rvb=\"0.75\" engine=\"1\" shPitch=\"250.0\" shDepth=\"17.5\"\r\n"
+         "             shRate=\"1.230000019073486\" shCharge=\"100.0\" shFall=\"440.0\" shPW=\"0.4699999988079071\"\r\n"
+         "             shTone=\"4000.0\" shDrive=\"4.0\" shRoute=\"2\"/>\r\n"},
     };
 
     juce::ScopedJuceInitialiser_GUI gui;

@@ -251,7 +251,8 @@ void SirenPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>& 
 
 void SirenPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file)
 {
-    // A file holds the FQ2 sound: loaded while FQ1 plays, it is heard once FQ2 is chosen.
+    // A file saved here brings its engine along, so the sound heard is the one saved; the
+    // refresh then shows that engine's controls.
     SirenPresetFile::Settings settings{*voice, delaySendKnob->slider.getValue(), reverbSendKnob->slider.getValue()};
     SirenPresetFile::load (preset, settings);
 
