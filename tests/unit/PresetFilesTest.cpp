@@ -479,6 +479,51 @@ TEST_P (PresetFilesTest, DeleteRemovesExactlyTheChosenFileAfterItsConfirmation)
     EXPECT_TRUE (a.existsAsFile() && c.existsAsFile());
 }
 
+// Deleting the file whose name the screen shows takes the name off the screen (the sound stays);
+// deleting another file, or the shown one after the screen moved on to a factory sound's name,
+// leaves the screen as it is.
+TEST_P (PresetFilesTest, DeletingTheShownFileTakesItsNameOffTheScreen)
+{
+    const auto deleteFromMenu = [this] (const juce::File& file)
+    {
+        const auto files = panel->library().listFiles();
+        ASSERT_GE (files.indexOf (file), 0);
+        panel->menuResult (PresetMenuIds::deleteItem (files.indexOf (file)), files);
+        confirm (*dialogs);
+        EXPECT_FALSE (file.exists());
+    };
+
+    for (const bool fromMenu : {false, true})
+    {
+        SCOPED_TRACE (fromMenu ? "loaded from the menu" : "loaded with LOAD");
+        const auto shown = writeFile (fileName ("Night dub"), distinctDocument());
+        const auto other = writeFile (fileName ("Other"), emptyDocument());
+
+        if (fromMenu)
+            loadFromMenu (shown);
+        else
+            loadWithChooser (shown);
+
+        ASSERT_EQ (panel->screen().getButtonText(), "Night dub");
+        const auto sound = panel->settings()->toString();
+
+        deleteFromMenu (other);
+        EXPECT_EQ (panel->screen().getButtonText(), "Night dub");
+
+        deleteFromMenu (shown);
+        EXPECT_EQ (panel->screen().getButtonText(), "PRESET");
+        EXPECT_EQ (panel->settings()->toString(), sound);
+    }
+
+    // Loaded, then a factory sound chosen: a screen that shows the factory sound's name keeps it.
+    const auto shown = writeFile (fileName ("Night dub"), distinctDocument());
+    loadWithChooser (shown);
+    panel->menuResult (panel->firstFactoryItem() + 1, panel->library().listFiles());
+    const auto afterFactory = panel->screen().getButtonText();
+    deleteFromMenu (shown);
+    EXPECT_EQ (panel->screen().getButtonText(), afterFactory == "Night dub" ? "PRESET" : afterFactory);
+}
+
 TEST_P (PresetFilesTest, ShownNameIsTheFileNameWithoutExtensionCutAfterSixteenCharacters)
 {
     const struct

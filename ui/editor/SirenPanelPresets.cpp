@@ -236,8 +236,7 @@ void SirenPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>& 
     if (id == PresetMenuIds::init)
     {
         applyFq1Preset (0);
-        presetLabelText = {};
-        presetButton.setButtonText ("PRESET");
+        PresetLibrary::showNoName (presetLabelText, presetButton);
     }
     else if (row >= 0 && row < fq1Rows)
     {
@@ -262,6 +261,6 @@ void SirenPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce:
     if (onReverbSendChanged)
         onReverbSendChanged ((float) settings.reverbSend);
 
-    PresetLibrary::showLoadedName (file, presetLabelText, presetButton);
+    presetLibrary.showLoadedName (file, presetLabelText, presetButton);
     refreshFromEngine();
 }

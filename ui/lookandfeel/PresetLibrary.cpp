@@ -42,6 +42,26 @@ void PresetLibrary::showLoadedName (const juce::File& file, juce::String& name, 
 {
     name = PresetFile::nameOf (file);
     screen.setButtonText (PresetFile::shownName (name));
+    shownFile = file;
+    shownName = &name;
+    shownOn = &screen;
+}
+
+void PresetLibrary::showNoName (juce::String& name, juce::Button& screen)
+{
+    name = {};
+    screen.setButtonText ("PRESET");
+}
+
+void PresetLibrary::forgetDeleted (const juce::File& file)
+{
+    // The screen may have moved on to a factory sound since the file was loaded; then it keeps
+    // that name.
+    if (file != shownFile || shownName == nullptr || shownOn == nullptr || *shownName != PresetFile::nameOf (file))
+        return;
+
+    showNoName (*shownName, *shownOn);
+    shownFile = juce::File();
 }
 
 juce::String PresetLibrary::title (const char* verb) const
@@ -134,6 +154,8 @@ void PresetLibrary::confirmDelete (const juce::File& file)
 
                       if (!file.deleteFile())
                           dialogs->tell ("Delete Preset", quoted (file) + " could not be deleted.");
+                      else
+                          forgetDeleted (file);
                   });
 }
 
