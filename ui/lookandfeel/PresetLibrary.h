@@ -80,8 +80,9 @@ public:
         PresetMenuIds::maximumFiles. */
     juce::Array<juce::File> listFiles() const;
 
-    /** Lists the folder and shows the menu at `target`; `onResult` gets the chosen id with the
-        files the menu was built from, unless `target` has gone (which also closes the menu). */
+    /** Lists the folder and shows the menu at `target`, in no more columns than fit across
+        target's window; `onResult` gets the chosen id with the files the menu was built from,
+        unless `target` has gone (which also closes the menu). */
     void showMenu (juce::Component& target, const juce::PopupMenu& factoryPresets,
                    std::function<void (int, const juce::Array<juce::File>&)> onResult);
 
