@@ -22,6 +22,11 @@ foreach(line IN LISTS lines)
         if(suite MATCHES "Concurrency$")
             set(labels LABELS threads)
         endif()
+        # Suites that drive windows with the display's pointer and keyboard focus take turns:
+        # two at once would move one pointer and take the focus from each other.
+        if(suite MATCHES "OnScreen$")
+            set(labels RESOURCE_LOCK display_pointer)
+        endif()
         string(APPEND content
             "add_test([=[${suite}]=] [=[${TEST_PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
             "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT 600 ${labels})\n")

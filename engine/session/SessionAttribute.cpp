@@ -1,6 +1,9 @@
 #include "engine/session/SessionAttribute.h"
 #include "engine/KlaxtorAudioProcessor.h"
+#include "engine/session/XmlValueReading.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -351,3 +354,46 @@ const std::array<SlotAttribute, 32> slotAttributes{{
     slotNumber ("shDrive", &SirenSlot::shDrive, SlotForm::number),
     slotInteger ("shRoute", &SirenSlot::shRoute),
 }};
+
+void SlotAttribute::write (juce::XmlElement& e, const SirenSlot& slot) const
+{
+    switch (form)
+    {
+        case Form::floatText:
+            e.setAttribute (name, juce::String (slot.*number));
+            break;
+        case Form::number:
+            e.setAttribute (name, (double) (slot.*number));
+            break;
+        case Form::integer:
+            e.setAttribute (name, slot.*integer);
+            break;
+        case Form::toggle:
+            e.setAttribute (name, (slot.*flag) ? 1 : 0);
+            break;
+    }
+}
+
+void SlotAttribute::read (const juce::XmlElement& e, SirenSlot& slot) const
+{
+    switch (form)
+    {
+        case Form::floatText:
+        case Form::number:
+            slot.*number = (float) readNumber (e, name, slot.*number, minimum, maximum);
+            break;
+        case Form::integer:
+            slot.*integer = readInteger (e, name, slot.*integer);
+            break;
+        case Form::toggle:
+            slot.*flag = e.getBoolAttribute (name, slot.*flag);
+            break;
+    }
+}
+
+SlotAttributeRun slotModelAttributes() noexcept
+{
+    const auto* first = std::find_if (slotAttributes.begin(), slotAttributes.end(),
+                                      [] (const SlotAttribute& a) { return std::strcmp (a.name, "engine") == 0; });
+    return {first, slotAttributes.data() + slotAttributes.size()};
+}

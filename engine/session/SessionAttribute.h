@@ -4,6 +4,11 @@
 
 #include <array>
 
+namespace juce
+{
+class XmlElement;
+}
+
 class KlaxtorAudioProcessor;
 
 /**
@@ -59,7 +64,29 @@ struct SlotAttribute
     bool SirenSlot::*flag;
     float minimum; // numbers only: the reader keeps the value within minimum..maximum
     float maximum;
+
+    /** Writes the field of `slot` as the attribute `name`, in its form. */
+    void write (juce::XmlElement& e, const SirenSlot& slot) const;
+
+    /** Reads the attribute `name` into the field of `slot`. When it is missing, or holds no value
+        of the field's kind (a number that is not finite or lies beyond the float range, an
+        integer that is not a plain decimal), the field keeps the value it has. */
+    void read (const juce::XmlElement& e, SirenSlot& slot) const;
 };
 
 /** Every field of SirenSlot, in the record's order. The reader's defaults are the record's own. */
 extern const std::array<SlotAttribute, 32> slotAttributes;
+
+/** A run of slot fields, in the record's order. */
+struct SlotAttributeRun
+{
+    const SlotAttribute* first;
+    const SlotAttribute* last;
+
+    const SlotAttribute* begin() const noexcept { return first; }
+    const SlotAttribute* end() const noexcept { return last; }
+};
+
+/** The fields that choose the engine and set its SE-1 model, "engine" to "shRoute": the record's
+    last ones, and what a siren preset file carries after the section's own settings. */
+SlotAttributeRun slotModelAttributes() noexcept;

@@ -67,50 +67,17 @@ void writeAttribute (juce::XmlElement& e, const SessionAttribute& a, KlaxtorAudi
 //==============================================================================
 void writeSlot (juce::XmlElement& e, const SirenSlot& slot)
 {
-    using Form = SlotAttribute::Form;
-
     for (const auto& a : slotAttributes)
-    {
-        switch (a.form)
-        {
-            case Form::floatText:
-                e.setAttribute (a.name, juce::String (slot.*a.number));
-                break;
-            case Form::number:
-                e.setAttribute (a.name, (double) (slot.*a.number));
-                break;
-            case Form::integer:
-                e.setAttribute (a.name, slot.*a.integer);
-                break;
-            case Form::toggle:
-                e.setAttribute (a.name, (slot.*a.flag) ? 1 : 0);
-                break;
-        }
-    }
+        a.write (e, slot);
 }
 
+// Fields the element lacks, or holds no value for, keep the record's defaults.
 SirenSlot readSlot (const juce::XmlElement& e)
 {
-    using Form = SlotAttribute::Form;
-    const SirenSlot defaults;
     SirenSlot slot;
 
     for (const auto& a : slotAttributes)
-    {
-        switch (a.form)
-        {
-            case Form::floatText:
-            case Form::number:
-                slot.*a.number = (float) readNumber (e, a.name, defaults.*a.number, a.minimum, a.maximum);
-                break;
-            case Form::integer:
-                slot.*a.integer = readInteger (e, a.name, defaults.*a.integer);
-                break;
-            case Form::toggle:
-                slot.*a.flag = e.getBoolAttribute (a.name, defaults.*a.flag);
-                break;
-        }
-    }
+        a.read (e, slot);
 
     return slot;
 }

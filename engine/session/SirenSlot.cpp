@@ -82,19 +82,24 @@ SirenSlot SirenSlot::capture (const SirenVoice& voice, const MixerState& mixer) 
     s.lfo2Depth = voice.lfo2Depth.load();
     s.lfoRetrig = voice.lfoRetrig.load();
     s.lfoStartPh = voice.lfoStartPh.load();
-    s.engine = voice.engine.load();
+    s.captureModel (voice);
+    return s;
+}
+
+void SirenSlot::captureModel (const SirenVoice& voice) noexcept
+{
+    engine = voice.engine.load();
 
     const auto& se1 = voice.se1;
-    s.shPitch = se1.shPitch.load();
-    s.shDepth = se1.shDepth.load();
-    s.shRate = se1.shRate.load();
-    s.shCharge = se1.shCharge.load();
-    s.shFall = se1.shFall.load();
-    s.shPW = se1.shPW.load();
-    s.shTone = se1.shTone.load();
-    s.shDrive = se1.shDrive.load();
-    s.shRoute = se1.shRoute.load();
-    return s;
+    shPitch = se1.shPitch.load();
+    shDepth = se1.shDepth.load();
+    shRate = se1.shRate.load();
+    shCharge = se1.shCharge.load();
+    shFall = se1.shFall.load();
+    shPW = se1.shPW.load();
+    shTone = se1.shTone.load();
+    shDrive = se1.shDrive.load();
+    shRoute = se1.shRoute.load();
 }
 
 namespace
@@ -122,6 +127,24 @@ const SessionAttribute* sirenAttributeNamed (const char* name) noexcept
                     return a;
 
     return nullptr;
+}
+
+// The SE-1 model's settings and the engine of a slot already within its ranges; the engine
+// last, so the model it selects already holds the slot's sound.
+void writeModel (const SirenSlot& s, SirenVoice& voice) noexcept
+{
+    auto& se1 = voice.se1;
+    se1.shPitch.exchange (s.shPitch);
+    se1.shDepth.exchange (s.shDepth);
+    se1.shRate.exchange (s.shRate);
+    se1.shCharge.exchange (s.shCharge);
+    se1.shFall.exchange (s.shFall);
+    se1.shPW.exchange (s.shPW);
+    se1.shTone.exchange (s.shTone);
+    se1.shDrive.exchange (s.shDrive);
+    se1.shRoute.exchange (s.shRoute);
+
+    voice.switchEngine ((SirenVoice::EngineKind) s.engine);
 }
 } // namespace
 
@@ -174,16 +197,10 @@ void SirenSlot::applyTo (SirenVoice& voice) const noexcept
     voice.lfoRetrig.exchange (s.lfoRetrig);
     voice.lfoStartPh.exchange (s.lfoStartPh);
 
-    auto& se1 = voice.se1;
-    se1.shPitch.exchange (s.shPitch);
-    se1.shDepth.exchange (s.shDepth);
-    se1.shRate.exchange (s.shRate);
-    se1.shCharge.exchange (s.shCharge);
-    se1.shFall.exchange (s.shFall);
-    se1.shPW.exchange (s.shPW);
-    se1.shTone.exchange (s.shTone);
-    se1.shDrive.exchange (s.shDrive);
-    se1.shRoute.exchange (s.shRoute);
+    writeModel (s, voice);
+}
 
-    voice.switchEngine ((SirenVoice::EngineKind) s.engine);
+void SirenSlot::applyModelTo (SirenVoice& voice) const noexcept
+{
+    writeModel (withinRanges(), voice);
 }

@@ -62,6 +62,14 @@ struct SirenSlot
         slot's own engine and starts the sweep from its beginning. The sends are the caller's:
         they belong to the mixer. Message thread; the fields are written whole. */
     void applyTo (SirenVoice& voice) const noexcept;
+
+    /** Takes the engine choice and the SE-1 model's settings from `voice` (the fields from
+        `engine` on); the others keep their values. Message thread. */
+    void captureModel (const SirenVoice& voice) noexcept;
+
+    /** Writes only the SE-1 model's settings, taken within the slot's ranges, and selects the
+        slot's engine, as applyTo does; the FQ2 voice is left as it is. Message thread. */
+    void applyModelTo (SirenVoice& voice) const noexcept;
 };
 
 constexpr int numSirenSlots = 4;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PixelChecks.h"
+#include "ui/lookandfeel/MenuDrawing.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
 
 using testing_support::blankImage;
@@ -86,6 +87,28 @@ TEST_F (MenuDrawingTest, IdealItemSizes)
         EXPECT_EQ (w, c.width >= 0 ? c.width : (int) std::ceil (font.getStringWidthFloat (text)) + 72)
             << c.separator << " " << c.standard;
     }
+}
+
+// However long its text (a preset file's name can be any length), an item grows no wider than
+// maximumMenuItemWidth, and its text is cut short inside the item rather than run past it.
+TEST_F (MenuDrawingTest, ALongTextIsCutAtTheWidestAnItemGrows)
+{
+    const auto font = look->lnf.getPopupMenuFont();
+    const juce::String shortText ("Load Delay Preset");
+    const auto longText = juce::String::repeatedString ("SOUND SYSTEM SPECIAL ", 10).substring (0, 200);
+    ASSERT_GT (font.getStringWidthFloat (longText) + 72.0f, (float) maximumMenuItemWidth);
+
+    int w = 0, h = 0;
+    look->lnf.getIdealPopupMenuItemSize (longText, false, 0, w, h);
+    EXPECT_EQ (w, maximumMenuItemWidth);
+    look->lnf.getIdealPopupMenuItemSize (shortText, false, 0, w, h);
+    EXPECT_EQ (w, (int) std::ceil (font.getStringWidthFloat (shortText)) + 72);
+
+    Item item;
+    item.text = longText.toRawUTF8();
+    const auto image = paintItem (item, maximumMenuItemWidth);
+    EXPECT_LE (inkRight (image), maximumMenuItemWidth - 16);
+    EXPECT_GT (inkRight (image), maximumMenuItemWidth - 60);
 }
 
 TEST_F (MenuDrawingTest, HighlightOnlyOnActiveItems)

@@ -493,6 +493,51 @@ TEST_P (PresetFilesTest, DeleteRemovesExactlyTheChosenFileAfterItsConfirmation)
     EXPECT_TRUE (a.existsAsFile() && c.existsAsFile());
 }
 
+// Deleting the file whose name the screen shows takes the name off the screen (the sound stays);
+// deleting another file, or the shown one after the screen moved on to a factory sound's name,
+// leaves the screen as it is.
+TEST_P (PresetFilesTest, DeletingTheShownFileTakesItsNameOffTheScreen)
+{
+    const auto deleteFromMenu = [this] (const juce::File& file)
+    {
+        const auto files = panel->library().listFiles();
+        ASSERT_GE (files.indexOf (file), 0);
+        panel->menuResult (PresetMenuIds::deleteItem (files.indexOf (file)), files);
+        confirm (*dialogs);
+        EXPECT_FALSE (file.exists());
+    };
+
+    for (const bool fromMenu : {false, true})
+    {
+        SCOPED_TRACE (fromMenu ? "loaded from the menu" : "loaded with LOAD");
+        const auto shown = writeFile (fileName ("Night dub"), distinctDocument());
+        const auto other = writeFile (fileName ("Other"), emptyDocument());
+
+        if (fromMenu)
+            loadFromMenu (shown);
+        else
+            loadWithChooser (shown);
+
+        ASSERT_EQ (panel->screen().getButtonText(), "Night dub");
+        const auto sound = panel->settings()->toString();
+
+        deleteFromMenu (other);
+        EXPECT_EQ (panel->screen().getButtonText(), "Night dub");
+
+        deleteFromMenu (shown);
+        EXPECT_EQ (panel->screen().getButtonText(), "PRESET");
+        EXPECT_EQ (panel->settings()->toString(), sound);
+    }
+
+    // Loaded, then a factory sound chosen: a screen that shows the factory sound's name keeps it.
+    const auto shown = writeFile (fileName ("Night dub"), distinctDocument());
+    loadWithChooser (shown);
+    panel->menuResult (panel->firstFactoryItem() + 1, panel->library().listFiles());
+    const auto afterFactory = panel->screen().getButtonText();
+    deleteFromMenu (shown);
+    EXPECT_EQ (panel->screen().getButtonText(), afterFactory == "Night dub" ? "PRESET" : afterFactory);
+}
+
 TEST_P (PresetFilesTest, ShownNameIsTheFileNameWithoutExtensionCutAfterSixteenCharacters)
 {
     const struct
@@ -707,10 +752,11 @@ TEST (PresetFileTextTest, AFreshPanelWritesItsPresetByteForByte)
 {
     // The framework's default text form: declaration, a blank line, attributes wrapped once a
     // line passes 60 columns, CRLF line ends and a final CRLF, 8-bit text without a byte-order
-    // mark. Echo and reverb write their floats as the framework writes a double attribute
-    // ("375.0"), the siren as its String (double) writes them ("0.35"). Opening a panel writes
-    // nothing, so each writes its engine as built: the echo's defaults (the bands set the
-    // high-pass to 200 Hz), the tank's own, the voice's FQ2 fields with the sends at 100 % and 75 %.
+    // mark. Every float is written as the framework writes a double attribute ("375.0",
+    // "0.3100000023841858"), to the last digit; the siren's engine and SE-1 model follow its FQ2
+    // sound and sends under a stored slot's names. Opening a panel writes nothing, so each writes
+    // its engine as built: the echo's defaults (the bands set the high-pass to 200 Hz), the tank's
+    // own, the voice's FQ2 fields and SE-1 model as a voice starts, with the sends at 100 % and 75 %.
     const struct
     {
         PresetKind kind;
@@ -735,10 +781,13 @@ TEST (PresetFileTextTest, AFreshPanelWritesItsPresetByteForByte)
         {PresetKind::siren,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
          "\r\n"
-         "<SirenPreset pitch=\"280\" modRate=\"0.5\" modDepth=\"24\" tone=\"0.5\" porta=\"0.08\"\r\n"
-         "             decay=\"0.3\" volume=\"0.7\" modDestFlags=\"1\" mode=\"2\" wave=\"3\" subOn=\"0\"\r\n"
-         "             lfoWave=\"0\" tremRate=\"0\" tremDepth=\"0\" lfo2On=\"1\" lfo2Rate=\"5\"\r\n"
-         "             lfo2Depth=\"0\" lfoRetrig=\"1\" lfoStartPh=\"0\" dly=\"1\" rvb=\"0.75\"/>\r\n"},
+         "<SirenPreset pitch=\"280.0\" modRate=\"0.5\" modDepth=\"24.0\" tone=\"0.5\" porta=\"0.07999999821186066\"\r\n"
+         "             decay=\"0.300000011920929\" volume=\"0.699999988079071\" modDestFlags=\"1\"\r\n"
+         "             mode=\"2\" wave=\"3\" subOn=\"0\" lfoWave=\"0\" tremRate=\"0.0\" tremDepth=\"0.0\"\r\n"
+         "             lfo2On=\"1\" lfo2Rate=\"5.0\" lfo2Depth=\"0.0\" lfoRetrig=\"1\" lfoStartPh=\"0.0\"\r\n"
+         "             dly=\"1.0\" rvb=\"0.75\" engine=\"1\" shPitch=\"250.0\" shDepth=\"17.5\"\r\n"
+         "             shRate=\"1.230000019073486\" shCharge=\"100.0\" shFall=\"440.0\" shPW=\"0.5\"\r\n"
+         "             shTone=\"4000.0\" shDrive=\"0.5\" shRoute=\"2\"/>\r\n"},
     };
 
     juce::ScopedJuceInitialiser_GUI gui;

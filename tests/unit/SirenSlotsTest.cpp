@@ -1,4 +1,5 @@
 #include "unit/SirenPanelFixture.h"
+#include "unit/SirenSounds.h"
 
 #include <cmath>
 #include <functional>
@@ -19,45 +20,13 @@
 using testing_support::click;
 using testing_support::notANumber;
 using testing_support::peakOf;
+using testing_support::renderNote;
+using testing_support::sameSlot;
 using SirenPanelSlots = testing_support::SirenPanelFixture;
 
 namespace
 {
 constexpr float infinite = std::numeric_limits<float>::infinity();
-
-// Every field of two slots, named in the message of the first that differs.
-::testing::AssertionResult sameSlot (const SirenSlot& actual, const SirenSlot& expected)
-{
-    for (const auto& a : slotAttributes)
-    {
-        bool same = true;
-        juce::String got, wanted;
-
-        if (a.number != nullptr)
-        {
-            same = actual.*a.number == expected.*a.number;
-            got = juce::String (actual.*a.number, 6);
-            wanted = juce::String (expected.*a.number, 6);
-        }
-        else if (a.integer != nullptr)
-        {
-            same = actual.*a.integer == expected.*a.integer;
-            got = juce::String (actual.*a.integer);
-            wanted = juce::String (expected.*a.integer);
-        }
-        else
-        {
-            same = actual.*a.flag == expected.*a.flag;
-            got = juce::String ((int) (actual.*a.flag));
-            wanted = juce::String ((int) (expected.*a.flag));
-        }
-
-        if (!same)
-            return ::testing::AssertionFailure() << a.name << " is " << got << ", expected " << wanted;
-    }
-
-    return ::testing::AssertionSuccess();
-}
 
 // Sounds that no knob can show, each the way a user could reach it: the FQ2 engine between
 // the knobs' steps (a pitch off the equal-tempered scale, a depth of half a semitone), the
@@ -139,27 +108,6 @@ const Sound sounds[] = {
          m.reverbSend = 0.0f;
      }},
 };
-
-// Half a second of a note from a fresh voice: its first note after preparing.
-std::vector<float> renderNote (SirenVoice& voice)
-{
-    constexpr int block = 256, blocks = 86;
-    voice.prepare ({44100.0, (juce::uint32) block, 2});
-    voice.setGate (true);
-
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::dsp::AudioBlock<float> audio (buffer);
-    std::vector<float> out;
-
-    for (int i = 0; i < blocks; ++i)
-    {
-        buffer.clear();
-        voice.render (audio);
-        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
-    }
-
-    return out;
-}
 
 // The note of a fresh voice that holds the slot's sound, put there as a recall puts it.
 std::vector<float> renderSlot (const SirenSlot& slot)

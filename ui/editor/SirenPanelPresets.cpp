@@ -252,8 +252,7 @@ void SirenPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>& 
     {
         applyFq1Preset (0);
         soundName->forget();
-        presetLabelText = {};
-        presetButton.setButtonText ("PRESET");
+        PresetLibrary::showNoName (presetLabelText, presetButton);
     }
     else if (row >= 0 && row < fq1Rows)
     {
@@ -267,7 +266,8 @@ void SirenPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>& 
 
 void SirenPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file)
 {
-    // A file holds the FQ2 sound: loaded while FQ1 plays, it is heard once FQ2 is chosen.
+    // A file saved here brings its engine along, so the sound heard is the one saved; the
+    // refresh then shows that engine's controls.
     SirenPresetFile::Settings settings{*voice, delaySendKnob->slider.getValue(), reverbSendKnob->slider.getValue()};
     SirenPresetFile::load (preset, settings);
 
@@ -277,7 +277,7 @@ void SirenPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce:
     if (onReverbSendChanged)
         onReverbSendChanged ((float) settings.reverbSend);
 
-    PresetLibrary::showLoadedName (file, presetLabelText, presetButton);
+    presetLibrary.showLoadedName (file, presetLabelText, presetButton);
     soundName->nameFile (presetLabelText);
     refreshFromEngine();
 }

@@ -1,6 +1,7 @@
 #include "SirenPresetFile.h"
 
 #include "engine/dsp/SirenVoice.h"
+#include "engine/session/SessionAttribute.h"
 #include "ui/lookandfeel/PresetAttribute.h"
 
 #include <array>
@@ -49,13 +50,13 @@ Attribute voiceField (const char* name, Form form, double fallback, double minim
 
 // clang-format off
 const std::array<Attribute, 21> attributes{{
-    voiceField<&SirenVoice::pitch>        ("pitch",        Form::number,  280.0, 30.0, 3000.0),
-    voiceField<&SirenVoice::modRate>      ("modRate",      Form::number,  0.5,   0.01, 30.0),
-    voiceField<&SirenVoice::modDepth>     ("modDepth",     Form::number,  24.0,  0.0,  48.0),
-    voiceField<&SirenVoice::tone>         ("tone",         Form::number,  0.5,   0.0,  1.0),
-    voiceField<&SirenVoice::porta>        ("porta",        Form::number,  0.08,  0.0,  0.5),
-    voiceField<&SirenVoice::decay>        ("decay",        Form::number,  0.3,   0.01, 5.0),
-    voiceField<&SirenVoice::volume>       ("volume",       Form::number,  0.7,   0.0,  1.0),
+    voiceField<&SirenVoice::pitch>        ("pitch",        Form::real,    280.0, 30.0, 3000.0),
+    voiceField<&SirenVoice::modRate>      ("modRate",      Form::real,    0.5,   0.01, 30.0),
+    voiceField<&SirenVoice::modDepth>     ("modDepth",     Form::real,    24.0,  0.0,  48.0),
+    voiceField<&SirenVoice::tone>         ("tone",         Form::real,    0.5,   0.0,  1.0),
+    voiceField<&SirenVoice::porta>        ("porta",        Form::real,    0.08,  0.0,  0.5),
+    voiceField<&SirenVoice::decay>        ("decay",        Form::real,    0.3,   0.01, 5.0),
+    voiceField<&SirenVoice::volume>       ("volume",       Form::real,    0.7,   0.0,  1.0),
     voiceField<&SirenVoice::modDestFlags> ("modDestFlags", Form::integer, 1.0,   0.0,  7.0),
     {"mode",                              Form::integer, currentValue, 0.0, 7.0,
      [] (const S& s) { return get (s.voice.mode); },
@@ -63,16 +64,16 @@ const std::array<Attribute, 21> attributes{{
     voiceField<&SirenVoice::waveform>     ("wave",         Form::integer, 3.0,   0.0,  3.0),
     voiceField<&SirenVoice::subOn>        ("subOn",        Form::flag,    0.0,   0.0,  1.0),
     voiceField<&SirenVoice::lfoWave>      ("lfoWave",      Form::integer, 0.0,   0.0,  3.0),
-    voiceField<&SirenVoice::tremRate>     ("tremRate",     Form::number,  0.0,   0.0,  30.0),
-    voiceField<&SirenVoice::tremDepth>    ("tremDepth",    Form::number,  0.0,   0.0,  1.0),
+    voiceField<&SirenVoice::tremRate>     ("tremRate",     Form::real,    0.0,   0.0,  30.0),
+    voiceField<&SirenVoice::tremDepth>    ("tremDepth",    Form::real,    0.0,   0.0,  1.0),
     voiceField<&SirenVoice::lfo2On>       ("lfo2On",       Form::flag,    1.0,   0.0,  1.0),
-    voiceField<&SirenVoice::lfo2Rate>     ("lfo2Rate",     Form::number,  5.0,   0.1,  30.0),
-    voiceField<&SirenVoice::lfo2Depth>    ("lfo2Depth",    Form::number,  0.0,   0.0,  12.0),
+    voiceField<&SirenVoice::lfo2Rate>     ("lfo2Rate",     Form::real,    5.0,   0.1,  30.0),
+    voiceField<&SirenVoice::lfo2Depth>    ("lfo2Depth",    Form::real,    0.0,   0.0,  12.0),
     voiceField<&SirenVoice::lfoRetrig>    ("lfoRetrig",    Form::flag,    1.0,   0.0,  1.0),
-    voiceField<&SirenVoice::lfoStartPh>   ("lfoStartPh",   Form::number,  0.0,   0.0,  2.0),
-    {"dly",                               Form::number,  0.0,   0.0,  1.0,
+    voiceField<&SirenVoice::lfoStartPh>   ("lfoStartPh",   Form::real,    0.0,   0.0,  2.0),
+    {"dly",                               Form::real,    0.0,   0.0,  1.0,
      [] (const S& s) { return s.delaySend; },  [] (S& s, double v) { s.delaySend = v; }},
-    {"rvb",                               Form::number,  0.0,   0.0,  1.0,
+    {"rvb",                               Form::real,    0.0,   0.0,  1.0,
      [] (const S& s) { return s.reverbSend; }, [] (S& s, double v) { s.reverbSend = v; }},
 }};
 // clang-format on
@@ -81,10 +82,40 @@ const std::array<Attribute, 21> attributes{{
 
 std::unique_ptr<juce::XmlElement> SirenPresetFile::createElement (const Settings& settings)
 {
-    return createPresetElement (kind.rootTag, attributes, settings);
+    auto e = createPresetElement (kind.rootTag, attributes, settings);
+
+    // The engine and its SE-1 model follow under a stored slot's names, their numbers in full as
+    // the rest of the file's (a session keeps a slot's to six digits).
+    SirenSlot model;
+    model.captureModel (settings.voice);
+
+    for (auto a : slotModelAttributes())
+    {
+        if (a.form == SlotAttribute::Form::floatText)
+            a.form = SlotAttribute::Form::number;
+
+        a.write (*e, model);
+    }
+
+    return e;
 }
 
 void SirenPresetFile::load (const juce::XmlElement& e, Settings& settings)
 {
     loadPresetAttributes (e, attributes, settings);
+
+    // A file that says nothing of the engine or the model (one written by the FQ2 sound alone)
+    // leaves both as they are; one that does is read and kept in range as a stored slot is.
+    bool describesModel = false;
+    SirenSlot model;
+    model.captureModel (settings.voice);
+
+    for (const auto& a : slotModelAttributes())
+    {
+        describesModel = describesModel || e.hasAttribute (a.name);
+        a.read (e, model);
+    }
+
+    if (describesModel)
+        model.applyModelTo (settings.voice);
 }

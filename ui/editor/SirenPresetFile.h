@@ -10,10 +10,13 @@ class SirenVoice;
 
 /**
     The siren's preset file (".fqsiren", root "SirenPreset"): 21 attributes in a fixed order,
-    the FQ2 voice's sound and the section's two send levels. Both ways of loading a file (LOAD
-    and the menu) apply all of them, so a file sounds the same however it is opened. Every
-    value is kept within its control's range (the sends within 0..1). The engine choice, the
-    FQ1 model's settings and the slots are not part of the file.
+    the FQ2 voice's sound and the section's two send levels, then the engine and the SE-1
+    model's settings under the names, in the forms and within the ranges of a stored slot
+    ("engine", "shPitch" .. "shRoute"). Both ways of loading a file (LOAD and the menu) apply
+    all of them, so a file sounds as it did when saved however it is opened. Every FQ2 value is
+    kept within its control's range (the sends within 0..1). A file without the engine and the
+    model (written from the FQ2 sound alone) leaves both as they are. The slots are not part of
+    the file.
 
     Message thread only.
 */
@@ -31,6 +34,7 @@ struct SirenPresetFile
     static std::unique_ptr<juce::XmlElement> createElement (const Settings& settings);
 
     /** Every attribute, in the file's order: the voice takes its fields (a new mode restarts
-        the sweep), `settings` the two sends. */
+        the sweep), `settings` the two sends; then the model's settings and the engine, switched
+        through the voice's own method, when the file has any of them. */
     static void load (const juce::XmlElement& e, Settings& settings);
 };

@@ -62,8 +62,7 @@ void DelayPanel::resetToDefault()
 {
     delay->resetToDefaults();
 
-    presetName = {};
-    presetScreen.setButtonText ("PRESET");
+    PresetLibrary::showNoName (presetName, presetScreen);
     setKnobsShown (375.0f, 0.31f, 1.0f, 0.0f, 1.0f);
     divisionBox.setSelectedId (defaultSyncDivisionId, juce::dontSendNotification);
 
@@ -126,7 +125,7 @@ void DelayPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce:
     setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
                    delay->output.load());
     refreshFromEngine();
-    PresetLibrary::showLoadedName (file, presetName, presetScreen);
+    presetLibrary.showLoadedName (file, presetName, presetScreen);
 }
 
 void DelayPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::File& file)
@@ -137,5 +136,5 @@ void DelayPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::Fi
     divisionBox.setSelectedId (settings.divisionId, juce::sendNotification);
     setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
                    delay->output.load());
-    PresetLibrary::showLoadedName (file, presetName, presetScreen);
+    presetLibrary.showLoadedName (file, presetName, presetScreen);
 }

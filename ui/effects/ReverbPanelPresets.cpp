@@ -38,8 +38,7 @@ void ReverbPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>&
     if (id == PresetMenuIds::init)
     {
         resetToDefault();
-        presetName = {};
-        presetScreen.setButtonText ("PRESET");
+        PresetLibrary::showNoName (presetName, presetScreen);
     }
     else if (row >= 0 && row < (int) reverbFactoryPresets.size())
     {
@@ -58,12 +57,12 @@ void ReverbPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce
 {
     ReverbPresetFile::loadAll (preset, *reverb);
     refreshFromEngine();
-    PresetLibrary::showLoadedName (file, presetName, presetScreen);
+    presetLibrary.showLoadedName (file, presetName, presetScreen);
 }
 
 void ReverbPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::File& file)
 {
     ReverbPresetFile::loadSound (preset, *reverb);
     showSoundOnKnobs();
-    PresetLibrary::showLoadedName (file, presetName, presetScreen);
+    presetLibrary.showLoadedName (file, presetName, presetScreen);
 }

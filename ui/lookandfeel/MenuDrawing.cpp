@@ -130,7 +130,7 @@ void getIdealMenuItemSize (const juce::String& text, bool isSeparator, int stand
 
     const auto font = getMenuFont();
     idealHeight = standardMenuItemHeight >= 1 ? standardMenuItemHeight : juce::roundToInt (font.getHeight() * 1.3f);
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 72;
+    idealWidth = jmin ((int) std::ceil (font.getStringWidthFloat (text)) + 72, maximumMenuItemWidth);
 }
 
 void drawComboBoxFace (juce::Graphics& g, int width, int height, bool isButtonDown, const juce::ComboBox& box)

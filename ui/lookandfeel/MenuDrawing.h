@@ -16,6 +16,10 @@ void drawMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isS
                    bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                    const juce::String& shortcutKeyText);
 
+// The widest a menu item grows: a longer text (a preset file's name can be any length) is cut
+// with an ellipsis, so a menu stays narrower than the window it opens from.
+constexpr int maximumMenuItemWidth = 360;
+
 void getIdealMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth,
                            int& idealHeight);
 

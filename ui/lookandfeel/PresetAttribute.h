@@ -25,7 +25,6 @@ struct PresetAttribute
     enum class Form
     {
         real,    // the float widened to a double, as the framework writes a double attribute ("375.0")
-        number,  // the value as the framework's String (double) writes it
         integer, // a decimal integer
         flag     // 1 or 0, read as the framework's boolean
     };
@@ -46,9 +45,6 @@ struct PresetAttribute
             case Form::real:
                 e.setAttribute (name, (double) (float) value);
                 break;
-            case Form::number:
-                e.setAttribute (name, juce::String (value));
-                break;
             case Form::integer:
                 e.setAttribute (name, (int) value);
                 break;
@@ -65,7 +61,6 @@ struct PresetAttribute
         switch (form)
         {
             case Form::real:
-            case Form::number:
                 return readNumber (e, name, defaultValue, minimum, maximum);
             case Form::integer:
                 return juce::jlimit (minimum, maximum, (double) readInteger (e, name, (int) defaultValue));

@@ -1,6 +1,7 @@
 #include "PresetLibrary.h"
 
 #include "DesktopPresetDialogs.h"
+#include "MenuDrawing.h"
 #include "PresetFolder.h"
 #include "PresetMenuIds.h"
 
@@ -9,6 +10,18 @@ namespace
 juce::String quoted (const juce::File& file)
 {
     return "\"" + PresetFile::nameOf (file) + "\"";
+}
+
+// As many columns of the widest items there can be as fit across the window the menu opens
+// from (the menu takes the window's scale, so both are measured in the target's units): however
+// many files there are and however long their names, no menu or submenu grows wider than the
+// window, and what does not fit its columns is a scroll away.
+int menuColumnsWithin (juce::Component& target)
+{
+    auto* window = target.getTopLevelComponent();
+    const int width = target.getLocalArea (window, window->getLocalBounds()).getWidth();
+    const int column = maximumMenuItemWidth + 2 * target.getLookAndFeel().getPopupMenuBorderSize();
+    return juce::jmax (1, width / column);
 }
 } // namespace
 
@@ -42,6 +55,26 @@ void PresetLibrary::showLoadedName (const juce::File& file, juce::String& name, 
 {
     name = PresetFile::nameOf (file);
     screen.setButtonText (PresetFile::shownName (name));
+    shownFile = file;
+    shownName = &name;
+    shownOn = &screen;
+}
+
+void PresetLibrary::showNoName (juce::String& name, juce::Button& screen)
+{
+    name = {};
+    screen.setButtonText ("PRESET");
+}
+
+void PresetLibrary::forgetDeleted (const juce::File& file)
+{
+    // The screen may have moved on to a factory sound since the file was loaded; then it keeps
+    // that name.
+    if (file != shownFile || shownName == nullptr || shownOn == nullptr || *shownName != PresetFile::nameOf (file))
+        return;
+
+    showNoName (*shownName, *shownOn);
+    shownFile = juce::File();
 }
 
 juce::String PresetLibrary::title (const char* verb) const
@@ -134,6 +167,8 @@ void PresetLibrary::confirmDelete (const juce::File& file)
 
                       if (!file.deleteFile())
                           dialogs->tell ("Delete Preset", quoted (file) + " could not be deleted.");
+                      else
+                          forgetDeleted (file);
                   });
 }
 
@@ -183,10 +218,12 @@ void PresetLibrary::showMenu (juce::Component& target, const juce::PopupMenu& fa
 {
     const auto files = listFiles();
     juce::Component::SafePointer<juce::Component> safeTarget (&target);
+    const auto options =
+        juce::PopupMenu::Options().withTargetComponent (&target).withMaximumNumColumns (menuColumnsWithin (target));
     menuShowing = true;
 
     createMenu (factoryPresets, files)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+        .showMenuAsync (options,
                         [this, safeTarget, files, onResult = std::move (onResult)] (int id)
                         {
                             // The answer comes later on the message loop: a live target means a

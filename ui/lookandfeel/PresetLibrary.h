@@ -39,8 +39,13 @@ public:
     /** A panel's SAVE and LOAD open the choosers; its menu button calls `showMenu`. */
     void bindButtons (juce::Button& save, juce::Button& load, juce::Button& menuButton, std::function<void()> showMenu);
 
-    /** A loaded file's name: kept whole in `name`, shown on `screen` by the 16-character rule. */
-    static void showLoadedName (const juce::File& file, juce::String& name, juce::Button& screen);
+    /** A loaded file's name: kept whole in `name`, shown on `screen` by the 16-character rule.
+        Deleting that file later takes its name off the screen while the screen still names it.
+        `name` and `screen` are the panel's, which owns this library. */
+    void showLoadedName (const juce::File& file, juce::String& name, juce::Button& screen);
+
+    /** No name: `name` empty, the screen's caption "PRESET" (INIT, or the shown file deleted). */
+    static void showNoName (juce::String& name, juce::Button& screen);
 
     /** Replaces the windows (the tests answer in their place). */
     void setDialogs (std::unique_ptr<PresetDialogs> newDialogs);
@@ -62,7 +67,8 @@ public:
     /** A saved preset from the menu, applied with applyQuickLoad, or refused as above. */
     void quickLoad (const juce::File& file);
 
-    /** Asks, then deletes the preset file (only ever one of this kind in the preset folder). */
+    /** Asks, then deletes the preset file (only ever one of this kind in the preset folder);
+        a screen that named it names it no more. */
     void confirmDelete (const juce::File& file);
 
     /** The menu: "Save Preset...", "Load Preset...", "Reset to Default (INIT)", the factory
@@ -74,8 +80,9 @@ public:
         PresetMenuIds::maximumFiles. */
     juce::Array<juce::File> listFiles() const;
 
-    /** Lists the folder and shows the menu at `target`; `onResult` gets the chosen id with the
-        files the menu was built from, unless `target` has gone (which also closes the menu). */
+    /** Lists the folder and shows the menu at `target`, in no more columns than fit across
+        target's window; `onResult` gets the chosen id with the files the menu was built from,
+        unless `target` has gone (which also closes the menu). */
     void showMenu (juce::Component& target, const juce::PopupMenu& factoryPresets,
                    std::function<void (int, const juce::Array<juce::File>&)> onResult);
 
@@ -88,8 +95,15 @@ private:
     void load (const juce::File& file, const std::function<void (const juce::XmlElement&, const juce::File&)>& apply);
     juce::String title (const char* verb) const;
 
+    void forgetDeleted (const juce::File& file);
+
     std::unique_ptr<PresetDialogs> dialogs;
     bool menuShowing = false;
+
+    // The file whose name the panel's screen shows, and where the panel keeps that name.
+    juce::File shownFile;
+    juce::String* shownName = nullptr;
+    juce::Button* shownOn = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibrary)
 };
