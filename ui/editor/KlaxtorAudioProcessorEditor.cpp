@@ -648,12 +648,18 @@ void KlaxtorAudioProcessorEditor::paint (juce::Graphics& g)
     if (height <= 0)
         height = juce::roundToInt ((float) getHeight() / scale);
 
-    // A faint grain of alternating light and dark rows, the same at every paint.
+    // A faint grain of alternating light and dark rows, the same at every paint: every row
+    // takes its shade, and the rows a repaint does not reach are not drawn.
+    const auto reached = g.getClipBounds().expanded (0, 1);
     juce::Random grain (5358151);
     for (int y = 0; y < height; y += 2)
     {
         const float alpha = grain.nextFloat() * 0.016f + 0.006f;
         const auto colour = grain.nextBool() ? juce::Colours::white : juce::Colours::black;
+
+        if (y < reached.getY() || y >= reached.getBottom())
+            continue;
+
         g.setColour (colour.withAlpha (alpha));
         g.fillRect (0, y, designWidth, 1);
     }

@@ -319,6 +319,12 @@ void SirenPanel::paint (juce::Graphics& g)
     sectionShown.painted (look);
     const auto bounds = getLocalBounds().toFloat();
 
+    // The display's plate covers every pixel of its area: nothing is drawn beneath it.
+    g.saveState();
+
+    if (expanded && !displayArea.isEmpty())
+        g.excludeClipRegion (displayArea);
+
     g.setGradientFill (juce::ColourGradient (juce::Colour (TromvaleColours::controlGround), (float) W / 2.0f, 0.0f,
                                              juce::Colour (TromvaleColours::windowGround), (float) W / 2.0f, (float) H,
                                              false));
@@ -388,6 +394,8 @@ void SirenPanel::paint (juce::Graphics& g)
             drawCaptionTab (g, outputBox, "OUTPUT", true);
         }
     }
+
+    g.restoreState();
 
     // The display reads the voice once per paint.
     const auto snapshot = display.readVoice (*voice);
