@@ -8,6 +8,8 @@
 # its own virtual screen of that size.
 set -euo pipefail
 
+source "$(dirname "$0")/standalone-window.sh"
+
 if [ $# -ne 2 ]; then
     echo "usage: $0 <standalone executable> <output folder>" >&2
     exit 2
@@ -46,12 +48,7 @@ trap cleanup EXIT
 HOME="$home" "$app" >"$log" 2>&1 &
 app_pid=$!
 
-window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Fenmarq Siren$' | head -n 1 || true)"
-if [ -z "$window" ]; then
-    echo "FAIL: no window named \"Fenmarq Siren\" appeared within 30 s" >&2
-    cat "$log" >&2
-    exit 1
-fi
+window="$(standalone_window "$log")"
 
 # Let the first paints land before measuring and taking the picture.
 sleep 2

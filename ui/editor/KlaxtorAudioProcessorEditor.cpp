@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
@@ -90,7 +91,9 @@ constexpr PolledKey polledKeys[] = {
 static_assert (std::size (polledKeys) == KlaxtorAudioProcessorEditor::numPolledKeys);
 
 constexpr int midiLampTicks = 8; // about 264 ms of afterglow at 33 ms a tick
-constexpr int headerStripHeight = 40;
+
+// The MIDI lamp's glow in the header, in design units; the lamp itself sits inside it.
+const juce::Rectangle<float> midiLampGlow (1139.0f, 7.0f, 13.0f, 13.0f);
 
 // The header buttons, placed in editor pixels from their design positions.
 struct HeaderButtonPlace
@@ -105,6 +108,7 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     juce::AudioProcessorEditor (p), processor (p)
 {
     setLookAndFeel (&lookAndFeel->lnf);
+    setOpaque (true); // paint covers every pixel, so the window paints nothing beneath
     setWantsKeyboardFocus (true);
     addAndMakeVisible (content);
 
@@ -397,9 +401,9 @@ void KlaxtorAudioProcessorEditor::timerCallback()
     updateMidiLamp();
     lightPadsFromEngine();
 
-    // The learn marks pulse and the flash and toast fade; they are painted over the whole editor.
+    // The learn marks pulse and the flash and toast fade.
     if (isLearnOverlayActive())
-        repaint();
+        repaintLearnOverlay();
 
     pollKeyboard();
 }
@@ -440,7 +444,9 @@ void KlaxtorAudioProcessorEditor::updateMidiLamp()
     if (lit != midiLedLit)
     {
         midiLedLit = lit;
-        repaint (0, 0, getWidth(), juce::roundToInt ((float) headerStripHeight * currentScale()));
+        repaint (widenedToRightEdge (*this, midiLampGlow.transformedBy (juce::AffineTransform::scale (currentScale()))
+                                                .getSmallestIntegerContainer()
+                                                .expanded (1)));
     }
 }
 
@@ -457,6 +463,9 @@ void KlaxtorAudioProcessorEditor::lightPadsFromEngine()
 //==============================================================================
 bool KlaxtorAudioProcessorEditor::windowHasKeyboardFocus() const
 {
+    if (focusDuringPoll.has_value())
+        return *focusDuringPoll;
+
     if (keyboardFocusSource)
         return keyboardFocusSource();
 
@@ -499,6 +508,9 @@ bool KlaxtorAudioProcessorEditor::readPolledKey (size_t index, bool typing)
 void KlaxtorAudioProcessorEditor::pollKeyboard()
 {
     const bool typing = isTextFieldFocused();
+
+    // Asking the window is a round trip to the display server: once for all the keys.
+    const juce::ScopedValueSetter<std::optional<bool>> focus (focusDuringPoll, windowHasKeyboardFocus());
 
     for (size_t k = 0; k < std::size (polledKeys); ++k)
     {
@@ -660,12 +672,18 @@ void KlaxtorAudioProcessorEditor::paint (juce::Graphics& g)
     if (height <= 0)
         height = juce::roundToInt ((float) getHeight() / scale);
 
-    // A faint grain of alternating light and dark rows, the same at every paint.
+    // A faint grain of alternating light and dark rows, the same at every paint: every row
+    // takes its shade, and the rows a repaint does not reach are not drawn.
+    const auto reached = g.getClipBounds().expanded (0, 1);
     juce::Random grain (5358151);
     for (int y = 0; y < height; y += 2)
     {
         const float alpha = grain.nextFloat() * 0.016f + 0.006f;
         const auto colour = grain.nextBool() ? juce::Colours::white : juce::Colours::black;
+
+        if (y < reached.getY() || y >= reached.getBottom())
+            continue;
+
         g.setColour (colour.withAlpha (alpha));
         g.fillRect (0, y, designWidth, 1);
     }
@@ -707,7 +725,7 @@ void KlaxtorAudioProcessorEditor::paint (juce::Graphics& g)
     if (midiLedLit)
     {
         g.setColour (juce::Colour (TromvaleColours::midiLampLit).withAlpha ((juce::uint8) 0x59));
-        g.fillEllipse (1139.0f, 7.0f, 13.0f, 13.0f);
+        g.fillEllipse (midiLampGlow);
     }
 
     g.setColour (juce::Colours::black);

@@ -15,6 +15,7 @@
 #include "ui/effects/DelayPanel.h"
 #include "ui/effects/ReverbPanel.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
+#include "ui/lookandfeel/ShownState.h"
 
 /**
     The instrument's window content: a fixed design surface of 1524 design units wide, shown at
@@ -257,6 +258,14 @@ private:
     void paintLearnToast (juce::Graphics&, double now);
     void paintLearnMarks (juce::Graphics&, const juce::Component& parent);
     void paintArmedOutline (juce::Graphics&);
+    /** A tick of the learn overlay: the controls that pulse, the armed outline, the flash and
+        the toast, each where it is drawn; the whole editor when the mappings shown changed. */
+    void repaintLearnOverlay();
+    void repaintPulsingControls (juce::Component& parent);
+    juce::Rectangle<int> learnToastBox() const;
+    /** The mappings as learn mode shows them (badges, and which controls still pulse); empty
+        while learn mode is off. */
+    juce::String learnMarksNow() const;
 
     /** The restored scale, read defensively: a value that is not finite counts as 100 %, and
         anything outside the session's range is brought inside it. */
@@ -289,12 +298,14 @@ private:
     std::array<bool, numPolledKeys> keyDownFlags{};    // one per polled key, in table order
     std::array<bool, numPolledKeys> keysHeldForText{}; // down while a text field had the keys
     bool closing = false;                              // every key reads as released from now on
+    std::optional<bool> focusDuringPoll;               // the window's focus, asked once per poll
 
     std::unique_ptr<LearnClickCatcher> learnClickCatcher;      // made when learn mode first goes on
     juce::Component::SafePointer<juce::Component> flashTarget; // the control flashed after a learn
     double flashUntilMs = 0.0;
     juce::String toastText;
     double toastUntilMs = 0.0;
+    ShownState<juce::String> learnMarksShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KlaxtorAudioProcessorEditor)
 };

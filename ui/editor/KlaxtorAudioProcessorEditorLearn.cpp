@@ -107,6 +107,24 @@ juce::Rectangle<float> outlineBox (juce::Rectangle<float> r)
     return {r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f),
             juce::jmax (r.getHeight() - 1.0f, 0.0f)};
 }
+
+// How far beyond a control its flash and its armed outline are drawn: the flash's 3-pixel
+// stroke, the outline's outer ring 3 pixels out with its 1.5-pixel stroke.
+constexpr int flashReach = 3;
+constexpr int armedOutlineReach = 5;
+
+// The controls whose painters pulse while learn mode is on and they are free to learn.
+bool pulsesWhileLearning (const juce::Component& c)
+{
+    return dynamic_cast<const juce::Button*> (&c) != nullptr || dynamic_cast<const juce::Slider*> (&c) != nullptr ||
+           dynamic_cast<const SirenPanel::WaveButton*> (&c) != nullptr ||
+           dynamic_cast<const PadBank::Pad*> (&c) != nullptr;
+}
+
+juce::Font learnToastFont()
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), 14.0f, juce::Font::bold);
+}
 } // namespace
 
 //==============================================================================
@@ -416,8 +434,62 @@ float KlaxtorAudioProcessorEditor::learnToastAlpha (double untilMs, double nowMs
     return (float) juce::jlimit (0.0, 1.0, (untilMs - nowMs) / toastFadeMs);
 }
 
+void KlaxtorAudioProcessorEditor::repaintLearnOverlay()
+{
+    // A mapping made or removed moves badges and starts or stops pulses anywhere.
+    if (learnMarksShown.dueAfterTick (learnMarksNow()))
+    {
+        repaint();
+        return;
+    }
+
+    if (processor.midiMapper.isLearnMode())
+    {
+        repaintPulsingControls (*this); // the header's buttons pulse too
+
+        if (auto* armed = armedLearnComponent.getComponent(); showsInThisEditor (armed))
+            repaint (getLocalArea (armed, armed->getLocalBounds()).expanded (armedOutlineReach));
+    }
+
+    // Each is repainted until a paint finds it over and draws nothing.
+    if (auto* target = flashTarget.getComponent(); target != nullptr && showsInThisEditor (target))
+        repaint (getLocalArea (target, target->getLocalBounds()).expanded (flashReach));
+
+    if (toastText.isNotEmpty())
+        repaint (learnToastBox().expanded (1));
+}
+
+void KlaxtorAudioProcessorEditor::repaintPulsingControls (juce::Component& parent)
+{
+    for (auto* c : parent.getChildren())
+    {
+        if (!c->isVisible())
+            continue;
+
+        // A control's pulse stays inside it, and so does everything inside it.
+        if (pulsesWhileLearning (*c) && isDimmedForMidiLearn (c, false))
+            c->repaint();
+        else
+            repaintPulsingControls (*c);
+    }
+}
+
+juce::String KlaxtorAudioProcessorEditor::learnMarksNow() const
+{
+    if (!processor.midiMapper.isLearnMode())
+        return {};
+
+    juce::String marks;
+
+    for (const auto& m : processor.midiMapper.getMappings())
+        marks << m.param << ' ' << m.number << ' ' << m.channel << '\n';
+
+    return marks;
+}
+
 void KlaxtorAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
+    learnMarksShown.painted (learnMarksNow());
     const double now = learnNow();
     paintLearnFlash (g, now);
 
@@ -465,9 +537,8 @@ void KlaxtorAudioProcessorEditor::paintLearnFlash (juce::Graphics& g, double now
 void KlaxtorAudioProcessorEditor::paintLearnToast (juce::Graphics& g, double now)
 {
     const float a = learnToastAlpha (toastUntilMs, now);
-    const juce::Font font (juce::Font::getDefaultSansSerifFontName(), 14.0f, juce::Font::bold);
-    const int boxWidth = juce::jmax ((int) std::ceil (font.getStringWidthFloat (toastText)) + 44, 200);
-    const juce::Rectangle<int> box ((getWidth() - boxWidth) / 2, getHeight() - 72, boxWidth, 34);
+    const auto font = learnToastFont();
+    const auto box = learnToastBox();
 
     g.setColour (juce::Colour (TromvaleColours::assignedToast).withAlpha (a * 0.92f));
     g.fillRoundedRectangle (box.toFloat(), 8.0f);
@@ -476,6 +547,12 @@ void KlaxtorAudioProcessorEditor::paintLearnToast (juce::Graphics& g, double now
     g.setFont (font);
     g.setColour (juce::Colours::white.withAlpha (a));
     g.drawText (toastText, box, juce::Justification::centred, false);
+}
+
+juce::Rectangle<int> KlaxtorAudioProcessorEditor::learnToastBox() const
+{
+    const int boxWidth = juce::jmax ((int) std::ceil (learnToastFont().getStringWidthFloat (toastText)) + 44, 200);
+    return {(getWidth() - boxWidth) / 2, getHeight() - 72, boxWidth, 34};
 }
 
 void KlaxtorAudioProcessorEditor::paintLearnMarks (juce::Graphics& g, const juce::Component& parent)

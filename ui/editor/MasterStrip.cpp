@@ -99,13 +99,17 @@ void MasterStrip::timerCallback()
 {
     syncLevelFromProcessor();
 
-    if (mixer != nullptr)
-    {
-        displayPeakLeft = decayedPeak (displayPeakLeft, mixer->peakLeft.load());
-        displayPeakRight = decayedPeak (displayPeakRight, mixer->peakRight.load());
-    }
+    if (mixer == nullptr)
+        return;
 
-    repaint();
+    const int litBefore[] = {litSegmentsFor (displayPeakLeft), litSegmentsFor (displayPeakRight)};
+    displayPeakLeft = decayedPeak (displayPeakLeft, mixer->peakLeft.load());
+    displayPeakRight = decayedPeak (displayPeakRight, mixer->peakRight.load());
+    const int litNow[] = {litSegmentsFor (displayPeakLeft), litSegmentsFor (displayPeakRight)};
+
+    for (int column = 0; column < 2; ++column)
+        if (litNow[column] != litBefore[column])
+            repaint (columnArea (column));
 }
 
 void MasterStrip::syncLevelFromProcessor()
@@ -158,6 +162,18 @@ int MasterStrip::segmentCountFor (int segmentHeight) noexcept
 {
     const int n = segmentHeight / 5;
     return n < 9 ? 8 : n;
+}
+
+int MasterStrip::litSegmentsFor (float peak) const noexcept
+{
+    return juce::roundToInt ((float) segmentCountFor (segmentArea().getHeight()) * meterNormFor (peak));
+}
+
+juce::Rectangle<int> MasterStrip::columnArea (int column) const noexcept
+{
+    const auto area = segmentArea();
+    const int columnWidth = meterArea.getWidth() / 2;
+    return widenedToRightEdge (*this, {area.getX() + column * columnWidth, area.getY(), columnWidth, area.getHeight()});
 }
 
 //==============================================================================

@@ -26,7 +26,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** 33 ms: follows the engine level, lets the meters rise at once and fall by 0.82 a tick. */
+    /** 33 ms: follows the engine level, lets the meters rise at once and fall by 0.82 a tick;
+        repaints a column only when its lit segments change. */
     void timerCallback() override;
 
     /** Pulls the knob to the engine level, unless the user is holding the knob. */
@@ -57,6 +58,10 @@ private:
     /** The segment area (the meter area below its label row) and its segment count. */
     juce::Rectangle<int> segmentArea() const noexcept;
     static int segmentCountFor (int segmentHeight) noexcept;
+    /** How many segments of a column a peak lights. */
+    int litSegmentsFor (float peak) const noexcept;
+    /** What to repaint for a column: its segments, the scale over them, on to the right edge. */
+    juce::Rectangle<int> columnArea (int column) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterStrip)
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -18,6 +19,17 @@ constexpr float fq2FullDepth = 48.0f;
 } // namespace
 
 //==============================================================================
+bool SirenDisplay::Snapshot::operator== (const Snapshot& o) const
+{
+    const auto fields = [] (const Snapshot& s)
+    {
+        return std::tie (s.fq1, s.sounding, s.depth, s.waveDepth, s.depthSemitones, s.rate, s.lfoShape, s.wave,
+                         s.pulseShape, s.pitchModulated, s.amplitudeModulated, s.amplitudeFromLfo, s.tremoloActive,
+                         s.tremRate, s.tremDepth, s.baseHz, s.frequency, s.phase);
+    };
+    return fields (*this) == fields (o);
+}
+
 SirenDisplay::Snapshot SirenDisplay::readVoice (const SirenVoice& voice, float phase)
 {
     Snapshot s;
@@ -80,6 +92,7 @@ void SirenDisplay::captureDisplayHistory (const SirenVoice& voice)
         std::fill (std::begin (pitchHistory), std::end (pitchHistory), 0.0f);
         std::fill (std::begin (levelHistory), std::end (levelHistory), 1.0f);
         historyCount = 0;
+        ++historyVersion;
     }
 
     lastGate = gate;
@@ -97,6 +110,7 @@ void SirenDisplay::captureDisplayHistory (const SirenVoice& voice)
     pitchHistory[historyLength - 1] = bounded (place, 0.0f, 1.0f, 0.0f);
     levelHistory[historyLength - 1] = bounded (voice.currentLevel.load(), 0.0f, 1.0f, 0.0f);
     historyCount = std::min (historyCount + 1, historyLength);
+    ++historyVersion;
 }
 
 //==============================================================================

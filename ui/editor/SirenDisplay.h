@@ -53,6 +53,9 @@ public:
         float baseHz = 20.0f;   // the sweep's bottom, 20..maxHz
         float frequency = 0.0f; // the read-out, Hz
         float phase = 0.0f;     // 0..1
+
+        /** Field by field: equal snapshots paint equal screens. */
+        bool operator== (const Snapshot& other) const;
     };
 
     /** Reads the voice as the displays see it, with the given moving phase. */
@@ -121,4 +124,5 @@ public:
     float levelHistory[historyLength]{}; // the voice's level 0..1, newest last
     int historyCount = 0;                // samples since the last new gate, at most historyLength
     bool lastGate = false;               // gate seen at the previous tick
+    juce::uint32 historyVersion = 0;     // moves on whenever the history changes
 };

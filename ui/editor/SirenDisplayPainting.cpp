@@ -260,12 +260,15 @@ void paintGlassOverlay (juce::Graphics& g, juce::Rectangle<int> area)
 
     const auto shade = juce::Colours::black.withAlpha ((juce::uint8) 85);
     const float reach = 0.35f * r.getHeight();
+    // Past its reach a shade is wholly transparent and would leave every pixel as it is, so it
+    // is laid over its reach alone (and a little more, for the last partly covered rows).
+    const float laid = std::min (r.getHeight(), reach + 2.0f);
     g.setGradientFill (
         juce::ColourGradient (shade, 0.0f, r.getY(), juce::Colours::transparentBlack, 0.0f, r.getY() + reach, false));
-    g.fillRect (r);
+    g.fillRect (r.withHeight (laid));
     g.setGradientFill (juce::ColourGradient (shade, 0.0f, r.getBottom(), juce::Colours::transparentBlack, 0.0f,
                                              r.getBottom() - reach, false));
-    g.fillRect (r);
+    g.fillRect (r.withTrimmedTop (r.getHeight() - laid));
     g.setGradientFill (juce::ColourGradient (teal.withAlpha ((juce::uint8) 0x18), r.getCentreX(), r.getCentreY(),
                                              teal.withAlpha ((juce::uint8) 0), r.getX(), r.getY(), true));
     g.fillRect (r);

@@ -797,7 +797,7 @@ void SirenPanel::timerCallback()
         holdButton.setToggleState (false, juce::dontSendNotification);
     }
 
-    repaint();
+    repaintWhatMoved();
 }
 
 void SirenPanel::mouseDown (const juce::MouseEvent& e)

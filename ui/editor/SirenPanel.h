@@ -15,6 +15,7 @@
 #include "ui/effects/MiniDelayControls.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/PresetLibrary.h"
+#include "ui/lookandfeel/ShownState.h"
 #include "ui/lookandfeel/StepArrowButton.h"
 #include "ui/lookandfeel/VUMeter.h"
 
@@ -221,6 +222,46 @@ private:
     void paintPlayLamps (juce::Graphics& g, bool gate);
     void paintKnobGlows (juce::Graphics& g);
     std::vector<juce::Component*> fq2Controls();
+
+    /** What the whole section's look hangs on: the gate's ring, accent bar and knob glows, the
+        engine's boxes and the HOLD lamp. */
+    struct SectionLook
+    {
+        bool gate = false;
+        int engine = 0;
+        bool holdLatched = false;
+
+        bool operator== (const SectionLook& o) const
+        {
+            return gate == o.gate && engine == o.engine && holdLatched == o.holdLatched;
+        }
+    };
+
+    /** What the screens show: the voice as read, the mode and the recorded history. */
+    struct ScreenLook
+    {
+        SirenDisplay::Snapshot voice;
+        int mode = 0;
+        juce::uint32 historyVersion = 0;
+
+        bool operator== (const ScreenLook& o) const
+        {
+            return voice == o.voice && mode == o.mode && historyVersion == o.historyVersion;
+        }
+    };
+
+    SectionLook sectionLookNow() const;
+    ScreenLook screenLook (const SirenDisplay::Snapshot& voiceNow) const;
+    /** A tick's repaint: the whole section when its look changed, else the screen when it
+        moved and the store note while it fades; nothing when nothing moved. */
+    void repaintWhatMoved();
+    /** Where the screen in use draws (its plate and what its traces reach beyond it). */
+    juce::Rectangle<int> screenPaintArea() const;
+    /** The store note's toast at the bottom of the section. */
+    juce::Rectangle<int> slotNoteArea() const;
+
+    ShownState<SectionLook> sectionShown;
+    ShownState<ScreenLook> screenShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SirenPanel)
 };

@@ -65,6 +65,27 @@ void drawSmallCaption (juce::Graphics& g, const juce::String& text, juce::Rectan
     g.drawText (text, r, juce::Justification::centred, false);
 }
 
+// The store note: its text, and its toast centred near the bottom of a width x height section.
+juce::String slotNoteText (int slot)
+{
+    return "S" + juce::String (slot + 1) + "  ASSIGNED";
+}
+
+juce::Font slotNoteFont()
+{
+    return juce::Font (13.0f, juce::Font::bold);
+}
+
+juce::Rectangle<float> slotNoteToast (int width, int height, int slot)
+{
+    const int bw = std::max (ceilWidth (slotNoteFont(), slotNoteText (slot)) + 34, 120);
+    return {(float) ((width - bw) / 2), (float) height - 38.0f, (float) bw, 28.0f};
+}
+
+// How far the screens' traces reach beyond their area: the newest sample's halo and the
+// glow of the lines at the edges.
+constexpr int screenTraceReach = 4;
+
 // A width of `n` taken from the left of what is left, never more than there is.
 int take (int& rest, int n)
 {
@@ -293,8 +314,16 @@ void SirenPanel::paint (juce::Graphics& g)
     if (W < 8 || H < 8)
         return;
 
-    const bool gate = voice->gate.load();
+    const auto look = sectionLookNow();
+    const bool gate = look.gate;
+    sectionShown.painted (look);
     const auto bounds = getLocalBounds().toFloat();
+
+    // The display's plate covers every pixel of its area: nothing is drawn beneath it.
+    g.saveState();
+
+    if (expanded && !displayArea.isEmpty())
+        g.excludeClipRegion (displayArea);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (TromvaleColours::controlGround), (float) W / 2.0f, 0.0f,
                                              juce::Colour (TromvaleColours::windowGround), (float) W / 2.0f, (float) H,
@@ -343,7 +372,7 @@ void SirenPanel::paint (juce::Graphics& g)
         g.fillRect (screen.getX(), (int) grown.getBottom(), screen.getWidth(), 1);
     }
 
-    const bool fq2 = voice->engine.load() != (int) SirenVoice::EngineKind::fq1;
+    const bool fq2 = look.engine != (int) SirenVoice::EngineKind::fq1;
 
     if (expanded && fq2)
         paintFq2Boxes (g);
@@ -366,8 +395,11 @@ void SirenPanel::paint (juce::Graphics& g)
         }
     }
 
+    g.restoreState();
+
     // The display reads the voice once per paint.
     const auto snapshot = display.readVoice (*voice);
+    screenShown.painted (screenLook (snapshot));
 
     if (expanded && !displayArea.isEmpty())
         SirenDisplay::paintPlate (g, displayArea);
@@ -564,11 +596,9 @@ void SirenPanel::paintSlotAssignedFlash (juce::Graphics& g)
         g.drawRoundedRectangle (r, 4.0f, 2.5f);
     }
 
-    const juce::String text = "S" + juce::String (assignedSlot + 1) + "  ASSIGNED";
-    const juce::Font font (13.0f, juce::Font::bold);
-    const int bw = std::max (ceilWidth (font, text) + 34, 120);
-    const juce::Rectangle<float> toast ((float) ((getWidth() - bw) / 2), (float) getHeight() - 38.0f, (float) bw,
-                                        28.0f);
+    const auto text = slotNoteText (assignedSlot);
+    const auto font = slotNoteFont();
+    const auto toast = slotNoteToast (getWidth(), getHeight(), assignedSlot);
     const float f = (float) juce::jlimit (0.0, 1.0, left / toastFadeMs);
 
     g.setColour (juce::Colour (TromvaleColours::assignedToast).withAlpha (0.92f * f));
@@ -578,6 +608,61 @@ void SirenPanel::paintSlotAssignedFlash (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha (f));
     g.setFont (font);
     g.drawText (text, toast, juce::Justification::centred, false);
+}
+
+//==============================================================================
+SirenPanel::SectionLook SirenPanel::sectionLookNow() const
+{
+    return {voice->gate.load(), voice->engine.load(), holdLatched};
+}
+
+SirenPanel::ScreenLook SirenPanel::screenLook (const SirenDisplay::Snapshot& voiceNow) const
+{
+    return {voiceNow, displayMode, display.historyVersion};
+}
+
+void SirenPanel::repaintWhatMoved()
+{
+    // Both are asked on every tick, so each knows what this tick saw.
+    const bool sectionDue = sectionShown.dueAfterTick (sectionLookNow());
+    const bool screenDue = screenShown.dueAfterTick (screenLook (display.readVoice (*voice)));
+
+    if (sectionDue)
+    {
+        repaint();
+        return;
+    }
+
+    if (screenDue)
+        repaint (screenPaintArea());
+
+    // The note fades until a paint finds it over (only the expanded section paints it).
+    if (expanded && assignedSlot >= 0)
+        repaint (slotNoteArea());
+}
+
+juce::Rectangle<int> SirenPanel::screenPaintArea() const
+{
+    const auto& screen = expanded ? displayArea : miniDisplayArea;
+
+    if (screen.isEmpty())
+        return {};
+
+    return widenedToRightEdge (*this, screen.expanded (screenTraceReach));
+}
+
+juce::Rectangle<int> SirenPanel::slotNoteArea() const
+{
+    if (assignedSlot < 0 || assignedSlot > 3)
+        return {};
+
+    auto area = slotNoteToast (getWidth(), getHeight(), assignedSlot).getSmallestIntegerContainer().expanded (1);
+    const auto& button = setSlotButtons[assignedSlot];
+
+    if (button.getWidth() > 4)
+        area = area.getUnion (button.getBounds().expanded (2));
+
+    return widenedToRightEdge (*this, area);
 }
 
 //==============================================================================

@@ -442,7 +442,8 @@ void DelayPanel::paint (juce::Graphics& g)
 
     PanelFrameStyle style;
     style.expanded = expanded;
-    style.active = send1Toggle.getToggleState() || send2Toggle.getToggleState();
+    style.active = isSending();
+    motion.paintedAccent (style.active);
     style.accent = juce::Colour (echoAccent);
     style.showAccentBar = true;
     drawPanelFrame (g, *this, style);
@@ -492,24 +493,40 @@ juce::String DelayPanel::getSummaryText() const
 void DelayPanel::paintCollapsedStrip (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    const int lit = litSegmentsForLevel (currentMeterLevel());
+    const auto strip = stripNow();
+    motion.paintedStrip (strip);
 
     g.setColour (juce::Colour (0xff030403));
-    g.fillRoundedRectangle (w - 168.0f, h / 2.0f - 2.5f, 112.0f, 5.0f, 2.0f);
-
-    // Lit segments breathe slowly so a quiet echo still shows it is alive.
-    const auto pulse = (float) (0.7 + 0.3 * std::sin (0.008 * juce::Time::getMillisecondCounterHiRes()));
+    g.fillRoundedRectangle (EffectPanelMotion::stripBounds (w, h), 2.0f);
 
     for (int i = 0; i < stripSegments; ++i)
     {
-        g.setColour (stripSegmentColour (i).withAlpha (i < lit ? pulse : 0.25f));
+        g.setColour (stripSegmentColour (i).withAlpha (i < strip.lit ? strip.pulse : 0.25f));
         g.fillRoundedRectangle (w - 167.0f + 9.0f * (float) i, h / 2.0f - 1.5f, 7.0f, 3.0f, 0.8f);
     }
 
+    const auto summary = getSummaryText();
+    motion.paintedSummary (summary);
     g.setFont (monoFont (12.0f, juce::Font::plain));
     g.setColour (juce::Colour (0xd9e8dcc8));
-    g.drawText (getSummaryText(), juce::Rectangle<int> (110, 0, getWidth() - 180, getHeight()),
-                juce::Justification::centred, true);
+    g.drawText (summary, summaryArea(), juce::Justification::centred, true);
+}
+
+bool DelayPanel::isSending() const
+{
+    return send1Toggle.getToggleState() || send2Toggle.getToggleState();
+}
+
+EffectPanelMotion::Strip DelayPanel::stripNow() const
+{
+    // Lit segments breathe slowly so a quiet echo still shows it is alive.
+    const auto pulse = (float) (0.7 + 0.3 * std::sin (0.008 * juce::Time::getMillisecondCounterHiRes()));
+    return EffectPanelMotion::stripFor (litSegmentsForLevel (currentMeterLevel()), pulse);
+}
+
+juce::Rectangle<int> DelayPanel::summaryArea() const
+{
+    return {110, 0, getWidth() - 180, getHeight()};
 }
 
 //==============================================================================
@@ -531,7 +548,7 @@ void DelayPanel::timerCallback()
             updateSyncedDelayTime();
     }
 
-    repaint();
+    motion.repaintWhatMoved (*this, expanded, isSending(), stripNow(), getSummaryText(), summaryArea());
 }
 
 void DelayPanel::refreshFromEngine()

@@ -7,6 +7,7 @@
 
 #include "engine/dsp/TapeDelay.h"
 #include "engine/TempoState.h"
+#include "EffectPanelMotion.h"
 #include "OwnedCallOut.h"
 #include "ui/lookandfeel/KnobComponent.h"
 #include "ui/lookandfeel/PresetLibrary.h"
@@ -148,10 +149,16 @@ private:
         knob, and in SYNC the TIME knob shows the division the echo plays instead. */
     void setKnobsShown (float timeMs, float feedback, float mix, float damp, float output);
     void paintCollapsedStrip (juce::Graphics&);
+    bool isSending() const;
+    /** The collapsed strip as a paint now would draw it. */
+    EffectPanelMotion::Strip stripNow() const;
+    juce::Rectangle<int> summaryArea() const;
 
     /** The division selected in the box (0 when none is). */
     int selectedDivisionId() const;
     float currentMeterLevel() const;
+
+    EffectPanelMotion motion; // what the last paint and tick saw of the parts that move
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayPanel)
 };

@@ -363,7 +363,8 @@ void ReverbPanel::paint (juce::Graphics& g)
 
     PanelFrameStyle frame;
     frame.expanded = expanded;
-    frame.active = send1Toggle.getToggleState() || send2Toggle.getToggleState();
+    frame.active = isSending();
+    motion.paintedAccent (frame.active);
     frame.accent = juce::Colour (TromvaleColours::amber);
     frame.showAccentBar = true;
     drawPanelFrame (g, *this, frame);
@@ -411,28 +412,46 @@ void ReverbPanel::paint (juce::Graphics& g)
     }
 
     // Collapsed: a pulsing level strip and the tank's settings on one line.
-    float level = getMeterLevel ? getMeterLevel() : 0.0f;
-    if (!std::isfinite (level))
-        level = 0.0f;
+    const auto strip = stripNow();
+    motion.paintedStrip (strip);
 
     const float fw = (float) w, midY = (float) h / 2.0f;
     g.setColour (juce::Colour (stripGround));
-    g.fillRoundedRectangle (fw - 168.0f, midY - 2.5f, 112.0f, 5.0f, 2.0f);
-
-    const float pulse = 0.7f + 0.3f * (float) std::sin (0.008 * juce::Time::getMillisecondCounterHiRes());
-    const int lit = juce::roundToInt (juce::jlimit (0.0f, 1.0f, level * 2.5f) * 12.0f);
+    g.fillRoundedRectangle (EffectPanelMotion::stripBounds (fw, (float) h), 2.0f);
 
     for (int i = 0; i < 12; ++i)
     {
         const float share = (float) i / 12.0f;
         const auto colour = share > 0.88f ? stripOrange : share > 0.72f ? stripAmber : stripGreen;
-        g.setColour (juce::Colour (colour).withAlpha (i < lit ? pulse : 0.25f));
+        g.setColour (juce::Colour (colour).withAlpha (i < strip.lit ? strip.pulse : 0.25f));
         g.fillRoundedRectangle (fw - 167.0f + 9.0f * (float) i, midY - 1.5f, 7.0f, 3.0f, 0.8f);
     }
 
+    const auto summary = collapsedSummaryText();
+    motion.paintedSummary (summary);
     g.setColour (juce::Colour (captionCream));
     g.setFont (monoFont (12.0f, juce::Font::plain));
-    g.drawText (collapsedSummaryText(), 110, 0, w - 140, h, juce::Justification::centred, true);
+    g.drawText (summary, summaryArea(), juce::Justification::centred, true);
+}
+
+bool ReverbPanel::isSending() const
+{
+    return send1Toggle.getToggleState() || send2Toggle.getToggleState();
+}
+
+EffectPanelMotion::Strip ReverbPanel::stripNow() const
+{
+    float level = getMeterLevel ? getMeterLevel() : 0.0f;
+    if (!std::isfinite (level))
+        level = 0.0f;
+
+    const float pulse = 0.7f + 0.3f * (float) std::sin (0.008 * juce::Time::getMillisecondCounterHiRes());
+    return EffectPanelMotion::stripFor (juce::roundToInt (juce::jlimit (0.0f, 1.0f, level * 2.5f) * 12.0f), pulse);
+}
+
+juce::Rectangle<int> ReverbPanel::summaryArea() const
+{
+    return {110, 0, getWidth() - 140, getHeight()};
 }
 
 juce::String ReverbPanel::collapsedSummaryText() const
@@ -451,7 +470,7 @@ void ReverbPanel::timerCallback()
 
     const float level = getMeterLevel ? getMeterLevel() : 0.0f;
     vuMeter.setLevels (level, level);
-    repaint();
+    motion.repaintWhatMoved (*this, expanded, isSending(), stripNow(), collapsedSummaryText(), summaryArea());
 }
 
 void ReverbPanel::showSoundOnKnobs()

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "EffectPanelMotion.h"
 #include "OutputFilterSetting.h"
 #include "ReverbDetailWindow.h"
 #include "ui/lookandfeel/KnobComponent.h"
@@ -72,6 +73,10 @@ private:
 
     void setEnabledLook (bool on);
     juce::String collapsedSummaryText() const;
+    bool isSending() const;
+    /** The collapsed strip as a paint now would draw it. */
+    EffectPanelMotion::Strip stripNow() const;
+    juce::Rectangle<int> summaryArea() const;
 
     // Factory sounds
     void applyFactoryPresetToEngine (int index);
@@ -107,6 +112,7 @@ private:
     VUMeter vuMeter;
     juce::Rectangle<int> meterCaptionArea;
     juce::Rectangle<int> dividerArea;
+    EffectPanelMotion motion; // what the last paint and tick saw of the parts that move
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbPanel)
 };

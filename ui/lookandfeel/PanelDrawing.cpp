@@ -42,6 +42,11 @@ void drawPanelFrame (juce::Graphics& g, const juce::Component& panel, const Pane
     }
 }
 
+juce::Rectangle<int> widenedToRightEdge (const juce::Component& panel, juce::Rectangle<int> area)
+{
+    return area.isEmpty() ? area : area.withRight (juce::jmax (area.getRight(), panel.getWidth()));
+}
+
 void drawExpandGlyph (juce::Graphics& g, const juce::Component& panel, const PanelFrameStyle& style)
 {
     const int w = panel.getWidth(), h = panel.getHeight();

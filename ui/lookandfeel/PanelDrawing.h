@@ -19,6 +19,11 @@ struct PanelFrameStyle
 // Draws nothing on a component narrower or lower than 4 px.
 void drawPanelFrame (juce::Graphics& g, const juce::Component& panel, const PanelFrameStyle& style);
 
+// An area of `panel` to repaint, widened to the panel's right edge. The framework's renderer
+// gives the last pixel column of a repainted area a shade less of a fill that runs on past it;
+// an area that ends where the panel ends repaints just what a paint of the whole panel shows.
+juce::Rectangle<int> widenedToRightEdge (const juce::Component& panel, juce::Rectangle<int> area);
+
 // "-" near the top right while expanded, "+" centred at the right while collapsed.
 void drawExpandGlyph (juce::Graphics& g, const juce::Component& panel, const PanelFrameStyle& style);
 

@@ -16,22 +16,17 @@ struct Ballistics
     float peakHoldSeconds;
     float peakFallSeconds;
     float floor;             // below this a level or peak reads as silence
-    float visibleChange;     // smaller moves are not worth a repaint
     double firstTickSeconds; // no previous tick to measure from
     double shortestTickSeconds;
     double longestTickSeconds; // a stalled message thread must not drop the columns at once
 };
 
-constexpr Ballistics ballistics{0.13f, 0.5f, 0.4f, 1.0e-4f, 5.0e-4f, 1.0 / 60.0, 0.001, 0.1};
+constexpr Ballistics ballistics{0.13f, 0.5f, 0.4f, 1.0e-4f, 1.0 / 60.0, 0.001, 0.1};
 
 constexpr int tickIntervalMs = 16;
 
-// Returns true when the level or the peak moved visibly.
-bool stepChannel (float& level, float& peak, float& hold, float target, float dt) noexcept
+void stepChannel (float& level, float& peak, float& hold, float target, float dt) noexcept
 {
-    const float oldLevel = level;
-    const float oldPeak = peak;
-
     if (target > level)
         level = target;
     else
@@ -58,9 +53,6 @@ bool stepChannel (float& level, float& peak, float& hold, float target, float dt
                 peak = 0.0f;
         }
     }
-
-    return std::abs (level - oldLevel) > ballistics.visibleChange ||
-           std::abs (peak - oldPeak) > ballistics.visibleChange;
 }
 
 //==============================================================================
@@ -168,19 +160,45 @@ void VUMeter::timerCallback()
     lastTimerMs = now;
     const auto dt = (float) juce::jlimit (ballistics.shortestTickSeconds, ballistics.longestTickSeconds, elapsed);
 
-    bool changed = false;
-
     for (int ch = 0; ch < 2; ++ch)
-        changed = stepChannel (levels[ch], peaks[ch], peakHoldSeconds[ch], targetLevels[ch].load(), dt) || changed;
+        stepChannel (levels[ch], peaks[ch], peakHoldSeconds[ch], targetLevels[ch].load(), dt);
 
-    if (changed)
+    // The columns fall smoothly, but the picture only moves a whole segment at a time.
+    if (shown.dueAfterTick (pictureNow()))
         repaint();
 }
 
 void VUMeter::resized() {}
 
+int VUMeter::segmentCount() const noexcept
+{
+    const auto H = (float) juce::jmax (getHeight() - 4, 0);
+    return segmentPitch > 0.5f ? juce::jlimit (4, 40, (int) (H / segmentPitch)) : 40;
+}
+
+VUMeter::Picture VUMeter::pictureNow() const noexcept
+{
+    const int n = segmentCount();
+    Picture picture;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float lit = levelToPosition (n, levels[ch]);
+
+        while (picture.lit[ch] < n && lit > (float) picture.lit[ch])
+            ++picture.lit[ch];
+
+        if (peaks[ch] > ballistics.floor)
+            picture.peakAt[ch] = juce::jlimit (0, n - 1, (int) levelToPosition (n, peaks[ch]));
+    }
+
+    return picture;
+}
+
 void VUMeter::paint (juce::Graphics& g)
 {
+    shown.painted (pictureNow());
+
     if (getWidth() <= 3 || getHeight() <= 19)
         return;
 
@@ -195,7 +213,7 @@ void VUMeter::paint (juce::Graphics& g)
     const float columnX[2] = {2.0f, W + 2.0f - columnW};
     const float scaleX = columnW + 3.0f;
 
-    const int n = segmentPitch > 0.5f ? juce::jlimit (4, 40, (int) (H / segmentPitch)) : 40;
+    const int n = segmentCount();
     const float segH = juce::jmax ((H - (float) n) / (float) n, 1.0f);
     const float topSegment = (float) (n - 1);
 

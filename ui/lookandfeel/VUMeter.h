@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ShownState.h"
+
 // Two columns of LED segments (left, right) with a dB scale between them and a peak mark
 // above each. The owning panel's timer pushes linear peak levels; the meter's own 16 ms
 // timer lets the columns fall back smoothly, holds each peak for half a second and then
@@ -25,7 +27,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Applies the ballistics since the previous tick; repaints when the picture moved.
+    // Applies the ballistics since the previous tick; repaints when a segment or a peak mark
+    // comes or goes.
     void timerCallback() override;
 
     // Desired segment height in px; 0.5 or less gives a fixed 40 segments.
@@ -41,11 +44,27 @@ protected:
     float getPeakLevel (int channel) const noexcept;
 
 private:
+    // What the columns show: per channel the lit segments and the peak mark's segment (-1: none).
+    struct Picture
+    {
+        int lit[2]{};
+        int peakAt[2]{-1, -1};
+
+        bool operator== (const Picture& o) const
+        {
+            return lit[0] == o.lit[0] && lit[1] == o.lit[1] && peakAt[0] == o.peakAt[0] && peakAt[1] == o.peakAt[1];
+        }
+    };
+
+    int segmentCount() const noexcept;
+    Picture pictureNow() const noexcept;
+
     std::atomic<float> targetLevels[2]{{0.0f}, {0.0f}};
     float levels[2]{};
     float peaks[2]{};
     float peakHoldSeconds[2]{};
     double lastTimerMs = 0.0;
+    ShownState<Picture> shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };
