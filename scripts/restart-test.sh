@@ -107,10 +107,10 @@ quit()
     [ -n "$state" ] || fail "no state in the settings file"
 }
 
-# The number of pixels in which two pictures differ.
+# The number of pixels in which two pictures differ by more than the given share of full scale.
 differing()
 {
-    "$compare" -metric AE "$1" "$2" null: 2>&1 || true
+    "$compare" -metric AE -fuzz "${3:-0}%" "$1" "$2" null: 2>&1 || true
 }
 
 # First run: a fresh home, so the instrument starts on its first factory sound.
@@ -139,7 +139,11 @@ if [ "$after" != "$before" ]; then
     fail "the instrument restarted with another sound than it quit with (both states in $out)"
 fi
 
-unlike="$(differing "$out/StandaloneRestart-before-siren.png" "$out/StandaloneRestart-after-siren.png")"
+# The window's scale on this screen is not a whole number, so a control that repainted alone
+# (the knob turned, the route button clicked) leaves its edge pixels blended a few levels away
+# from what a whole paint gives them. A knob at another angle, another read-out or another lit
+# button differs by far more than the 4 % allowed here.
+unlike="$(differing "$out/StandaloneRestart-before-siren.png" "$out/StandaloneRestart-after-siren.png" 4)"
 echo "siren section pixels that differ after the restart: $unlike"
 [ "$unlike" = "0" ] || fail "the siren section shows something else after the restart"
 
