@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include "bench/BenchTiming.h"
+#include "tests/host/PluginBundle.h"
 
 #include <cstdio>
 #include <memory>
@@ -18,19 +19,6 @@ namespace
 {
 constexpr int shortBlock = 32;
 constexpr int longBlock = 1024;
-
-// The build names the shared library inside the bundle (under Wine, the bundle beside the
-// benchmark); hosts are given the bundle itself.
-juce::File bundlePath()
-{
-#if JUCE_WINDOWS
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getChildFile (FENMARQ_VST3_BINARY);
-#else
-    return juce::File (FENMARQ_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-#endif
-}
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& name)
 {
@@ -46,11 +34,11 @@ int main()
     juce::ScopedJuceInitialiser_GUI framework;
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundlePath().getFullPathName());
+    format.findAllTypesForFile (found, host_support::pluginBundle().getFullPathName());
 
     if (found.isEmpty())
     {
-        std::printf ("no plug-in found in %s\n", bundlePath().getFullPathName().toRawUTF8());
+        std::printf ("no plug-in found in %s\n", host_support::pluginBundle().getFullPathName().toRawUTF8());
         return 1;
     }
 

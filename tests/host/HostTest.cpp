@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include "BareDisplay.h"
+#include "PluginBundle.h"
 
 #include <algorithm>
 #include <array>
@@ -39,20 +40,6 @@ void checkEqual (const A& actual, const B& expected, const juce::String& what)
 
 constexpr float limiterCeiling = 0.977f;
 
-// The build names the shared library inside the bundle; hosts are given the bundle itself, but
-// for the framework's Windows hosting, which takes that file. The Windows build names it from
-// the host test's own folder.
-juce::File bundlePath()
-{
-#if JUCE_WINDOWS
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getChildFile (FENMARQ_VST3_BINARY);
-#else
-    return juce::File (FENMARQ_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-#endif
-}
-
 struct Host
 {
     juce::VST3PluginFormat format;
@@ -61,7 +48,7 @@ struct Host
     bool scan()
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundlePath().getFullPathName());
+        format.findAllTypesForFile (found, host_support::pluginBundle().getFullPathName());
         if (found.isEmpty())
             return false;
         description = *found[0];
@@ -1377,7 +1364,7 @@ int main (int argc, char* argv[])
 
     if (!host.scan())
     {
-        std::cout << "FAILED: no plug-in found in " << bundlePath().getFullPathName() << std::endl;
+        std::cout << "FAILED: no plug-in found in " << host_support::pluginBundle().getFullPathName() << std::endl;
         std::cout << "0 passed, 1 failed" << std::endl;
         return 1;
     }
