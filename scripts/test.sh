@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release suite (unit tests, host test, window test under Xvfb),
-<<<<<<< HEAD
 # the Windows build's tests under Wine, the audio tests again under AddressSanitizer +
-# UndefinedBehaviorSanitizer, the threading tests under ThreadSanitizer, and the session-state
-# fuzzer for a bounded time.
-=======
-# the audio tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests
-# under ThreadSanitizer, and the fuzzers of the session and the preset files for a bounded time.
->>>>>>> hostile
+# UndefinedBehaviorSanitizer, the threading tests under ThreadSanitizer, and the fuzzers of the
+# session and the preset files for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-deps.sh" --windows
