@@ -4,8 +4,8 @@
 # reverb row collapsed, and saves a screenshot for a person to look at.
 #
 # Usage: window-test.sh <standalone executable> <folder for the screenshot and the log>
-# Uses the display in DISPLAY when there is one (a 1920x1080 screen or larger); otherwise starts
-# its own virtual screen of that size.
+# Always runs on a virtual screen of its own (1920x1080): the tests that open menus and windows
+# on the shared screen run beside it.
 set -euo pipefail
 
 source "$(dirname "$0")/standalone-window.sh"
@@ -23,8 +23,8 @@ if [ ! -x "$app" ]; then
     exit 1
 fi
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+if [ -z "${FENMARQ_WINDOW_SCREEN:-}" ]; then
+    FENMARQ_WINDOW_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
 source "$(dirname "$0")/instrument-window.sh"
