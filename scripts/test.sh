@@ -67,8 +67,9 @@ cmake --build "$root/build-asan" --target FenmarqTests -j"$jobs"
 
 stage "Tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Headless: the few tests that need a window skip themselves here (they ran above).
-run_stage ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -E '^(HostTest|StandaloneWindow)$'
+# Headless: the few tests that need a window skip themselves here (they ran above); the host
+# test and the standalone's own tests need the plug-in and the application, not built here.
+run_stage ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" -E '^(HostTest|StandaloneWindow|StandaloneRestart)$'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "ThreadSanitizer build"
