@@ -13,22 +13,8 @@
 # the pictures it compares.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 <standalone executable> <output folder>" >&2
-    exit 2
-fi
-
-app="$1"
-out="$2"
-
-if [ ! -x "$app" ]; then
-    echo "FAIL: the standalone application $app is not built" >&2
-    exit 1
-fi
-
-if [ -z "${FENMARQ_RESTART_SCREEN:-}" ]; then
-    FENMARQ_RESTART_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
+source "$(dirname "$0")/standalone-window.sh"
+standalone_test_start "$0" "$@"
 
 convert=convert
 [ -x /usr/bin/convert ] && convert=/usr/bin/convert

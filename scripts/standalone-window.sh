@@ -15,3 +15,30 @@ standalone_window()
 
     echo "$window"
 }
+
+# Checks the two arguments every standalone test takes (the application and the folder for its
+# pictures and logs) and sets `app` and `out`; then runs the calling script again on a virtual
+# screen of its own (1920x1080), where no other test's window or menu lies over the instrument's.
+# Called as: standalone_test_start "$0" "$@"
+standalone_test_start()
+{
+    local script="$1"
+    shift
+
+    if [ $# -ne 2 ]; then
+        echo "usage: $script <standalone executable> <output folder>" >&2
+        exit 2
+    fi
+
+    app="$1"
+    out="$2"
+
+    if [ ! -x "$app" ]; then
+        echo "FAIL: the standalone application $app is not built" >&2
+        exit 1
+    fi
+
+    if [ -z "${FENMARQ_OWN_SCREEN:-}" ]; then
+        FENMARQ_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$script" "$@"
+    fi
+}

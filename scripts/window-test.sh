@@ -10,22 +10,7 @@ set -euo pipefail
 
 source "$(dirname "$0")/standalone-window.sh"
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 <standalone executable> <output folder>" >&2
-    exit 2
-fi
-
-app="$1"
-out="$2"
-
-if [ ! -x "$app" ]; then
-    echo "FAIL: the standalone application $app is not built" >&2
-    exit 1
-fi
-
-if [ -z "${FENMARQ_WINDOW_SCREEN:-}" ]; then
-    FENMARQ_WINDOW_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
+standalone_test_start "$0" "$@"
 
 source "$(dirname "$0")/instrument-window.sh"
 check_screen_size
