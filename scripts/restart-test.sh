@@ -63,19 +63,27 @@ start()
     ey=$((y + 27))
     close_x=$((x + width - 1 - 12 - 7))
     close_y=$((y + 1 + 6 + 7))
-    sleep 2 # the first paints
 }
 
-# The mouse off the window (no hover light, no tooltip), then the siren section's picture.
+# The mouse off the window (no hover light, no tooltip), then the siren section's picture, once it
+# has stopped changing: on a busy machine the last paints may land late.
 picture()
 {
-    local name="$1"
+    local name="$1" previous=""
     xdotool mousemove --sync 1900 1060
-    sleep 1.5
-    import -window root "$out/$name.png"
-    # The siren section at 100 % is 1424 x 216 design units at (8, 38) of the editor; its
-    # controls and display lie below its 40-unit header.
-    "$convert" "$out/$name.png" -crop "1424x176+$((ex + 8))+$((ey + 78))" +repage "$out/$name-siren.png"
+
+    for _ in $(seq 60); do
+        sleep 0.5
+        import -window root "$out/$name.png"
+        # The siren section at 100 % is 1424 x 216 design units at (8, 38) of the editor; its
+        # controls and display lie below its 40-unit header.
+        "$convert" "$out/$name.png" -crop "1424x176+$((ex + 8))+$((ey + 78))" +repage "$out/$name-siren.png"
+        [ -n "$previous" ] && [ "$(differing "$previous" "$out/$name-siren.png")" = "0" ] && break
+        previous="$out/$name-previous-siren.png"
+        cp "$out/$name-siren.png" "$previous"
+    done
+
+    rm -f "$out/$name-previous-siren.png"
     echo "screenshot: $out/$name.png"
 }
 
@@ -83,9 +91,13 @@ picture()
 # and sets `state` to the state the instrument left in its settings file.
 quit()
 {
-    xdotool mousemove --sync "$close_x" "$close_y" click 1
-    for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "the instrument did not quit within 20 s of being asked"
+    # A click can be lost on a starved virtual screen; a player whose click did nothing clicks again.
+    for _ in 1 2 3 4; do
+        xdotool mousemove --sync "$close_x" "$close_y" click 1
+        for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$app_pid" 2>/dev/null || break
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the instrument did not quit within 40 s of being asked four times"
     wait "$app_pid" || true
     app_pid=""
     [ -f "$settings" ] || fail "no settings file at $settings"
