@@ -1,6 +1,7 @@
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/Fq1FactoryPresets.h"
 #include "engine/HostParameters.h"
+#include "engine/dsp/NestedNoDenormals.h"
 #include "engine/midi/MidiLearnTargetTable.h"
 #include "engine/session/SessionState.h"
 
@@ -243,7 +244,9 @@ void KlaxtorAudioProcessor::readPlayHeadTempo()
 
 void KlaxtorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    // Most hosts flush denormals on their audio threads already; writing the mode costs a
+    // pipeline drain on every block, so it is written only where the host left it off.
+    const NestedNoDenormals noDenormals;
 
     readPlayHeadTempo();
 
