@@ -154,6 +154,7 @@ struct SpanClocks
 {
     float feedback[spanLength], inputGain[spanLength];
     double wow[spanLength], flutter[spanLength], delay[spanLength];
+    double nearest, farthest; // the shortest and the longest delay in the span
 };
 
 // The clocks as they stand between spans, and their steps for the block.
@@ -177,13 +178,18 @@ void fillFromRamp (Ramp& ramp, float* values, int n) noexcept
             values[j] = ramp.getNextValue();
 }
 
+// One step of a clock's phase, which wraps round at a whole turn.
+forcedinline double nextTurn (double phase, double step) noexcept
+{
+    phase += step;
+    return phase >= 1.0 ? phase - 1.0 : phase;
+}
+
 void fillPhases (double& phase, double step, double* values, int n) noexcept
 {
     for (int j = 0; j < n; ++j)
     {
-        phase += step;
-        if (phase >= 1.0)
-            phase -= 1.0;
+        phase = nextTurn (phase, step);
         values[j] = phase;
     }
 }
@@ -194,6 +200,32 @@ void fillPhases (double& phase, double step, double* values, int n) noexcept
 template <typename DrawHeld>
 void runSpanClocks (LoopClocks& k, SpanClocks& c, int n, DrawHeld&& drawHeld) noexcept
 {
+    if (!k.holdOn && !k.feedback.isSmoothing() && !k.inputGain.isSmoothing() &&
+        glideStep (k.smoothed, k.glideTarget) == k.smoothed)
+    {
+        // Everything at rest but wow and flutter, the way a steady echo plays: one loop.
+        const float feedback = k.feedback.getTargetValue(), inputGain = k.inputGain.getTargetValue();
+        const double delay = k.smoothed;
+        const double wowStep = k.wowStep, flutterStep = k.flutterStep;
+        double wow = k.wow, flutter = k.flutter;
+
+        for (int j = 0; j < n; ++j)
+        {
+            c.feedback[j] = feedback;
+            c.inputGain[j] = inputGain;
+            wow = nextTurn (wow, wowStep);
+            c.wow[j] = wow;
+            flutter = nextTurn (flutter, flutterStep);
+            c.flutter[j] = flutter;
+            c.delay[j] = delay;
+        }
+
+        k.wow = wow;
+        k.flutter = flutter;
+        c.nearest = c.farthest = delay;
+        return;
+    }
+
     fillFromRamp (k.feedback, c.feedback, n);
     fillFromRamp (k.inputGain, c.inputGain, n);
     fillPhases (k.wow, k.wowStep, c.wow, n);
@@ -201,6 +233,8 @@ void runSpanClocks (LoopClocks& k, SpanClocks& c, int n, DrawHeld&& drawHeld) no
 
     if (k.holdOn)
     {
+        c.nearest = c.farthest = (double) k.held;
+
         for (int j = 0; j < n; ++j)
         {
             k.sandH += k.sandHStep;
@@ -209,11 +243,15 @@ void runSpanClocks (LoopClocks& k, SpanClocks& c, int n, DrawHeld&& drawHeld) no
             {
                 k.sandH -= 1.0;
                 k.held = drawHeld();
+                c.nearest = std::min (c.nearest, (double) k.held);
+                c.farthest = std::max (c.farthest, (double) k.held);
             }
 
             k.smoothed = glideStep (k.smoothed, k.held);
             c.delay[j] = (double) k.held;
         }
+
+        return;
     }
     else if (glideStep (k.smoothed, k.glideTarget) == k.smoothed)
     {
@@ -228,6 +266,10 @@ void runSpanClocks (LoopClocks& k, SpanClocks& c, int n, DrawHeld&& drawHeld) no
             c.delay[j] = k.smoothed;
         }
     }
+
+    // The glide only ever heads for its target.
+    c.nearest = std::min (c.delay[0], c.delay[n - 1]);
+    c.farthest = std::max (c.delay[0], c.delay[n - 1]);
 }
 
 // The loop's settings for one block, and the filter memories, peak and last sound it carries
@@ -244,6 +286,12 @@ struct TapeLoop
     std::array<BiquadState, 2> head, cut, damp, hp, lp;
     float peak = 0.0f;
     int lastLoud = -1;
+};
+
+// What a span hears off the tape and what the send puts on it, channel by channel.
+struct SpanPasses
+{
+    float pass[2][spanLength], in[2][spanLength];
 };
 
 // Samples from..to of a span, which start at `slot` on a line of `length`, as the stretches of
@@ -271,6 +319,12 @@ forcedinline float recirculate (float heard, float fb, float g, const TapeLoop& 
         return 0.92f * smoothTanh (a / 0.92f);
 
     return juce::jlimit (-0.98f, 0.98f, a);
+}
+
+// What goes back on the tape: the loop's own sound and the send, held to the tape's range.
+forcedinline float keepOnTape (float kept, float sent, float gain) noexcept
+{
+    return snapToSilence (juce::jlimit (-1.5f, 1.5f, gain * sent + kept));
 }
 
 #if FENMARQ_HAS_WIDE_PATH
@@ -375,7 +429,15 @@ FENMARQ_WIDE_TARGET inline void locate (SpanSpots& spots, int j, __m256d p, int 
     _mm_storeu_ps (spots.t + j, t);
 }
 
-FENMARQ_WIDE_TARGET inline int locateHeard (SpanSpots& spots, const int* at, const SpanClocks& c, float wowSamples,
+// The slots the samples j..j+3 of a span starting at wp write on the tape.
+FENMARQ_WIDE_TARGET inline __m128i slotsOf (int wp, int j, int length) noexcept
+{
+    const __m128i slot = _mm_add_epi32 (_mm_set1_epi32 (wp + j), _mm_setr_epi32 (0, 1, 2, 3));
+    const __m128i past = _mm_cmpgt_epi32 (slot, _mm_set1_epi32 (length - 1));
+    return _mm_sub_epi32 (slot, _mm_and_si128 (past, _mm_set1_epi32 (length)));
+}
+
+FENMARQ_WIDE_TARGET inline int locateHeard (SpanSpots& spots, int wp, const SpanClocks& c, float wowSamples,
                                             float flutterSamples, int n, int length) noexcept
 {
     int j = 0;
@@ -385,7 +447,7 @@ FENMARQ_WIDE_TARGET inline int locateHeard (SpanSpots& spots, const int* at, con
         const __m128 wobble =
             _mm_add_ps (_mm_mul_ps (_mm_set1_ps (wowSamples), sinOfTurns (_mm256_loadu_pd (c.wow + j))),
                         _mm_mul_ps (_mm_set1_ps (flutterSamples), sinOfTurns (_mm256_loadu_pd (c.flutter + j))));
-        const __m256d here = _mm256_cvtepi32_pd (_mm_loadu_si128 ((const __m128i*) (at + j)));
+        const __m256d here = _mm256_cvtepi32_pd (slotsOf (wp, j, length));
         locate (spots, j, _mm256_sub_pd (_mm256_sub_pd (here, _mm256_loadu_pd (c.delay + j)), _mm256_cvtps_pd (wobble)),
                 length);
     }
@@ -393,43 +455,73 @@ FENMARQ_WIDE_TARGET inline int locateHeard (SpanSpots& spots, const int* at, con
     return j;
 }
 
-FENMARQ_WIDE_TARGET inline int recirculate (float* kept, const float* heard, const SpanClocks& c, const TapeLoop& loop,
-                                            int s, int e) noexcept
+FENMARQ_WIDE_TARGET inline __m256 recirculate (__m256 heard, __m256 fb, __m256 gain, const TapeLoop& loop) noexcept
+{
+    __m256 a = _mm256_mul_ps (heard, fb);
+
+    if (loop.driveOn)
+    {
+        const __m256 driven = _mm256_cmp_ps (gain, _mm256_set1_ps (0.01f), _CMP_GT_OQ);
+
+        if (_mm256_movemask_ps (driven) != 0)
+            a = _mm256_blendv_ps (a,
+                                  _mm256_mul_ps (tapeSaturate (_mm256_mul_ps (a, _mm256_set1_ps (loop.drive))),
+                                                 _mm256_set1_ps (loop.invDrive)),
+                                  driven);
+    }
+
+    __m256 y = limit (-0.98f, 0.98f, a);
+    const __m256 howling = _mm256_cmp_ps (fb, _mm256_set1_ps (0.99f), _CMP_GT_OQ);
+
+    if (_mm256_movemask_ps (howling) != 0)
+    {
+        const __m256 k = _mm256_set1_ps (0.92f);
+        y = _mm256_blendv_ps (y, _mm256_mul_ps (k, smoothTanh (_mm256_div_ps (a, k))), howling);
+    }
+
+    return y;
+}
+
+FENMARQ_WIDE_TARGET inline __m256 snapToSilence (__m256 x) noexcept
+{
+    const __m256 magnitude = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    return _mm256_andnot_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (silenceFloor), _CMP_LT_OQ), x);
+}
+
+FENMARQ_WIDE_TARGET inline __m256 keepOnTape (__m256 kept, __m256 sent, __m256 gain) noexcept
+{
+    return snapToSilence (limit (-1.5f, 1.5f, _mm256_add_ps (_mm256_mul_ps (gain, sent), kept)));
+}
+
+// Both channels of samples s..e round the loop and onto the tape at write[ch][j - s]; the last of
+// them that is not silence is noted in loud. (The plain loop finishes the last few samples.)
+FENMARQ_WIDE_TARGET inline int writeLoop (float* const write[2], const SpanPasses& passes, const SpanClocks& c,
+                                          const TapeLoop& loop, int s, int e, int& loud) noexcept
 {
     int j = s;
 
     for (; j + 8 <= e; j += 8)
     {
-        const __m256 fb = _mm256_loadu_ps (c.feedback + j);
-        __m256 a = _mm256_mul_ps (_mm256_loadu_ps (heard + j), fb);
+        const __m256 fb = _mm256_loadu_ps (c.feedback + j), gain = _mm256_loadu_ps (c.inputGain + j);
+        int nonzero = 0;
 
-        if (loop.driveOn)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const __m256 driven = _mm256_cmp_ps (_mm256_loadu_ps (c.inputGain + j), _mm256_set1_ps (0.01f), _CMP_GT_OQ);
-
-            if (_mm256_movemask_ps (driven) != 0)
-                a = _mm256_blendv_ps (a,
-                                      _mm256_mul_ps (tapeSaturate (_mm256_mul_ps (a, _mm256_set1_ps (loop.drive))),
-                                                     _mm256_set1_ps (loop.invDrive)),
-                                      driven);
+            const __m256 kept = recirculate (_mm256_loadu_ps (passes.pass[ch] + j), fb, gain, loop);
+            const __m256 y = keepOnTape (kept, _mm256_loadu_ps (passes.in[ch] + j), gain);
+            _mm256_storeu_ps (write[ch] + (j - s), y);
+            nonzero |= _mm256_movemask_ps (_mm256_cmp_ps (y, _mm256_setzero_ps(), _CMP_NEQ_UQ));
         }
 
-        __m256 y = limit (-0.98f, 0.98f, a);
-        const __m256 howling = _mm256_cmp_ps (fb, _mm256_set1_ps (0.99f), _CMP_GT_OQ);
-
-        if (_mm256_movemask_ps (howling) != 0)
-        {
-            const __m256 k = _mm256_set1_ps (0.92f);
-            y = _mm256_blendv_ps (y, _mm256_mul_ps (k, smoothTanh (_mm256_div_ps (a, k))), howling);
-        }
-
-        _mm256_storeu_ps (kept + j, y);
+        if (nonzero != 0)
+            loud = j + 31 - __builtin_clz ((unsigned) nonzero);
     }
 
     return j;
 }
 
-FENMARQ_WIDE_TARGET inline int addWet (float* out, const float* pass, float wet, float& peak, int n) noexcept
+FENMARQ_WIDE_TARGET inline int addWet (float* const out[2], const SpanPasses& passes, float wet, float& peak,
+                                       int n) noexcept
 {
     __m256 top = _mm256_setzero_ps();
     const __m256 edge = _mm256_set1_ps (1.2f), gentle = _mm256_set1_ps (0.15f), three = _mm256_set1_ps (3.0f);
@@ -437,26 +529,27 @@ FENMARQ_WIDE_TARGET inline int addWet (float* out, const float* pass, float wet,
     int j = 0;
 
     for (; j + 8 <= n; j += 8)
-    {
-        __m256 y = _mm256_mul_ps (_mm256_set1_ps (wet), _mm256_loadu_ps (pass + j));
-        const __m256 over = _mm256_cmp_ps (y, edge, _CMP_GT_OQ);
-        const __m256 under = _mm256_cmp_ps (y, _mm256_sub_ps (_mm256_setzero_ps(), edge), _CMP_LT_OQ);
-
-        if (_mm256_movemask_ps (_mm256_or_ps (over, under)) != 0)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const __m256 bentUp = _mm256_add_ps (
-                edge, _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_sub_ps (y, edge)))));
-            const __m256 bentDown =
-                _mm256_add_ps (_mm256_set1_ps (-1.2f),
-                               _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_add_ps (y, edge)))));
-            y = _mm256_blendv_ps (_mm256_blendv_ps (y, bentDown, under), bentUp, over);
+            __m256 y = _mm256_mul_ps (_mm256_set1_ps (wet), _mm256_loadu_ps (passes.pass[ch] + j));
+            const __m256 over = _mm256_cmp_ps (y, edge, _CMP_GT_OQ);
+            const __m256 under = _mm256_cmp_ps (y, _mm256_sub_ps (_mm256_setzero_ps(), edge), _CMP_LT_OQ);
+
+            if (_mm256_movemask_ps (_mm256_or_ps (over, under)) != 0)
+            {
+                const __m256 bentUp = _mm256_add_ps (
+                    edge, _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_sub_ps (y, edge)))));
+                const __m256 bentDown = _mm256_add_ps (
+                    _mm256_set1_ps (-1.2f),
+                    _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_add_ps (y, edge)))));
+                y = _mm256_blendv_ps (_mm256_blendv_ps (y, bentDown, under), bentUp, over);
+            }
+
+            top = _mm256_max_ps (top, _mm256_and_ps (y, magnitude));
+
+            if (out[ch] != nullptr)
+                _mm256_storeu_ps (out[ch] + j, _mm256_add_ps (_mm256_loadu_ps (out[ch] + j), y));
         }
-
-        top = _mm256_max_ps (top, _mm256_and_ps (y, magnitude));
-
-        if (out != nullptr)
-            _mm256_storeu_ps (out + j, _mm256_add_ps (_mm256_loadu_ps (out + j), y));
-    }
 
     alignas (32) float tops[8];
     _mm256_store_ps (tops, top);
@@ -472,87 +565,88 @@ FENMARQ_WIDE_TARGET inline int addWet (float* out, const float* pass, float wet,
     `first` of the block. The same arithmetic in the same order for every sample as one sample
     at a time would do; only the order across samples changes, and only where nothing depends
     on it: the head reads a stretch of tape only once nothing in the span still has to be
-    written there. */
+    written there. Each pass takes both channels, so a span has as few loops to set up and
+    leave as its stages allow. */
 template <bool wide>
 forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int first, int n) noexcept
 {
     const int length = loop.length;
-    int at[spanLength];
-
-    for (int j = 0; j < n; ++j)
-        at[j] = wp + j < length ? wp + j : wp + j - length;
+    const auto slotOf = [wp, length] (int j) { return wp + j < length ? wp + j : wp + j - length; };
 
     SpanSpots heard, held;
     int located = 0;
 
 #if FENMARQ_HAS_WIDE_PATH
     if constexpr (wide)
-        located = avx2::locateHeard (heard, at, c, loop.wowSamples, loop.flutterSamples, n, length);
+        located = avx2::locateHeard (heard, wp, c, loop.wowSamples, loop.flutterSamples, n, length);
 #endif
 
     for (int j = located; j < n; ++j)
     {
         const float wobble = loop.wowSamples * sinOfTurns (c.wow[j]) + loop.flutterSamples * sinOfTurns (c.flutter[j]);
-        heard.locate (j, (double) at[j] - c.delay[j] - (double) wobble, length);
+        heard.locate (j, (double) slotOf (j) - c.delay[j] - (double) wobble, length);
     }
 
     if (loop.frozen)
         for (int j = 0; j < n; ++j)
-            held.locate (j, (double) at[j] - c.delay[j], length);
+            held.locate (j, (double) slotOf (j) - c.delay[j], length);
 
-    // What the send puts on the tape, through the band filters.
-    float in[2][spanLength];
+    // What the send puts on the tape, taken off the send line (which it leaves clear).
+    SpanPasses passes;
 
-    for (int ch = 0; ch < 2; ++ch)
-        forEachStretch (at[0], 0, n, length,
-                        [&, send = loop.send[ch]] (int slot, int j, int count)
+    forEachStretch (slotOf (0), 0, n, length,
+                    [&] (int slot, int j, int count)
+                    {
+                        float* sendL = loop.send[0] + slot;
+                        float* sendR = loop.send[1] + slot;
+
+                        for (int r = 0; r < count; ++r)
                         {
-                            for (int r = 0; r < count; ++r)
-                            {
-                                const float x = send[slot + r];
-                                in[ch][j + r] = std::isfinite (x) ? x : 0.0f;
-                                send[slot + r] = 0.0f;
-                            }
-                        });
+                            passes.in[0][j + r] = std::isfinite (sendL[r]) ? sendL[r] : 0.0f;
+                            passes.in[1][j + r] = std::isfinite (sendR[r]) ? sendR[r] : 0.0f;
+                            sendL[r] = 0.0f;
+                            sendR[r] = 0.0f;
+                        }
+                    });
 
-    float pass[2][spanLength];
+    // A head at least a span and the wobble's reach behind the writes (any delay but the
+    // shortest) never reads what the span writes: the whole span is one stretch.
+    const double reach = (double) loop.wowSamples + (double) loop.flutterSamples + 2.0;
+    const bool apart = c.nearest - reach > (double) n && c.farthest + reach < (double) length;
 
     for (int s = 0; s < n;)
     {
         // The head reads ahead of the writes up to the first sample that would read a slot
         // this span has already written (only delays shorter than a span get that close).
-        int e = s + 1;
+        const int from = slotOf (s);
+        int e = apart ? n : s + 1;
 
-        while (e < n && heard.clearOf (e, at[s], e - s, length) &&
-               (!loop.frozen || held.clearOf (e, at[s], e - s, length)))
+        while (e < n && heard.clearOf (e, from, e - s, length) &&
+               (!loop.frozen || held.clearOf (e, from, e - s, length)))
             ++e;
-
-        float tape[2][spanLength];
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int j = s; j < e; ++j)
-                tape[ch][j] = heard.read (loop.line[ch], j);
 
         // Every filter, the send's and the tape's, for both channels in one loop: each filter's
         // memory is a chain from sample to sample, and the chains run side by side instead of
         // waiting for one another.
+        float tape[2][spanLength];
         {
             auto head = loop.head, cut = loop.cut, damp = loop.damp, hp = loop.hp, lp = loop.lp;
 
             for (int j = s; j < e; ++j)
                 for (size_t ch = 0; ch < 2; ++ch)
                 {
+                    tape[ch][j] = heard.read (loop.line[ch], j);
                     float heardNow = cut[ch].process (loop.lowCut, head[ch].process (loop.headLowPass, tape[ch][j]));
                     if (loop.dampOn)
                         heardNow = damp[ch].process (loop.damping, heardNow);
-                    pass[ch][j] = heardNow;
+                    passes.pass[ch][j] = heardNow;
 
-                    float sent = in[ch][j];
+                    float sent = passes.in[ch][j];
                     if (loop.hpActive)
                         sent = hp[ch].process (loop.bandHp, sent);
                     if (loop.lpActive)
                         sent = lp[ch].process (loop.bandLp, sent);
-                    in[ch][j] = sent;
+                    passes.in[ch][j] = sent;
                 }
 
             loop.head = head;
@@ -562,70 +656,74 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
             loop.lp = lp;
         }
 
-        for (int ch = 0; ch < 2; ++ch)
+        // Back onto the tape, straight into the line unless this stretch wraps round its end.
+        float kept[2][spanLength];
+        const bool wraps = from + (e - s) > length;
+        float* const write[2] = {wraps ? kept[0] + s : loop.line[0] + from, wraps ? kept[1] + s : loop.line[1] + from};
+        int loud = -1;
+        int j = s;
+
+        if (!loop.frozen)
         {
-            const float* line = loop.line[ch];
-            float kept[spanLength];
-
-            if (!loop.frozen)
-            {
-                int j = s;
 #if FENMARQ_HAS_WIDE_PATH
-                if constexpr (wide)
-                    j = avx2::recirculate (kept, pass[ch], c, loop, s, e);
+            if constexpr (wide)
+                j = avx2::writeLoop (write, passes, c, loop, s, e, loud);
 #endif
-                for (; j < e; ++j)
-                    kept[j] = recirculate (pass[ch][j], c.feedback[j], c.inputGain[j], loop);
-            }
-            else
-            {
-                // While frozen what is heard passes the heads at a quarter of their strength,
-                // and the held loop is copied from the steady head, past the filters and the
-                // wobble, so it neither decays nor drifts.
-                for (int j = s; j < e; ++j)
+            for (; j < e; ++j)
+                for (size_t ch = 0; ch < 2; ++ch)
                 {
-                    pass[ch][j] = tape[ch][j] + 0.25f * (pass[ch][j] - tape[ch][j]);
-                    kept[j] = frozenKnee (held.read (line, j) * c.feedback[j]);
-                }
-            }
-
-            float* write = loop.line[ch];
-            for (int j = s; j < e; ++j)
-                kept[j] = snapToSilence (juce::jlimit (-1.5f, 1.5f, c.inputGain[j] * in[ch][j] + kept[j]));
-            forEachStretch (at[s], s, e, length,
-                            [&] (int slot, int j, int count) { std::copy (kept + j, kept + j + count, write + slot); });
-            for (int j = e - 1; j >= s; --j)
-                if (kept[j] != 0.0f)
-                {
-                    loop.lastLoud = std::max (loop.lastLoud, first + j);
-                    break;
+                    const float y = recirculate (passes.pass[ch][j], c.feedback[j], c.inputGain[j], loop);
+                    write[ch][j - s] = keepOnTape (y, passes.in[ch][j], c.inputGain[j]);
+                    loud = write[ch][j - s] != 0.0f ? j : loud;
                 }
         }
+        else
+        {
+            // While frozen what is heard passes the heads at a quarter of their strength,
+            // and the held loop is copied from the steady head, past the filters and the
+            // wobble, so it neither decays nor drifts.
+            for (; j < e; ++j)
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    passes.pass[ch][j] = tape[ch][j] + 0.25f * (passes.pass[ch][j] - tape[ch][j]);
+                    const float y = frozenKnee (held.read (loop.line[ch], j) * c.feedback[j]);
+                    write[ch][j - s] = keepOnTape (y, passes.in[ch][j], c.inputGain[j]);
+                    loud = write[ch][j - s] != 0.0f ? j : loud;
+                }
+        }
+
+        if (wraps)
+            for (int ch = 0; ch < 2; ++ch)
+                forEachStretch (from, s, e, length,
+                                [&, line = loop.line[ch]] (int slot, int k, int count)
+                                { std::copy (kept[ch] + k, kept[ch] + k + count, line + slot); });
+
+        if (loud >= 0)
+            loop.lastLoud = first + loud;
 
         s = e;
     }
 
     float peak = loop.peak;
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float* out = loop.out[ch];
-        int j = 0;
+    int j = 0;
 
 #if FENMARQ_HAS_WIDE_PATH
-        if constexpr (wide)
-            j = avx2::addWet (out != nullptr ? out + first : nullptr, pass[ch], loop.wet, peak, n);
+    if constexpr (wide)
+    {
+        float* const out[2] = {loop.out[0] + first, loop.out[1] != nullptr ? loop.out[1] + first : nullptr};
+        j = avx2::addWet (out, passes, loop.wet, peak, n);
+    }
 #endif
 
-        for (; j < n; ++j)
+    for (; j < n; ++j)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const float y = softLimitWet (loop.wet * pass[ch][j]);
+            const float y = softLimitWet (loop.wet * passes.pass[ch][j]);
             peak = std::max (peak, std::abs (y));
 
-            if (out != nullptr)
-                out[first + j] += y;
+            if (loop.out[ch] != nullptr)
+                loop.out[ch][first + j] += y;
         }
-    }
 
     loop.peak = peak;
 }
