@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if FENMARQ_HAS_WIDE_PATH
 #include <immintrin.h>
@@ -429,6 +430,31 @@ FENMARQ_WIDE_TARGET inline void locate (SpanSpots& spots, int j, __m256d p, int 
     _mm_storeu_ps (spots.t + j, t);
 }
 
+FENMARQ_WIDE_TARGET inline __m256 clampSend (__m256 x) noexcept
+{
+    const __m256 magnitude = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    const __m256 finite =
+        _mm256_cmp_ps (magnitude, _mm256_set1_ps (std::numeric_limits<float>::infinity()), _CMP_LT_OQ);
+    return _mm256_and_ps (limit (-1.0f, 1.0f, x), finite);
+}
+
+FENMARQ_WIDE_TARGET inline int addSend (float* sendL, float* sendR, const float* inL, const float* inR, float gain,
+                                        int n) noexcept
+{
+    const __m256 g = _mm256_set1_ps (gain);
+    int j = 0;
+
+    for (; j + 8 <= n; j += 8)
+    {
+        const __m256 left = clampSend (_mm256_mul_ps (g, _mm256_loadu_ps (inL + j)));
+        const __m256 right = clampSend (_mm256_mul_ps (g, _mm256_loadu_ps (inR + j)));
+        _mm256_storeu_ps (sendL + j, _mm256_add_ps (_mm256_loadu_ps (sendL + j), left));
+        _mm256_storeu_ps (sendR + j, _mm256_add_ps (_mm256_loadu_ps (sendR + j), right));
+    }
+
+    return j;
+}
+
 // The slots the samples j..j+3 of a span starting at wp write on the tape.
 FENMARQ_WIDE_TARGET inline __m128i slotsOf (int wp, int j, int length) noexcept
 {
@@ -727,6 +753,24 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
 
     loop.peak = peak;
 }
+
+void addSendPlain (float* sendL, float* sendR, const float* inL, const float* inR, float gain, int n) noexcept
+{
+    for (int r = 0; r < n; ++r)
+    {
+        sendL[r] += clampSend (gain * inL[r]);
+        sendR[r] += clampSend (gain * inR[r]);
+    }
+}
+
+#if FENMARQ_HAS_WIDE_PATH
+FENMARQ_WIDE_TARGET void addSendWide (float* sendL, float* sendR, const float* inL, const float* inR, float gain,
+                                      int n) noexcept
+{
+    const int j = avx2::addSend (sendL, sendR, inL, inR, gain, n);
+    addSendPlain (sendL + j, sendR + j, inL + j, inR + j, gain, n - j);
+}
+#endif
 
 void renderSpanPlain (TapeLoop& loop, const SpanClocks& c, int wp, int first, int n) noexcept
 {
@@ -1152,11 +1196,12 @@ void TapeDelay::writeInput (const juce::dsp::AudioBlock<const float>& block, flo
     {
         const int run = std::min (n - i, lineLength - k);
 
-        for (int r = 0; r < run; ++r)
-        {
-            sendL[k + r] += clampSend (gain * inL[i + r]);
-            sendR[k + r] += clampSend (gain * inR[i + r]);
-        }
+#if FENMARQ_HAS_WIDE_PATH
+        if (wideLoops)
+            addSendWide (sendL + k, sendR + k, inL + i, inR + i, gain, run);
+        else
+#endif
+            addSendPlain (sendL + k, sendR + k, inL + i, inR + i, gain, run);
 
         i += run;
         k = k + run == lineLength ? 0 : k + run;

@@ -690,9 +690,13 @@ TEST_P (TapeDelayWideLoops, RenderWhatThePlainLoopsRender)
         TapeDelayProbe::seedSampleAndHold (d, 99);
     };
 
-    // Two bursts of sweep, the second into the howling loop.
+    // Two bursts of sweep, the second into the howling loop; the first carries a few samples the
+    // send must clamp or drop.
     auto send = sirenSweep (rate, 1.9, 0.8f);
     std::fill (send.begin() + (std::ptrdiff_t) (0.3 * rate), send.begin() + (std::ptrdiff_t) (1.6 * rate), 0.0f);
+    const float unruly[] = {2.5f, -3.0f, badNaN, badInf, -badInf, 1.0001f};
+    for (size_t k = 0; k < std::size (unruly); ++k)
+        send[1000 + 37 * k] = unruly[k];
 
     const auto render = [&]
     {
