@@ -616,40 +616,44 @@ TEST (TapeDelay, AHeadCloserThanABlockHearsTheTapeAsItIsWritten)
     // the writes and back: whole blocks must hear each sample just written as one sample at a
     // time does, in the plain loops and in the wide ones. (The head stays behind the writes:
     // ahead of them it would hear the silent far end of the tape, and the filters' memories,
-    // ringing down to the silence floor, settle there block by block.)
-    for (const double rate : {22050.0, 44100.0})
-        for (const bool plain : {true, false})
-        {
-            std::optional<testing_support::ScopedPlainInstructions> holdToPlain;
-            if (plain)
-                holdToPlain.emplace();
-
-            auto setUp = [] (TapeDelay& d)
+    // ringing down to the silence floor, settle there block by block.) At 44.1 kHz 2.46 ms puts
+    // the head's closest swing just past a span behind the writes, where a span reads the tape
+    // in one stretch.
+    for (const float ms : {1.0f, 2.46f})
+        for (const double rate : {22050.0, 44100.0})
+            for (const bool plain : {true, false})
             {
-                d.setDelayMs (1.0f);
-                d.setFeedback (0.95f);
-                d.wowRate = 3.0f;
-                d.wowDepth = 0.8f;
-                d.flutterRate = 15.0f;
-                d.flutterDepth = 0.15f;
-            };
+                std::optional<testing_support::ScopedPlainInstructions> holdToPlain;
+                if (plain)
+                    holdToPlain.emplace();
 
-            const auto run = [&] (int blockSize)
-            {
-                Rig rig (rate, setUp, 4096);
-                return rig.render (sirenSweep (rate, 1.0, 0.8f), rig.samples (1.0), blockSize);
-            };
+                auto setUp = [ms] (TapeDelay& d)
+                {
+                    d.setDelayMs (ms);
+                    d.setFeedback (0.95f);
+                    d.wowRate = 3.0f;
+                    d.wowDepth = 0.8f;
+                    d.flutterRate = 15.0f;
+                    d.flutterDepth = 0.15f;
+                };
 
-            const auto oneByOne = run (1);
-            ASSERT_GT (rms (oneByOne.left, oneByOne.left.size() / 2, oneByOne.left.size()), 1.0e-3);
+                const auto run = [&] (int blockSize)
+                {
+                    Rig rig (rate, setUp, 4096);
+                    return rig.render (sirenSweep (rate, 1.0, 0.8f), rig.samples (1.0), blockSize);
+                };
 
-            for (const int blockSize : {64, 4096})
-            {
-                const auto whole = run (blockSize);
-                EXPECT_EQ (firstDifference (whole.left, oneByOne.left), -1L) << rate << " Hz, blocks of " << blockSize;
-                EXPECT_EQ (firstDifference (whole.right, oneByOne.right), -1L) << (plain ? "plain" : "wide");
+                const auto oneByOne = run (1);
+                ASSERT_GT (rms (oneByOne.left, oneByOne.left.size() / 2, oneByOne.left.size()), 1.0e-3);
+
+                for (const int blockSize : {64, 4096})
+                {
+                    const auto whole = run (blockSize);
+                    EXPECT_EQ (firstDifference (whole.left, oneByOne.left), -1L)
+                        << ms << " ms at " << rate << " Hz, blocks of " << blockSize;
+                    EXPECT_EQ (firstDifference (whole.right, oneByOne.right), -1L) << (plain ? "plain" : "wide");
+                }
             }
-        }
 }
 
 //==============================================================================
