@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -147,8 +148,8 @@ struct PlainLoops
     }
 
     template <typename Reader>
-    static forcedinline void read (Reader& reader, float* wanders, const float* loopGain, float* out, float* fedBack,
-                                   int numSamples) noexcept
+    static forcedinline void read (Reader& reader, const float* wanders, const float* loopGain, float* out,
+                                   float* fedBack, int numSamples) noexcept
     {
         reader.readRun (wanders, loopGain, out, fedBack, numSamples);
     }
@@ -247,8 +248,8 @@ struct WideLoops
     }
 
     template <typename Reader>
-    static forcedinline void read (Reader& reader, float* wanders, const float* loopGain, float* out, float* fedBack,
-                                   int numSamples) noexcept
+    static forcedinline void read (Reader& reader, const float* wanders, const float* loopGain, float* out,
+                                   float* fedBack, int numSamples) noexcept
     {
         reader.readRunWide (wanders, loopGain, out, fedBack, numSamples);
     }
@@ -580,7 +581,7 @@ struct SpringTank::LoopReader
     }
 
 #if FENMARQ_HAS_WIDE_PATH
-    FENMARQ_WIDE_TARGET void readRunWide (float* wanders, const float* loopGain, float* out, float* fedBack,
+    FENMARQ_WIDE_TARGET void readRunWide (const float* wanders, const float* loopGain, float* out, float* fedBack,
                                           int numSamples) noexcept;
 #endif
 
@@ -628,14 +629,13 @@ struct SpringTank::LoopWriter
 /*
     readRun eight samples to a register, with the fused multiply-add. The last register of a run
     computes past its end on zero drift and keeps only the run's lanes, so every sample takes
-    the same instructions wherever the runs and blocks fall.
+    the same instructions wherever the runs and blocks fall. fedBack needs room for a register
+    past the run.
 */
-void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain, float* out, float* fedBack,
+void SpringTank::LoopReader::readRunWide (const float* wanders, const float* loopGain, float* out, float* fedBack,
                                           int numSamples) noexcept
 {
     constexpr int width = 8;
-    const int padded = (numSamples + width - 1) / width * width;
-    std::fill (wanders + numSamples, wanders + padded, 0.0f);
 
     const __m256 base = _mm256_set1_ps (baseDelay);
     const __m256 depth = _mm256_set1_ps (modDepth);
@@ -647,10 +647,13 @@ void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain,
     const __m256i firstLanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i lanes = _mm256_add_epi32 (firstLanes, _mm256_set1_epi32 (1));
 
-    for (int k = 0; k < padded; k += width)
+    fedBack[0] = feedback;
+
+    for (int k = 0; k < numSamples; k += width)
     {
+        const __m256i inRun = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (numSamples - k), firstLanes);
         const __m256 delay = _mm256_min_ps (
-            _mm256_max_ps (_mm256_fmadd_ps (_mm256_loadu_ps (wanders + k), depth, base), shortest), longest);
+            _mm256_max_ps (_mm256_fmadd_ps (_mm256_maskload_ps (wanders + k, inRun), depth, base), shortest), longest);
         const __m256i whole = _mm256_cvttps_epi32 (delay);
         const __m256 fraction = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
         const __m256 hasFraction = _mm256_cmp_ps (fraction, _mm256_setzero_ps(), _CMP_NEQ_OQ);
@@ -668,15 +671,18 @@ void SpringTank::LoopReader::readRunWide (float* wanders, const float* loopGain,
         const __m256 a = _mm256_i32gather_ps (line, i0, 4);
         const __m256 b = _mm256_i32gather_ps (line, i1, 4);
         const __m256 y = _mm256_fmadd_ps (t, _mm256_sub_ps (b, a), a);
+        // What the loop feeds back into each sample is the output before it times its gain; the
+        // lanes past the run land in the room after it, the last of them the next run's.
+        _mm256_storeu_ps (fedBack + k + 1, _mm256_mul_ps (y, _mm256_maskload_ps (loopGain + k, inRun)));
 
         if (k + width <= numSamples)
             _mm256_storeu_ps (out + k, y);
         else
-            _mm256_maskstore_ps (out + k, _mm256_cmpgt_epi32 (_mm256_set1_epi32 (numSamples - k), firstLanes), y);
+            _mm256_maskstore_ps (out + k, inRun, y);
     }
 
     head = (head + numSamples) % size;
-    feedBack (out, loopGain, fedBack, numSamples);
+    feedback = fedBack[numSamples];
 }
 #endif
 
@@ -699,8 +705,8 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
     const int runLimit = std::min (left.runLimit, right.runLimit);
     const int length = left.cells.length;
     alignas (64) float excitation[maxRun];
-    alignas (64) float wanderL[maxRun + 8];
-    alignas (64) float wanderR[maxRun + 8];
+    alignas (64) float wanderL[maxRun];
+    alignas (64) float wanderR[maxRun];
     left.cellsKnownEmpty = right.cellsKnownEmpty = false;
 
     const float highPassCoeff = left.exciter.highPassCoeff;
@@ -715,16 +721,17 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
         const int waiting = shared.waiting;
 
         // The unfinished cell length moves to the front of this run (a whole cell length's room
-        // of it: a fixed count copies faster than a counted one), and the run's own
-        // coefficients follow it.
+        // of it: a fixed count copies in a few register moves, where a move that allows overlap
+        // calls the library), and the run's own coefficients follow it.
         float* va = left.runs.samples[next];
         float* vb = right.runs.samples[next];
         float* allpass = shared.allpass[next];
         float* lowPass = shared.lowPass[next];
-        std::copy_n (left.runs.samples[last] + unwritten, maxCellLength, va);
-        std::copy_n (right.runs.samples[last] + unwritten, maxCellLength, vb);
-        std::copy_n (shared.allpass[last] + unwritten, maxCellLength, allpass);
-        std::copy_n (shared.lowPass[last] + unwritten, maxCellLength, lowPass);
+        constexpr auto cellBytes = sizeof (float) * maxCellLength;
+        std::memcpy (va, left.runs.samples[last] + unwritten, cellBytes);
+        std::memcpy (vb, right.runs.samples[last] + unwritten, cellBytes);
+        std::memcpy (allpass, shared.allpass[last] + unwritten, cellBytes);
+        std::memcpy (lowPass, shared.lowPass[last] + unwritten, cellBytes);
 
         std::copy (controls.allpassCoeff + start, controls.allpassCoeff + start + run, allpass + waiting);
         std::copy (controls.lowPassCoeff + start, controls.lowPassCoeff + start + run, lowPass + waiting);

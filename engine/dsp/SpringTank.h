@@ -104,7 +104,7 @@ private:
     struct RunBuffers
     {
         // A run and the unfinished cell length before it, and room to copy a whole cell
-        // length from anywhere in that.
+        // length from anywhere in that (which also takes a register's stores past the run).
         static constexpr int size = maxRun + 2 * maxCellLength;
         alignas (64) float samples[2][size]{};
         alignas (64) float allpass[2][size]{};
