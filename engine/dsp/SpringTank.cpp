@@ -779,6 +779,7 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
         for (; k < run; ++k)
             driftStep (k);
 
+        static_assert (RunBuffers::size >= maxCellLength - 1 + maxRun + 8, "the wide reads need room past a run");
         float* fedL = va + waiting;
         float* fedR = vb + waiting;
         Loops::read (readerL, wanderL, loopGain, outL, fedL, run);
