@@ -6,8 +6,8 @@
 // repainted per second.
 //
 // Not a test. Pin it to one core (taskset -c N). Under callgrind, with the collection toggled
-// on windowWork, the instruction counts repeat from run to run:
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*windowWork*' \
+// on windowWork, the instruction counts repeat from run to run (one command line):
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*windowWork*'
 //       build/bench/FenmarqWindowBench sounding
 
 #include "engine/KlaxtorAudioProcessor.h"
