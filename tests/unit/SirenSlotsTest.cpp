@@ -1,5 +1,7 @@
 #include "unit/SirenPanelFixture.h"
 #include "unit/SirenSounds.h"
+#include "unit/SirenVoiceProbe.h"
+#include "unit/TestHelpers.h"
 
 #include <cmath>
 #include <functional>
