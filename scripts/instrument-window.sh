@@ -28,9 +28,28 @@ check_screen_size()
 
 # Measures the window (sets x, y, width and height), saves a screenshot of the screen, and fails
 # unless the window has the 100 % size and shows the interface, not an empty frame: its area of
-# the screenshot has detail, and the editor's near-black ground shows beside the sections.
+# the screenshot has detail, and the editor's near-black ground shows beside the sections. A busy
+# machine may map the window before its first paint lands, so it looks again every half second
+# for up to 30 s and reports what the last look found.
 # Usage: check_instrument_window <X window id> <screenshot file>
 check_instrument_window()
+{
+    local window="$1" screenshot="$2" found=1
+
+    for _ in $(seq 60); do
+        look_at_instrument_window "$window" "$screenshot" && found=0 && break
+        sleep 0.5
+    done
+
+    echo "window $window: ${width}x${height} at $x,$y"
+    echo "screenshot: $screenshot"
+    [ "$found" -eq 0 ] || echo "FAIL: $window_problem" >&2
+    return "$found"
+}
+
+# One look for check_instrument_window: sets x, y, width and height, saves the screenshot, and
+# fails with what is wrong in `window_problem`.
+look_at_instrument_window()
 {
     local window="$1" screenshot="$2" info deviation ground
     info="$(xwininfo -id "$window")"
@@ -38,27 +57,23 @@ check_instrument_window()
     y="$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")"
     width="$(awk '/^ *Width:/ { print $2 }' <<<"$info")"
     height="$(awk '/^ *Height:/ { print $2 }' <<<"$info")"
-    echo "window $window: ${width}x${height} at $x,$y"
-
     import -window root "$screenshot"
-    echo "screenshot: $screenshot"
 
     local expected_width=$((editor_width + 2 * frame))
     local expected_height=$((editor_height + title_bar_height + 2 * frame))
     if [ "$width" -ne "$expected_width" ] || [ "$height" -ne "$expected_height" ]; then
-        echo "FAIL: window is ${width}x${height}, expected ${expected_width}x${expected_height}" >&2
+        window_problem="window is ${width}x${height}, expected ${expected_width}x${expected_height}"
         return 1
     fi
 
     deviation="$("$convert" "$screenshot" -crop "${width}x${height}+${x}+${y}" +repage -format '%[fx:standard_deviation]' info:)"
     ground="$("$convert" "$screenshot" -format "%[hex:p{$((x + frame + 4)),$((y + frame + title_bar_height + 201))}]" info:)"
-    echo "window detail: $deviation, ground: #$ground"
     if awk "BEGIN { exit !($deviation < 0.02) }"; then
-        echo "FAIL: the window looks empty" >&2
+        window_problem="the window looks empty (detail $deviation)"
         return 1
     fi
     if [ "${ground:0:6}" != "111111" ]; then
-        echo "FAIL: the ground below the header is #$ground, expected #111111" >&2
+        window_problem="the ground below the header is #$ground, expected #111111"
         return 1
     fi
 }

@@ -35,8 +35,6 @@ app_pid=$!
 
 window="$(standalone_window "$log")"
 
-# Let the first paints land before measuring and taking the picture.
-sleep 2
 if ! kill -0 "$app_pid" 2>/dev/null; then
     echo "FAIL: the application quit after showing its window" >&2
     cat "$log" >&2

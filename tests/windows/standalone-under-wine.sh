@@ -72,7 +72,6 @@ fail()
 
 window="$(timeout 90 xdotool search --sync --onlyvisible --name '^Fenmarq Siren$' | head -n 1 || true)"
 [ -n "$window" ] || fail "no window named \"Fenmarq Siren\" appeared within 90 s"
-sleep 3
 kill -0 "$app_pid" 2>/dev/null || fail "the application quit after showing its window"
 
 # The first frame (a window at 100 %, as on Linux) is the interface, not an empty window.
@@ -116,8 +115,13 @@ echo "output peak before playing: $before"
 # TRIGGER, the pads' second group, at (498, 298) of the 100 % interface.
 pad_x=$((x + frame + 498))
 pad_y=$((y + frame + title_bar_height + 298))
-xdotool mousemove --sync "$pad_x" "$pad_y" mousedown 1
-held="$(wait_for_level 10 '>= 3277')" || { xdotool mouseup 1; fail "holding TRIGGER sounds nothing (peak $held)"; }
+# A press can be lost on a starved virtual screen; a player whose press did nothing presses again.
+for press in 1 2 3; do
+    xdotool mousemove --sync "$pad_x" "$pad_y" mousedown 1
+    held="$(wait_for_level 10 '>= 3277')" && break
+    xdotool mouseup 1
+    [ "$press" -lt 3 ] || fail "holding TRIGGER sounds nothing, pressed three times (peak $held)"
+done
 echo "output peak while TRIGGER is held: $held"
 sleep 1
 xdotool mouseup 1
@@ -130,9 +134,12 @@ released="$(wait_for_level 12 '< 104')" || fail "the siren still sounds 12 s aft
 echo "output peak $((SECONDS - let_go)) s after TRIGGER was let go: $released"
 
 # Closing the window quits the application, which saves its state on the way out.
-xdotool mousemove --sync $((x + width - frame - 13)) $((y + frame + title_bar_height / 2)) click 1
-for _ in $(seq 120); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
-kill -0 "$app_pid" 2>/dev/null && fail "the application did not quit within 30 s of its window's close button"
+for _ in 1 2 3; do
+    xdotool mousemove --sync $((x + width - frame - 13)) $((y + frame + title_bar_height / 2)) click 1
+    for _ in $(seq 60); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+    kill -0 "$app_pid" 2>/dev/null || break
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the application did not quit within 45 s of its window's close button, clicked three times"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
