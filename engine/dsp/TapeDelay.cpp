@@ -335,6 +335,12 @@ forcedinline float keepOnTape (float kept, float sent, float gain) noexcept
     Each returns how far it got; the plain loop finishes the last few samples. */
 namespace avx2
 {
+// std::abs, lane by lane: the sign bit cleared.
+FENMARQ_WIDE_TARGET inline __m256 magnitudeOf (__m256 x) noexcept
+{
+    return _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+}
+
 FENMARQ_WIDE_TARGET inline __m256 limit (float lo, float hi, __m256 x) noexcept
 {
     // juce::jlimit: x < lo ? lo : (hi < x ? hi : x)
@@ -432,9 +438,8 @@ FENMARQ_WIDE_TARGET inline void locate (SpanSpots& spots, int j, __m256d p, int 
 
 FENMARQ_WIDE_TARGET inline __m256 clampSend (__m256 x) noexcept
 {
-    const __m256 magnitude = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
     const __m256 finite =
-        _mm256_cmp_ps (magnitude, _mm256_set1_ps (std::numeric_limits<float>::infinity()), _CMP_LT_OQ);
+        _mm256_cmp_ps (magnitudeOf (x), _mm256_set1_ps (std::numeric_limits<float>::infinity()), _CMP_LT_OQ);
     return _mm256_and_ps (limit (-1.0f, 1.0f, x), finite);
 }
 
@@ -510,8 +515,7 @@ FENMARQ_WIDE_TARGET inline __m256 recirculate (__m256 heard, __m256 fb, __m256 g
 
 FENMARQ_WIDE_TARGET inline __m256 snapToSilence (__m256 x) noexcept
 {
-    const __m256 magnitude = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
-    return _mm256_andnot_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (silenceFloor), _CMP_LT_OQ), x);
+    return _mm256_andnot_ps (_mm256_cmp_ps (magnitudeOf (x), _mm256_set1_ps (silenceFloor), _CMP_LT_OQ), x);
 }
 
 FENMARQ_WIDE_TARGET inline __m256 keepOnTape (__m256 kept, __m256 sent, __m256 gain) noexcept
@@ -551,7 +555,6 @@ FENMARQ_WIDE_TARGET inline int addWet (float* const out[2], const SpanPasses& pa
 {
     __m256 top = _mm256_setzero_ps();
     const __m256 edge = _mm256_set1_ps (1.2f), gentle = _mm256_set1_ps (0.15f), three = _mm256_set1_ps (3.0f);
-    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     int j = 0;
 
     for (; j + 8 <= n; j += 8)
@@ -571,7 +574,7 @@ FENMARQ_WIDE_TARGET inline int addWet (float* const out[2], const SpanPasses& pa
                 y = _mm256_blendv_ps (_mm256_blendv_ps (y, bentDown, under), bentUp, over);
             }
 
-            top = _mm256_max_ps (top, _mm256_and_ps (y, magnitude));
+            top = _mm256_max_ps (top, magnitudeOf (y));
 
             if (out[ch] != nullptr)
                 _mm256_storeu_ps (out[ch] + j, _mm256_add_ps (_mm256_loadu_ps (out[ch] + j), y));
