@@ -337,6 +337,17 @@ void KlaxtorAudioProcessor::addDrySiren (const juce::dsp::AudioBlock<const float
                                          const juce::dsp::AudioBlock<float>& out) noexcept
 {
     const auto dryChannels = juce::jmin ((size_t) 2, out.getNumChannels());
+
+    // A steady gain, nearly every block, needs no ramp: one vector loop per channel, and less
+    // code for the block to fetch.
+    if (!dryGainRamp.isSmoothing())
+    {
+        for (size_t c = 0; c < dryChannels; ++c)
+            juce::FloatVectorOperations::addWithMultiply (out.getChannelPointer (c), siren.getChannelPointer (c),
+                                                          dryGainRamp.getTargetValue(), (int) out.getNumSamples());
+        return;
+    }
+
     for (size_t i = 0; i < out.getNumSamples(); ++i)
     {
         const float g = dryGainRamp.getNextValue();
