@@ -158,11 +158,11 @@ struct SpanClocks
     double nearest, farthest; // the shortest and the longest delay in the span
 };
 
-// The clocks as they stand between spans, and their steps for the block.
+// The echo's clocks, moved where they stand, and their steps for the block.
 struct LoopClocks
 {
-    Ramp feedback, inputGain;
-    double wow, flutter, sandH, smoothed;
+    Ramp &feedback, &inputGain;
+    double &wow, &flutter, &sandH, &smoothed;
     int held;
     double wowStep, flutterStep, sandHStep;
     bool holdOn;
@@ -188,11 +188,15 @@ forcedinline double nextTurn (double phase, double step) noexcept
 
 void fillPhases (double& phase, double step, double* values, int n) noexcept
 {
+    double p = phase;
+
     for (int j = 0; j < n; ++j)
     {
-        phase = nextTurn (phase, step);
-        values[j] = phase;
+        p = nextTurn (p, step);
+        values[j] = p;
     }
+
+    phase = p;
 }
 
 /*  Runs the clocks through a span, one sample at a time as the loop would. These stay plain
@@ -261,11 +265,15 @@ void runSpanClocks (LoopClocks& k, SpanClocks& c, int n, DrawHeld&& drawHeld) no
     }
     else
     {
+        double smoothed = k.smoothed;
+
         for (int j = 0; j < n; ++j)
         {
-            k.smoothed = glideStep (k.smoothed, k.glideTarget);
-            c.delay[j] = k.smoothed;
+            smoothed = glideStep (smoothed, k.glideTarget);
+            c.delay[j] = smoothed;
         }
+
+        k.smoothed = smoothed;
     }
 
     // The glide only ever heads for its target.
@@ -283,8 +291,10 @@ struct TapeLoop
     int length;
     float wowSamples, flutterSamples, drive, invDrive, wet;
     bool driveOn, dampOn, frozen, hpActive, lpActive;
-    Biquad headLowPass, lowCut, damping, bandHp, bandLp;
-    std::array<BiquadState, 2> head, cut, damp, hp, lp;
+    // The echo's own tables, by filter slot: read and updated where they stand rather than
+    // copied in and out around every block.
+    const Biquad* coeffs;
+    std::array<BiquadState, 2>* memories;
     float peak = 0.0f;
     int lastLoud = -1;
 };
@@ -460,6 +470,28 @@ FENMARQ_WIDE_TARGET inline int addSend (float* sendL, float* sendR, const float*
     return j;
 }
 
+// Takes `count` samples of both channels' send off the line (leaving it clear) into in[ch], a
+// sample that is not finite as silence: eight lanes at a time, the last few under a mask, so
+// one short loop serves any count.
+FENMARQ_WIDE_TARGET inline void takeSend (float* const in[2], float* const send[2], int count) noexcept
+{
+    const __m256 infinity = _mm256_set1_ps (std::numeric_limits<float>::infinity());
+
+    for (int j = 0; j < count; j += 8)
+    {
+        const __m256i lanes =
+            _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - j), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const __m256 x = _mm256_maskload_ps (send[ch] + j, lanes);
+            _mm256_maskstore_ps (in[ch] + j, lanes,
+                                 _mm256_and_ps (x, _mm256_cmp_ps (magnitudeOf (x), infinity, _CMP_LT_OQ)));
+            _mm256_maskstore_ps (send[ch] + j, lanes, _mm256_setzero_ps());
+        }
+    }
+}
+
 // The slots the samples j..j+3 of a span starting at wp write on the tape.
 FENMARQ_WIDE_TARGET inline __m128i slotsOf (int wp, int j, int length) noexcept
 {
@@ -629,6 +661,15 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
                         float* sendL = loop.send[0] + slot;
                         float* sendR = loop.send[1] + slot;
 
+#if FENMARQ_HAS_WIDE_PATH
+                        if constexpr (wide)
+                        {
+                            float* const in[2] = {passes.in[0] + j, passes.in[1] + j};
+                            float* const send[2] = {sendL, sendR};
+                            avx2::takeSend (in, send, count);
+                            return;
+                        }
+#endif
                         for (int r = 0; r < count; ++r)
                         {
                             passes.in[0][j + r] = std::isfinite (sendL[r]) ? sendL[r] : 0.0f;
@@ -659,30 +700,38 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
         // waiting for one another.
         float tape[2][spanLength];
         {
-            auto head = loop.head, cut = loop.cut, damp = loop.damp, hp = loop.hp, lp = loop.lp;
+            auto* memories = loop.memories;
+            auto head = memories[TapeDelay::tapeHeadSlot], cut = memories[TapeDelay::lowCutSlot],
+                 damp = memories[TapeDelay::dampingSlot], hp = memories[TapeDelay::highPassSlot],
+                 lp = memories[TapeDelay::bandLowPassSlot];
+            const Biquad& headLowPass = loop.coeffs[TapeDelay::tapeHeadSlot];
+            const Biquad& lowCut = loop.coeffs[TapeDelay::lowCutSlot];
+            const Biquad& damping = loop.coeffs[TapeDelay::dampingSlot];
+            const Biquad& bandHp = loop.coeffs[TapeDelay::highPassSlot];
+            const Biquad& bandLp = loop.coeffs[TapeDelay::bandLowPassSlot];
 
             for (int j = s; j < e; ++j)
                 for (size_t ch = 0; ch < 2; ++ch)
                 {
                     tape[ch][j] = heard.read (loop.line[ch], j);
-                    float heardNow = cut[ch].process (loop.lowCut, head[ch].process (loop.headLowPass, tape[ch][j]));
+                    float heardNow = cut[ch].process (lowCut, head[ch].process (headLowPass, tape[ch][j]));
                     if (loop.dampOn)
-                        heardNow = damp[ch].process (loop.damping, heardNow);
+                        heardNow = damp[ch].process (damping, heardNow);
                     passes.pass[ch][j] = heardNow;
 
                     float sent = passes.in[ch][j];
                     if (loop.hpActive)
-                        sent = hp[ch].process (loop.bandHp, sent);
+                        sent = hp[ch].process (bandHp, sent);
                     if (loop.lpActive)
-                        sent = lp[ch].process (loop.bandLp, sent);
+                        sent = lp[ch].process (bandLp, sent);
                     passes.in[ch][j] = sent;
                 }
 
-            loop.head = head;
-            loop.cut = cut;
-            loop.damp = damp;
-            loop.hp = hp;
-            loop.lp = lp;
+            memories[TapeDelay::tapeHeadSlot] = head;
+            memories[TapeDelay::lowCutSlot] = cut;
+            memories[TapeDelay::dampingSlot] = damp;
+            memories[TapeDelay::highPassSlot] = hp;
+            memories[TapeDelay::bandLowPassSlot] = lp;
         }
 
         // Back onto the tape, straight into the line unless this stretch wraps round its end.
@@ -1357,16 +1406,8 @@ bool TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
     loop.frozen = frozen;
     loop.hpActive = hpActive;
     loop.lpActive = lpActive;
-    loop.headLowPass = coeffs[tapeHeadSlot];
-    loop.lowCut = coeffs[lowCutSlot];
-    loop.damping = coeffs[dampingSlot];
-    loop.bandHp = coeffs[highPassSlot];
-    loop.bandLp = coeffs[bandLowPassSlot];
-    loop.head = filterStates[tapeHeadSlot];
-    loop.cut = filterStates[lowCutSlot];
-    loop.damp = filterStates[dampingSlot];
-    loop.hp = filterStates[highPassSlot];
-    loop.lp = filterStates[bandLowPassSlot];
+    loop.coeffs = coeffs.data();
+    loop.memories = filterStates.data();
 
     LoopClocks clocks{feedbackRamp,
                       inputRamp,
@@ -1402,18 +1443,6 @@ bool TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
     const int lastLoud = loop.lastLoud;
     quietWrites = lastLoud < 0 ? std::min (quietWrites + numSamples, LL) : numSamples - 1 - lastLoud;
     sendAhead = std::max (0, sendAhead - numSamples);
-    wowPhase = clocks.wow;
-    flutterPhase = clocks.flutter;
-    sandHPhase = clocks.sandH;
-    smoothedDelaySamples = clocks.smoothed;
-    feedbackRamp = clocks.feedback;
-    inputRamp = clocks.inputGain;
-    filterStates[tapeHeadSlot] = loop.head;
-    filterStates[lowCutSlot] = loop.cut;
-    filterStates[dampingSlot] = loop.damp;
-    filterStates[highPassSlot] = loop.hp;
-    filterStates[bandLowPassSlot] = loop.lp;
-
     for (auto& slot : filterStates)
         for (auto& state : slot)
             state.settle();

@@ -123,11 +123,7 @@ public:
     std::atomic<int> currentDelaySamples{1};
     std::atomic<float> outputLevel{0.0f};
 
-private:
-    // Tests spoil the send line as a blow-up would, seed the sample-and-hold head and follow
-    // the feedback's glide; nothing else reaches past the methods and fields above.
-    friend struct TapeDelayProbe;
-
+    // Where each filter's coefficients and memories sit in the echo's tables.
     enum FilterSlot
     {
         highPassSlot,
@@ -137,6 +133,11 @@ private:
         lowCutSlot,
         numFilterSlots
     };
+
+private:
+    // Tests spoil the send line as a blow-up would, seed the sample-and-hold head and follow
+    // the feedback's glide; nothing else reaches past the methods and fields above.
+    friend struct TapeDelayProbe;
 
     // The clocks' steps for one block.
     struct BlockClock
