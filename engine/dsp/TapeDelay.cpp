@@ -453,21 +453,23 @@ FENMARQ_WIDE_TARGET inline __m256 clampSend (__m256 x) noexcept
     return _mm256_and_ps (limit (-1.0f, 1.0f, x), finite);
 }
 
-FENMARQ_WIDE_TARGET inline int addSend (float* sendL, float* sendR, const float* inL, const float* inR, float gain,
-                                        int n) noexcept
+// Adds gain times the input onto the send line, each sample held to range as clampSend does:
+// eight lanes at a time, the last few under a mask.
+FENMARQ_WIDE_TARGET inline void addSend (float* const send[2], const float* const in[2], float gain, int n) noexcept
 {
     const __m256 g = _mm256_set1_ps (gain);
-    int j = 0;
 
-    for (; j + 8 <= n; j += 8)
+    for (int j = 0; j < n; j += 8)
     {
-        const __m256 left = clampSend (_mm256_mul_ps (g, _mm256_loadu_ps (inL + j)));
-        const __m256 right = clampSend (_mm256_mul_ps (g, _mm256_loadu_ps (inR + j)));
-        _mm256_storeu_ps (sendL + j, _mm256_add_ps (_mm256_loadu_ps (sendL + j), left));
-        _mm256_storeu_ps (sendR + j, _mm256_add_ps (_mm256_loadu_ps (sendR + j), right));
-    }
+        const __m256i lanes =
+            _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n - j), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
 
-    return j;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const __m256 sent = clampSend (_mm256_mul_ps (g, _mm256_maskload_ps (in[ch] + j, lanes)));
+            _mm256_maskstore_ps (send[ch] + j, lanes, _mm256_add_ps (_mm256_maskload_ps (send[ch] + j, lanes), sent));
+        }
+    }
 }
 
 // Takes `count` samples of both channels' send off the line (leaving it clear) into in[ch], a
@@ -555,33 +557,35 @@ FENMARQ_WIDE_TARGET inline __m256 keepOnTape (__m256 kept, __m256 sent, __m256 g
     return snapToSilence (limit (-1.5f, 1.5f, _mm256_add_ps (_mm256_mul_ps (gain, sent), kept)));
 }
 
-// Both channels of samples s..e round the loop and onto the tape at write[ch][j - s]; the last of
-// them that is not silence is noted in loud. (The plain loop finishes the last few samples.)
+// Both channels of samples s..e round the loop and onto the tape at write[ch][j - s], four samples
+// of each to a register, the left in its low half and the right in its high: one body serves both
+// channels, so a block walks it once. The last of them that is not silence is noted in loud.
+// (The plain loop finishes the last few samples.)
 FENMARQ_WIDE_TARGET inline int writeLoop (float* const write[2], const SpanPasses& passes, const SpanClocks& c,
                                           const TapeLoop& loop, int s, int e, int& loud) noexcept
 {
     int j = s;
 
-    for (; j + 8 <= e; j += 8)
+    for (; j + 4 <= e; j += 4)
     {
-        const __m256 fb = _mm256_loadu_ps (c.feedback + j), gain = _mm256_loadu_ps (c.inputGain + j);
-        int nonzero = 0;
+        const __m256 fb = _mm256_broadcast_ps ((const __m128*) (c.feedback + j));
+        const __m256 gain = _mm256_broadcast_ps ((const __m128*) (c.inputGain + j));
+        const __m256 kept = recirculate (_mm256_loadu2_m128 (passes.pass[1] + j, passes.pass[0] + j), fb, gain, loop);
+        const __m256 y = keepOnTape (kept, _mm256_loadu2_m128 (passes.in[1] + j, passes.in[0] + j), gain);
+        _mm256_storeu2_m128 (write[1] + (j - s), write[0] + (j - s), y);
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const __m256 kept = recirculate (_mm256_loadu_ps (passes.pass[ch] + j), fb, gain, loop);
-            const __m256 y = keepOnTape (kept, _mm256_loadu_ps (passes.in[ch] + j), gain);
-            _mm256_storeu_ps (write[ch] + (j - s), y);
-            nonzero |= _mm256_movemask_ps (_mm256_cmp_ps (y, _mm256_setzero_ps(), _CMP_NEQ_UQ));
-        }
+        // Lanes 0-3 and 4-7 are the same four samples, left and right.
+        const int nonzero = _mm256_movemask_ps (_mm256_cmp_ps (y, _mm256_setzero_ps(), _CMP_NEQ_UQ));
 
         if (nonzero != 0)
-            loud = j + 31 - __builtin_clz ((unsigned) nonzero);
+            loud = j + 31 - __builtin_clz ((unsigned) (nonzero | nonzero >> 4) & 0xfu);
     }
 
     return j;
 }
 
+// The wet sound of samples 0..n into out (out[1] null for a mono block), its loudest magnitude
+// into peak; four samples of each channel to a register, as in writeLoop.
 FENMARQ_WIDE_TARGET inline int addWet (float* const out[2], const SpanPasses& passes, float wet, float& peak,
                                        int n) noexcept
 {
@@ -589,33 +593,36 @@ FENMARQ_WIDE_TARGET inline int addWet (float* const out[2], const SpanPasses& pa
     const __m256 edge = _mm256_set1_ps (1.2f), gentle = _mm256_set1_ps (0.15f), three = _mm256_set1_ps (3.0f);
     int j = 0;
 
-    for (; j + 8 <= n; j += 8)
-        for (int ch = 0; ch < 2; ++ch)
+    for (; j + 4 <= n; j += 4)
+    {
+        __m256 y = _mm256_mul_ps (_mm256_set1_ps (wet), _mm256_loadu2_m128 (passes.pass[1] + j, passes.pass[0] + j));
+        const __m256 over = _mm256_cmp_ps (y, edge, _CMP_GT_OQ);
+        const __m256 under = _mm256_cmp_ps (y, _mm256_sub_ps (_mm256_setzero_ps(), edge), _CMP_LT_OQ);
+
+        if (_mm256_movemask_ps (_mm256_or_ps (over, under)) != 0)
         {
-            __m256 y = _mm256_mul_ps (_mm256_set1_ps (wet), _mm256_loadu_ps (passes.pass[ch] + j));
-            const __m256 over = _mm256_cmp_ps (y, edge, _CMP_GT_OQ);
-            const __m256 under = _mm256_cmp_ps (y, _mm256_sub_ps (_mm256_setzero_ps(), edge), _CMP_LT_OQ);
-
-            if (_mm256_movemask_ps (_mm256_or_ps (over, under)) != 0)
-            {
-                const __m256 bentUp = _mm256_add_ps (
-                    edge, _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_sub_ps (y, edge)))));
-                const __m256 bentDown = _mm256_add_ps (
-                    _mm256_set1_ps (-1.2f),
-                    _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_add_ps (y, edge)))));
-                y = _mm256_blendv_ps (_mm256_blendv_ps (y, bentDown, under), bentUp, over);
-            }
-
-            top = _mm256_max_ps (top, magnitudeOf (y));
-
-            if (out[ch] != nullptr)
-                _mm256_storeu_ps (out[ch] + j, _mm256_add_ps (_mm256_loadu_ps (out[ch] + j), y));
+            const __m256 bentUp = _mm256_add_ps (
+                edge, _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_sub_ps (y, edge)))));
+            const __m256 bentDown =
+                _mm256_add_ps (_mm256_set1_ps (-1.2f),
+                               _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_add_ps (y, edge)))));
+            y = _mm256_blendv_ps (_mm256_blendv_ps (y, bentDown, under), bentUp, over);
         }
 
-    alignas (32) float tops[8];
-    _mm256_store_ps (tops, top);
-    for (float t : tops)
-        peak = std::max (peak, t);
+        top = _mm256_max_ps (top, magnitudeOf (y));
+
+        if (out[1] != nullptr)
+            _mm256_storeu2_m128 (out[1] + j, out[0] + j,
+                                 _mm256_add_ps (_mm256_loadu2_m128 (out[1] + j, out[0] + j), y));
+        else
+            _mm_storeu_ps (out[0] + j, _mm_add_ps (_mm_loadu_ps (out[0] + j), _mm256_castps256_ps128 (y)));
+    }
+
+    // The largest lane, halving the register twice over.
+    __m128 half = _mm_max_ps (_mm256_castps256_ps128 (top), _mm256_extractf128_ps (top, 1));
+    half = _mm_max_ps (half, _mm_movehl_ps (half, half));
+    half = _mm_max_ss (half, _mm_shuffle_ps (half, half, 1));
+    peak = std::max (peak, _mm_cvtss_f32 (half));
 
     return j;
 }
@@ -819,8 +826,9 @@ void addSendPlain (float* sendL, float* sendR, const float* inL, const float* in
 FENMARQ_WIDE_TARGET void addSendWide (float* sendL, float* sendR, const float* inL, const float* inR, float gain,
                                       int n) noexcept
 {
-    const int j = avx2::addSend (sendL, sendR, inL, inR, gain, n);
-    addSendPlain (sendL + j, sendR + j, inL + j, inR + j, gain, n - j);
+    float* const send[2] = {sendL, sendR};
+    const float* const in[2] = {inL, inR};
+    avx2::addSend (send, in, gain, n);
 }
 #endif
 
@@ -1243,17 +1251,17 @@ void TapeDelay::writeInput (const juce::dsp::AudioBlock<const float>& block, flo
     const int n = (int) block.getNumSamples();
     int k = writePosition;
 
+#if FENMARQ_HAS_WIDE_PATH
+    const auto addSend = wideLoops ? addSendWide : addSendPlain;
+#else
+    const auto addSend = addSendPlain;
+#endif
+
     // In runs that end where the line wraps, so each is one plain stretch of memory.
     for (int i = 0; i < n;)
     {
         const int run = std::min (n - i, lineLength - k);
-
-#if FENMARQ_HAS_WIDE_PATH
-        if (wideLoops)
-            addSendWide (sendL + k, sendR + k, inL + i, inR + i, gain, run);
-        else
-#endif
-            addSendPlain (sendL + k, sendR + k, inL + i, inR + i, gain, run);
+        addSend (sendL + k, sendR + k, inL + i, inR + i, gain, run);
 
         i += run;
         k = k + run == lineLength ? 0 : k + run;
