@@ -401,25 +401,29 @@ FENMARQ_WIDE_TARGET inline __m256 smoothTanh (__m256 x) noexcept
     return _mm256_div_ps (_mm256_mul_ps (x, p), q);
 }
 
-FENMARQ_WIDE_TARGET inline __m128 sinOfTurns (__m256d phase) noexcept
+// The sines of two runs of four phases at once: the first run's in the low half, the second's
+// in the high.
+FENMARQ_WIDE_TARGET inline __m256 sinOfTurns (__m256d first, __m256d second) noexcept
 {
-    const __m128 one = _mm_set1_ps (1.0f);
-    __m128 y = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_set1_pd (2.0), phase));
-    y = _mm_blendv_ps (y, _mm_sub_ps (y, _mm_set1_ps (2.0f)), _mm_cmpge_ps (y, one));
-    const __m128 above = _mm_cmpgt_ps (y, _mm_set1_ps (0.5f));
-    const __m128 below = _mm_cmplt_ps (y, _mm_set1_ps (-0.5f));
-    y = _mm_blendv_ps (_mm_blendv_ps (y, _mm_sub_ps (_mm_set1_ps (-1.0f), y), below), _mm_sub_ps (one, y), above);
+    const __m256d two = _mm256_set1_pd (2.0);
+    const __m256 one = _mm256_set1_ps (1.0f);
+    __m256 y =
+        _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_mul_pd (two, second)), _mm256_cvtpd_ps (_mm256_mul_pd (two, first)));
+    y = _mm256_blendv_ps (y, _mm256_sub_ps (y, _mm256_set1_ps (2.0f)), _mm256_cmp_ps (y, one, _CMP_GE_OQ));
+    const __m256 above = _mm256_cmp_ps (y, _mm256_set1_ps (0.5f), _CMP_GT_OQ);
+    const __m256 below = _mm256_cmp_ps (y, _mm256_set1_ps (-0.5f), _CMP_LT_OQ);
+    y = _mm256_blendv_ps (_mm256_blendv_ps (y, _mm256_sub_ps (_mm256_set1_ps (-1.0f), y), below),
+                          _mm256_sub_ps (one, y), above);
 
-    const __m128 x = _mm_mul_ps (y, _mm_set1_ps (juce::MathConstants<float>::pi));
-    const __m128 x2 = _mm_mul_ps (x, x);
-    const auto nest = [x2] (float c, __m128 inner) { return _mm_add_ps (_mm_set1_ps (c), _mm_mul_ps (x2, inner)); };
-    __m128 u = _mm_mul_ps (x2, _mm_set1_ps (-1.0f / 39916800.0f));
-    u = _mm_add_ps (_mm_set1_ps (1.0f / 362880.0f), u);
-    u = nest (-1.0f / 5040.0f, u);
-    u = nest (1.0f / 120.0f, u);
-    u = nest (-1.0f / 6.0f, u);
-    u = nest (1.0f, u);
-    return _mm_mul_ps (x, u);
+    const __m256 x = _mm256_mul_ps (y, _mm256_set1_ps (juce::MathConstants<float>::pi));
+    const __m256 x2 = _mm256_mul_ps (x, x);
+    __m256 u = _mm256_mul_ps (x2, _mm256_set1_ps (-1.0f / 39916800.0f));
+    u = _mm256_add_ps (_mm256_set1_ps (1.0f / 362880.0f), u);
+    u = mulAdd (u, x2, -1.0f / 5040.0f);
+    u = mulAdd (u, x2, 1.0f / 120.0f);
+    u = mulAdd (u, x2, -1.0f / 6.0f);
+    u = mulAdd (u, x2, 1.0f);
+    return _mm256_mul_ps (x, u);
 }
 
 FENMARQ_WIDE_TARGET inline void locate (SpanSpots& spots, int j, __m256d p, int length) noexcept
@@ -509,9 +513,9 @@ FENMARQ_WIDE_TARGET inline int locateHeard (SpanSpots& spots, int wp, const Span
 
     for (; j + 4 <= n; j += 4)
     {
-        const __m128 wobble =
-            _mm_add_ps (_mm_mul_ps (_mm_set1_ps (wowSamples), sinOfTurns (_mm256_loadu_pd (c.wow + j))),
-                        _mm_mul_ps (_mm_set1_ps (flutterSamples), sinOfTurns (_mm256_loadu_pd (c.flutter + j))));
+        const __m256 sines = sinOfTurns (_mm256_loadu_pd (c.wow + j), _mm256_loadu_pd (c.flutter + j));
+        const __m128 wobble = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (wowSamples), _mm256_castps256_ps128 (sines)),
+                                          _mm_mul_ps (_mm_set1_ps (flutterSamples), _mm256_extractf128_ps (sines, 1)));
         const __m256d here = _mm256_cvtepi32_pd (slotsOf (wp, j, length));
         locate (spots, j, _mm256_sub_pd (_mm256_sub_pd (here, _mm256_loadu_pd (c.delay + j)), _mm256_cvtps_pd (wobble)),
                 length);
@@ -707,10 +711,12 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
         // waiting for one another.
         float tape[2][spanLength];
         {
+            // The head and the low cut, always in, run on copies the compiler keeps in registers;
+            // the filters that may be out work where they stand, with no copies to make.
             auto* memories = loop.memories;
-            auto head = memories[TapeDelay::tapeHeadSlot], cut = memories[TapeDelay::lowCutSlot],
-                 damp = memories[TapeDelay::dampingSlot], hp = memories[TapeDelay::highPassSlot],
-                 lp = memories[TapeDelay::bandLowPassSlot];
+            auto head = memories[TapeDelay::tapeHeadSlot], cut = memories[TapeDelay::lowCutSlot];
+            auto &damp = memories[TapeDelay::dampingSlot], &hp = memories[TapeDelay::highPassSlot],
+                 &lp = memories[TapeDelay::bandLowPassSlot];
             const Biquad& headLowPass = loop.coeffs[TapeDelay::tapeHeadSlot];
             const Biquad& lowCut = loop.coeffs[TapeDelay::lowCutSlot];
             const Biquad& damping = loop.coeffs[TapeDelay::dampingSlot];
@@ -736,9 +742,6 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
 
             memories[TapeDelay::tapeHeadSlot] = head;
             memories[TapeDelay::lowCutSlot] = cut;
-            memories[TapeDelay::dampingSlot] = damp;
-            memories[TapeDelay::highPassSlot] = hp;
-            memories[TapeDelay::bandLowPassSlot] = lp;
         }
 
         // Back onto the tape, straight into the line unless this stretch wraps round its end.
