@@ -542,7 +542,8 @@ FENMARQ_WIDE_TARGET inline __m256 recirculate (__m256 heard, __m256 fb, __m256 g
     __m256 y = limit (-0.98f, 0.98f, a);
     const __m256 howling = _mm256_cmp_ps (fb, _mm256_set1_ps (0.99f), _CMP_GT_OQ);
 
-    if (_mm256_movemask_ps (howling) != 0)
+    // Set out of the way of the usual path, which then runs through fewer lines of code.
+    if (__builtin_expect (_mm256_movemask_ps (howling) != 0, 0))
     {
         const __m256 k = _mm256_set1_ps (0.92f);
         y = _mm256_blendv_ps (y, _mm256_mul_ps (k, smoothTanh (_mm256_div_ps (a, k))), howling);
@@ -603,7 +604,7 @@ FENMARQ_WIDE_TARGET inline int addWet (float* const out[2], const SpanPasses& pa
         const __m256 over = _mm256_cmp_ps (y, edge, _CMP_GT_OQ);
         const __m256 under = _mm256_cmp_ps (y, _mm256_sub_ps (_mm256_setzero_ps(), edge), _CMP_LT_OQ);
 
-        if (_mm256_movemask_ps (_mm256_or_ps (over, under)) != 0)
+        if (__builtin_expect (_mm256_movemask_ps (_mm256_or_ps (over, under)) != 0, 0))
         {
             const __m256 bentUp = _mm256_add_ps (
                 edge, _mm256_mul_ps (gentle, tapeSaturate (_mm256_mul_ps (three, _mm256_sub_ps (y, edge)))));
@@ -732,8 +733,10 @@ forcedinline void renderSpan (TapeLoop& loop, const SpanClocks& c, int wp, int f
                         heardNow = damp[ch].process (damping, heardNow);
                     passes.pass[ch][j] = heardNow;
 
+                    // The high-pass is in for every band choice but the lowest two (the
+                    // default among them), so it is laid out in line.
                     float sent = passes.in[ch][j];
-                    if (loop.hpActive)
+                    if (__builtin_expect (loop.hpActive, 1))
                         sent = hp[ch].process (bandHp, sent);
                     if (loop.lpActive)
                         sent = lp[ch].process (bandLp, sent);
@@ -1454,6 +1457,9 @@ bool TapeDelay::process (const juce::dsp::AudioBlock<float>& block) noexcept
     const int lastLoud = loop.lastLoud;
     quietWrites = lastLoud < 0 ? std::min (quietWrites + numSamples, LL) : numSamples - 1 - lastLoud;
     sendAhead = std::max (0, sendAhead - numSamples);
+    // One pass per slot, rolled up: the memories sit side by side, and five passes written out
+    // would cost the block more code than the settling itself.
+#pragma GCC unroll 1
     for (auto& slot : filterStates)
         for (auto& state : slot)
             state.settle();
