@@ -87,7 +87,7 @@ struct Rig
         out.clear();
         delay.writeInput (juce::dsp::AudioBlock<const float> (in).getSubBlock (0, (size_t) len), 1.0f);
         juce::dsp::AudioBlock<float> block (out);
-        delay.process (block.getSubBlock (0, (size_t) len));
+        delay.process (block.getSubBlock (0, (size_t) len).getSubsetChannelBlock (0, (size_t) outputChannels));
     }
 
     size_t samples (double seconds) const { return (size_t) (seconds * rate); }
@@ -95,6 +95,7 @@ struct Rig
     double rate;
     TapeDelay delay;
     juce::AudioBuffer<float> in, out;
+    int outputChannels = 2; // 1: the echo plays into a mono block
 };
 
 std::vector<float> tone (double rate, double hz, double seconds, float amplitude)
@@ -661,10 +662,12 @@ struct WideLoopCase
 {
     double rate;
     int blockSize;
+    int outputChannels = 2;
 
     friend std::ostream& operator<< (std::ostream& os, const WideLoopCase& c)
     {
-        return os << "blocks of " << c.blockSize << " at " << c.rate << " Hz";
+        return os << "blocks of " << c.blockSize << " at " << c.rate << " Hz, " << c.outputChannels
+                  << " output channel(s)";
     }
 };
 
@@ -683,7 +686,7 @@ TEST_P (TapeDelayWideLoops, RenderWhatThePlainLoopsRender)
     if (!InstructionSet::processorHasWide())
         GTEST_SKIP() << "this processor has no AVX2 with FMA: only the plain loops run here";
 
-    const auto [rate, blockSize] = GetParam();
+    const auto [rate, blockSize, outputChannels] = GetParam();
     auto setUp = [] (TapeDelay& d)
     {
         d.setDamp (0.4f);
@@ -705,6 +708,7 @@ TEST_P (TapeDelayWideLoops, RenderWhatThePlainLoopsRender)
     const auto render = [&]
     {
         Rig rig (rate, setUp, blockSize);
+        rig.outputChannels = outputChannels;
         return rig.render (send, rig.samples (4.0), blockSize,
                            [&] (size_t pos)
                            {
@@ -735,7 +739,8 @@ TEST_P (TapeDelayWideLoops, RenderWhatThePlainLoopsRender)
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, TapeDelayWideLoops,
                           ::testing::Values (WideLoopCase{44100.0, 1}, WideLoopCase{44100.0, 64},
                                              WideLoopCase{44100.0, 4096}, WideLoopCase{96000.0, 1},
-                                             WideLoopCase{96000.0, 64}, WideLoopCase{96000.0, 4096}));
+                                             WideLoopCase{96000.0, 64}, WideLoopCase{96000.0, 4096},
+                                             WideLoopCase{48000.0, 64, 1}));
 
 TEST (TapeDelay, ProcessAndSendAllocateNothing)
 {
