@@ -375,13 +375,21 @@ float SpringTank::Exciter::process (float x, float drive, float tanhDrive) noexc
     return hit() + u;
 }
 
-forcedinline void SpringTank::Exciter::finishRun (float* conditioned, const float* tanhDrive, int numSamples) noexcept
+forcedinline void SpringTank::Exciter::finishRun (float* conditioned, const float* tanhDrive, float* intoLeft,
+                                                  float* intoRight, int numSamples) noexcept
 {
+    // In the same pass as the saturator, so the run is walked once.
+    const auto addInto = [&] (int k, float excitation)
+    {
+        intoLeft[k] = excitation + intoLeft[k];
+        intoRight[k] = excitation + intoRight[k];
+    };
+
     // Envelopes only fall between strikes, so a strike that has died stays silent for the run.
     if (toneEnvelope < 1.0e-6f && noiseEnvelope < 1.0e-6f)
     {
         for (int k = 0; k < numSamples; ++k)
-            conditioned[k] = 0.0f + fastTanh (conditioned[k]) / tanhDrive[k];
+            addInto (k, 0.0f + fastTanh (conditioned[k]) / tanhDrive[k]);
 
         return;
     }
@@ -391,7 +399,7 @@ forcedinline void SpringTank::Exciter::finishRun (float* conditioned, const floa
     for (int k = 0; k < numSamples; ++k)
     {
         const float u = conditioned[k] / tanhDrive[k];
-        conditioned[k] = hit() + u;
+        addInto (k, hit() + u);
     }
 }
 
@@ -764,20 +772,16 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
             wanderR[k] = readerR.nextWander();
         };
 
-        const int both = std::min (unwritten, run);
-        int k = 0;
-
-        for (; k < both; ++k)
+        // One loop for both, each to its own bound: a loop for their overlap and one for each
+        // remainder would lay the same steps down three times over.
+        for (int k = 0, steps = std::max (unwritten, run); k < steps; ++k)
         {
-            writeStep (k);
-            driftStep (k);
+            if (k < unwritten)
+                writeStep (k);
+
+            if (k < run)
+                driftStep (k);
         }
-
-        for (int w = k; w < unwritten; ++w)
-            writeStep (w);
-
-        for (; k < run; ++k)
-            driftStep (k);
 
         static_assert (RunBuffers::size >= maxCellLength - 1 + maxRun + 8, "the wide reads need room past a run");
         float* fedL = va + waiting;
@@ -791,13 +795,7 @@ forcedinline void SpringTank::processRuns (SpringTank& left, SpringTank& right, 
         readerR.keep (right);
         left.exciter.highPassState = highPass;
 
-        left.exciter.finishRun (excitation, controls.tanhDrive + start, run);
-
-        for (int i = 0; i < run; ++i)
-        {
-            fedL[i] = excitation[i] + fedL[i];
-            fedR[i] = excitation[i] + fedR[i];
-        }
+        left.exciter.finishRun (excitation, controls.tanhDrive + start, fedL, fedR, run);
 
         const int total = waiting + run;
         const int whole = total - total % length;
@@ -829,14 +827,7 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
 {
     if (!left.sharesLayoutWith (right) || left.cells.phase != 0 || std::min (left.runLimit, right.runLimit) < 1)
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float eL = left.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
-            const float eR = right.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
-            outLeft[i] = left.stepSample (eL, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
-            outRight[i] =
-                right.stepSample (eR, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
-        }
+        processEachSample (left, right, input, controls, outLeft, outRight, numSamples);
         return;
     }
 
@@ -848,5 +839,23 @@ void SpringTank::processPair (SpringTank& left, SpringTank& right, const float* 
     }
 #endif
 
+    processRunsPlain (left, right, input, controls, outLeft, outRight, numSamples);
+}
+
+void SpringTank::processRunsPlain (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
+                                   float* outLeft, float* outRight, int numSamples) noexcept
+{
     processRuns<PlainLoops> (left, right, input, controls, outLeft, outRight, numSamples);
+}
+
+void SpringTank::processEachSample (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
+                                    float* outLeft, float* outRight, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float eL = left.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
+        const float eR = right.exciter.process (input[i], controls.drive[i], controls.tanhDrive[i]);
+        outLeft[i] = left.stepSample (eL, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
+        outRight[i] = right.stepSample (eR, controls.loopGain[i], controls.allpassCoeff[i], controls.lowPassCoeff[i]);
+    }
 }

@@ -134,8 +134,10 @@ private:
         /** Conditioned input plus strike for one sample; tanhDrive is tanh (drive). */
         float process (float x, float drive, float tanhDrive) noexcept;
         /** The rest of process over a run whose conditioned input (see condition) is given:
-            the saturator and the strike. */
-        void finishRun (float* conditioned, const float* tanhDrive, int numSamples) noexcept;
+            the saturator and the strike, added into both springs' run samples (conditioned is
+            overwritten). */
+        void finishRun (float* conditioned, const float* tanhDrive, float* intoLeft, float* intoRight,
+                        int numSamples) noexcept;
 
         /** High-passed input times drive, ready for the saturator. */
         float condition (float x, float drive) noexcept;
@@ -147,6 +149,15 @@ private:
 
     struct LoopReader;
     struct LoopWriter;
+
+    // The pair's other ways, each a function of its own so that the way a block takes is all
+    // that processPair's own code holds.
+    [[gnu::noinline]] static void processRunsPlain (SpringTank& left, SpringTank& right, const float* input,
+                                                    const Controls& controls, float* outLeft, float* outRight,
+                                                    int numSamples) noexcept;
+    [[gnu::noinline]] static void processEachSample (SpringTank& left, SpringTank& right, const float* input,
+                                                     const Controls& controls, float* outLeft, float* outRight,
+                                                     int numSamples) noexcept;
 
     template <typename Loops>
     static void processRuns (SpringTank& left, SpringTank& right, const float* input, const Controls& controls,
