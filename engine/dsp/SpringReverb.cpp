@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -42,6 +43,12 @@ constexpr BandRow bandRows[] = {
 float clampUnit (float x) noexcept
 {
     return std::clamp (x, 0.0f, 1.0f);
+}
+
+// A new target (a knob moved) is rare: the work of taking one stays out of every block's path.
+[[gnu::noinline]] void retarget (juce::SmoothedValue<float>& ramp, float target) noexcept
+{
+    ramp.setTargetValue (target);
 }
 } // namespace
 
@@ -338,11 +345,24 @@ bool SpringReverb::process (const juce::dsp::AudioBlock<float>& block, bool bloc
     readBlockSettings();
     takeStrike();
 
-    wetRamp.setTargetValue (good.wetLevel);
-    dwellRamp.setTargetValue (clampUnit (good.dwell));
-    roomSizeRamp.setTargetValue (clampUnit (good.roomSizeAmount));
-    dampingRamp.setTargetValue (clampUnit (good.dampingAmount));
-    dispersionRamp.setTargetValue (clampUnit (good.dispersionAmount));
+    // A table walked by one loop, like the settings: each ramp glides to its setting, all but
+    // the wet level held to the unit range.
+    static constexpr std::tuple<juce::SmoothedValue<float> SpringReverb::*, float BlockSettings::*, bool> ramps[] = {
+        {&SpringReverb::wetRamp, &BlockSettings::wetLevel, false},
+        {&SpringReverb::dwellRamp, &BlockSettings::dwell, true},
+        {&SpringReverb::roomSizeRamp, &BlockSettings::roomSizeAmount, true},
+        {&SpringReverb::dampingRamp, &BlockSettings::dampingAmount, true},
+        {&SpringReverb::dispersionRamp, &BlockSettings::dispersionAmount, true},
+    };
+
+#pragma GCC unroll 1
+    for (const auto& [ramp, setting, unitRange] : ramps)
+    {
+        const float target = unitRange ? clampUnit (good.*setting) : good.*setting;
+
+        if (target != (this->*ramp).getTargetValue())
+            retarget (this->*ramp, target);
+    }
 
     const bool mastersSent = send1.load (std::memory_order_relaxed) || send2.load (std::memory_order_relaxed);
     resting = !sendPending.load (std::memory_order_relaxed) && (blockIsSilent || !mastersSent) && holdsNothing();
@@ -537,7 +557,8 @@ forcedinline void SpringReverb::conditionInput (const juce::dsp::AudioBlock<floa
 
 forcedinline void SpringReverb::processTanks (int numSamples) noexcept
 {
-    auto fillControls = [this] (int i, float dw, float rs, float dm, float dp)
+    // The loop's controls for one sample, in the order of the runs below.
+    auto controlsFor = [this] (float dw, float rs, float dm, float dp)
     {
         const float drive = 1.0f + 19.0f * dw;
         const float dampHz = 2500.0f + 2500.0f * dm;
@@ -555,19 +576,24 @@ forcedinline void SpringReverb::processTanks (int numSamples) noexcept
             cachedLowPass = SpringTank::loopLowPassCoefficient (dampHz, sampleRate);
         }
 
-        driveRun[(size_t) i] = drive;
-        tanhDriveRun[(size_t) i] = cachedTanhDrive;
-        loopGainRun[(size_t) i] = 0.55f + 0.42f * rs;
-        allpassRun[(size_t) i] = 0.22f + 0.46f * dp;
-        lowPassRun[(size_t) i] = cachedLowPass;
+        return std::array<float, 5>{drive, cachedTanhDrive, 0.55f + 0.42f * rs, 0.22f + 0.46f * dp, cachedLowPass};
     };
+
+    static constexpr std::vector<float> SpringReverb::*runs[] = {&SpringReverb::driveRun, &SpringReverb::tanhDriveRun,
+                                                                 &SpringReverb::loopGainRun, &SpringReverb::allpassRun,
+                                                                 &SpringReverb::lowPassRun};
 
     if (dwellRamp.isSmoothing() || roomSizeRamp.isSmoothing() || dampingRamp.isSmoothing() ||
         dispersionRamp.isSmoothing())
     {
         for (int i = 0; i < numSamples; ++i)
-            fillControls (i, dwellRamp.getNextValue(), roomSizeRamp.getNextValue(), dampingRamp.getNextValue(),
-                          dispersionRamp.getNextValue());
+        {
+            const auto now = controlsFor (dwellRamp.getNextValue(), roomSizeRamp.getNextValue(),
+                                          dampingRamp.getNextValue(), dispersionRamp.getNextValue());
+
+            for (size_t c = 0; c < now.size(); ++c)
+                (this->*runs[c])[(size_t) i] = now[c];
+        }
 
         steadyControls = 0;
     }
@@ -575,24 +601,23 @@ forcedinline void SpringReverb::processTanks (int numSamples) noexcept
     {
         // Knobs at rest: the same values for every sample, and the runs still hold them from the
         // blocks before as far as they were laid down then.
-        const std::array<float, 5> before{driveRun[0], tanhDriveRun[0], loopGainRun[0], allpassRun[0], lowPassRun[0]};
-        fillControls (0, dwellRamp.getTargetValue(), roomSizeRamp.getTargetValue(), dampingRamp.getTargetValue(),
-                      dispersionRamp.getTargetValue());
-        const std::array<float, 5> now{driveRun[0], tanhDriveRun[0], loopGainRun[0], allpassRun[0], lowPassRun[0]};
+        const auto now = controlsFor (dwellRamp.getTargetValue(), roomSizeRamp.getTargetValue(),
+                                      dampingRamp.getTargetValue(), dispersionRamp.getTargetValue());
+        bool changed = false;
 
-        if (now != before)
-            steadyControls = 1;
+        for (size_t c = 0; c < now.size(); ++c)
+            changed |= (this->*runs[c])[0] != now[c];
 
-        for (auto i = (size_t) steadyControls; i < (size_t) numSamples; ++i)
+        if (changed)
+            steadyControls = 0;
+
+        if (steadyControls < numSamples)
         {
-            driveRun[i] = now[0];
-            tanhDriveRun[i] = now[1];
-            loopGainRun[i] = now[2];
-            allpassRun[i] = now[3];
-            lowPassRun[i] = now[4];
-        }
+            for (size_t c = 0; c < now.size(); ++c)
+                std::fill ((this->*runs[c]).begin() + steadyControls, (this->*runs[c]).begin() + numSamples, now[c]);
 
-        steadyControls = std::max (steadyControls, numSamples);
+            steadyControls = numSamples;
+        }
     }
 
     const SpringTank::Controls controls{driveRun.data(), tanhDriveRun.data(), loopGainRun.data(), allpassRun.data(),
@@ -618,9 +643,8 @@ forcedinline void SpringReverb::processTanks (int numSamples) noexcept
     shapeBright = {brightL, brightR};
     shapeBody = {bodyL, bodyR};
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        yL[i] = fastTanh (yL[i]) * 0.75f;
-        yR[i] = fastTanh (yR[i]) * 0.75f;
-    }
+    // A side at a time: one saturator in the loop rather than two side by side.
+    for (float* y : {yL, yR})
+        for (int i = 0; i < numSamples; ++i)
+            y[i] = fastTanh (y[i]) * 0.75f;
 }
