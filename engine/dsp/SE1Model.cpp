@@ -38,18 +38,23 @@ struct SE1Model::CallSettings
     bool fastHeld = false;
     bool slowHeld = false;
     bool anyActive = false;
+    bool smoothing = false;
+};
+
+const SE1Model::SmoothedParameter SE1Model::smoothedParameters[6] = {
+    {&SE1Model::shPitch, &SE1Model::goodPitch, &SE1Model::pitchSmoother},
+    {&SE1Model::shDepth, &SE1Model::goodDepth, &SE1Model::depthSmoother},
+    {&SE1Model::shRate, &SE1Model::goodRate, &SE1Model::rateSmoother},
+    {&SE1Model::shPW, &SE1Model::goodShape, &SE1Model::shapeSmoother},
+    {&SE1Model::shDrive, &SE1Model::goodDrive, &SE1Model::driveSmoother},
+    {&SE1Model::shTone, &SE1Model::goodTone, &SE1Model::toneSmoother},
 };
 
 SE1Model::SE1Model()
 {
-    pitchSmoother.setCurrentAndTargetValue (goodPitch);
-    depthSmoother.setCurrentAndTargetValue (goodDepth);
-    rateSmoother.setCurrentAndTargetValue (goodRate);
-    shapeSmoother.setCurrentAndTargetValue (goodShape);
-    levelSmoother.setCurrentAndTargetValue (goodLevel);
-    driveSmoother.setCurrentAndTargetValue (goodDrive);
-    wailRangeSmoother.setCurrentAndTargetValue (goodWailRange);
-    toneSmoother.setCurrentAndTargetValue (goodTone);
+    for (const auto& p : smoothedParameters)
+        (this->*p.smoother).setCurrentAndTargetValue (this->*p.lastGood);
+
     deriveRateCoefficients();
 }
 
@@ -57,21 +62,11 @@ void SE1Model::prepare (double newSampleRate)
 {
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
 
-    const std::pair<juce::SmoothedValue<double>*, double> smoothers[] = {
-        {&pitchSmoother, readFinite (shPitch, goodPitch)},
-        {&depthSmoother, readFinite (shDepth, goodDepth)},
-        {&rateSmoother, readFinite (shRate, goodRate)},
-        {&shapeSmoother, readFinite (shPW, goodShape)},
-        {&levelSmoother, keepFinite (modelLevel, goodLevel)},
-        {&driveSmoother, readFinite (shDrive, goodDrive)},
-        {&wailRangeSmoother, keepFinite (wailRange, goodWailRange)},
-        {&toneSmoother, readFinite (shTone, goodTone)},
-    };
-
-    for (const auto& [smoother, value] : smoothers)
+    for (const auto& p : smoothedParameters)
     {
-        smoother->reset (sampleRate, smoother == &toneSmoother ? 0.03 : 0.015);
-        smoother->setCurrentAndTargetValue (value);
+        auto& smoother = this->*p.smoother;
+        smoother.reset (sampleRate, &smoother == &toneSmoother ? 0.03 : 0.015);
+        smoother.setCurrentAndTargetValue (readFinite (this->*p.field, this->*p.lastGood));
     }
 
     deriveRateCoefficients();
@@ -96,7 +91,7 @@ void SE1Model::deriveRateCoefficients() noexcept
     wailFastRelease = 1.0 / (0.26 * sr);
     wailSlowRelease = 1.0 / (0.65 * sr);
 
-    memoDepth = memoWailRange = memoRiseDive = memoToneHz = memoDriveInput = memoCharge = notYet;
+    memoDepth = memoRiseDive = memoToneHz = memoDriveInput = memoCharge = notYet;
 }
 
 void SE1Model::clearState() noexcept
@@ -125,16 +120,12 @@ SE1Model::CallSettings SE1Model::beginCall() noexcept
 {
     CallSettings s;
 
-    const float depth = readFinite (shDepth, goodDepth);
-    const float rate = readFinite (shRate, goodRate);
-    pitchSmoother.setTargetValue (readFinite (shPitch, goodPitch));
-    depthSmoother.setTargetValue (depth);
-    rateSmoother.setTargetValue (rate);
-    shapeSmoother.setTargetValue (readFinite (shPW, goodShape));
-    levelSmoother.setTargetValue (keepFinite (modelLevel, goodLevel));
-    driveSmoother.setTargetValue (readFinite (shDrive, goodDrive));
-    wailRangeSmoother.setTargetValue (keepFinite (wailRange, goodWailRange));
-    toneSmoother.setTargetValue (readFinite (shTone, goodTone));
+    for (const auto& p : smoothedParameters)
+    {
+        auto& smoother = this->*p.smoother;
+        smoother.setTargetValue (readFinite (this->*p.field, this->*p.lastGood));
+        s.smoothing = s.smoothing || smoother.isSmoothing();
+    }
 
     s.fastHeld = wailFastHold.load (std::memory_order_relaxed);
     s.slowHeld = wailSlowHold.load (std::memory_order_relaxed);
@@ -163,8 +154,10 @@ SE1Model::CallSettings SE1Model::beginCall() noexcept
     s.chargeCoeff = memoChargeCoeff;
     s.fallStep = 1.0 / std::max (0.001 * (double) readFinite (shFall, goodFall) * sampleRate, 1.0);
     s.route = shRoute.load (std::memory_order_relaxed);
-    s.gated = s.route == 1 && depth < 0.25f;
-    s.freeRun = s.route == 2 && rate <= 0.1f;
+
+    // The targets hold this call's reads of DEPTH and SPEED, exactly as read.
+    s.gated = s.route == 1 && depthSmoother.getTargetValue() < 0.25;
+    s.freeRun = s.route == 2 && rateSmoother.getTargetValue() <= (double) 0.1f;
     s.riseDiveTarget = rise ? 1.0 : (dive ? -1.0 : 0.0);
     return s;
 }
@@ -184,25 +177,19 @@ void SE1Model::render (float* values, int count) noexcept
     double hz = pitchHz;
     bool latch = freeRunLatch, fastWasLast = lastWailFast;
 
-    const bool smoothing = pitchSmoother.isSmoothing() || depthSmoother.isSmoothing() || rateSmoother.isSmoothing() ||
-                           shapeSmoother.isSmoothing() || levelSmoother.isSmoothing() || driveSmoother.isSmoothing() ||
-                           wailRangeSmoother.isSmoothing() || toneSmoother.isSmoothing();
     double pitch = pitchSmoother.getCurrentValue(), depth = depthSmoother.getCurrentValue();
     double rate = rateSmoother.getCurrentValue(), shape = shapeSmoother.getCurrentValue();
-    double level = levelSmoother.getCurrentValue(), drive = driveSmoother.getCurrentValue();
-    double range = wailRangeSmoother.getCurrentValue(), toneHz = toneSmoother.getCurrentValue();
+    double drive = driveSmoother.getCurrentValue(), toneHz = toneSmoother.getCurrentValue();
 
     for (int i = 0; i < count; ++i)
     {
-        if (smoothing)
+        if (s.smoothing)
         {
             pitch = pitchSmoother.getNextValue();
             depth = depthSmoother.getNextValue();
             rate = rateSmoother.getNextValue();
             shape = shapeSmoother.getNextValue();
-            level = levelSmoother.getNextValue();
             drive = driveSmoother.getNextValue();
-            range = wailRangeSmoother.getNextValue();
             toneHz = toneSmoother.getNextValue();
         }
 
@@ -273,13 +260,7 @@ void SE1Model::render (float* values, int count) noexcept
             memoDepthFactor = std::exp2 (std::clamp (depth, -semitoneBound, semitoneBound) / 12.0) - 1.0;
         }
 
-        if (range != memoWailRange)
-        {
-            memoWailRange = range;
-            memoWailFactor = std::exp2 (std::clamp (range, -semitoneBound, semitoneBound) / 12.0) - 1.0;
-        }
-
-        double f = pitch * (1.0 + memoDepthFactor * sweep + memoWailFactor * wail);
+        double f = pitch * (1.0 + memoDepthFactor * sweep + wailFactor * wail);
 
         octaves += (s.riseDiveTarget - octaves) * riseDiveSmoothing;
         if (std::abs (octaves) > 1e-4)
@@ -338,7 +319,7 @@ void SE1Model::render (float* values, int count) noexcept
         fade = activeTarget + (fade - activeTarget) * activeCoeff;
 
         const double chop = s.gated ? 0.95 * chopGain + 0.05 : 1.0;
-        values[i] += (float) (out * level * fade * chop);
+        values[i] += (float) (out * modelLevel * fade * chop);
     }
 
     lfoPhase = lfo;

@@ -82,6 +82,16 @@ private:
 
     struct CallSettings;
 
+    // A parameter field, its last finite value and its smoother: the per-call reads walk this
+    // table in one short loop rather than spelling out each parameter.
+    struct SmoothedParameter
+    {
+        std::atomic<float> SE1Model::*field;
+        float SE1Model::*lastGood;
+        juce::SmoothedValue<double> SE1Model::*smoother;
+    };
+    static const SmoothedParameter smoothedParameters[6];
+
     void deriveRateCoefficients() noexcept;
     void clearState() noexcept;
     void healState() noexcept;
@@ -96,13 +106,13 @@ private:
     double toneState = 0.0;
     double outputState = 0.0;
 
-    // Fixed by the circuit: the output level and how far the wail holds push the pitch.
-    float modelLevel = 0.8f;
-    float wailRange = 24.0f;
+    // Fixed by the circuit: the output level, and how far the wail holds push the pitch (two
+    // octaves: a factor of 2^(24/12) - 1 on top of it).
+    static constexpr float modelLevel = 0.8f;
+    static constexpr double wailFactor = 3.0;
 
     // Parameter smoothing: 15 ms, the tone 30 ms.
-    juce::SmoothedValue<double> pitchSmoother, depthSmoother, rateSmoother, shapeSmoother, levelSmoother, driveSmoother,
-        wailRangeSmoother, toneSmoother;
+    juce::SmoothedValue<double> pitchSmoother, depthSmoother, rateSmoother, shapeSmoother, driveSmoother, toneSmoother;
 
     // Model state (audio thread)
     double sampleRate = 44100.0;
@@ -131,7 +141,6 @@ private:
     // Results of the costly per-sample formulas, recomputed only when their input moves
     // (the smoothers hold still most of the time).
     double memoDepth = 0.0, memoDepthFactor = 0.0;
-    double memoWailRange = 0.0, memoWailFactor = 0.0;
     double memoRiseDive = 0.0, memoRiseDiveFactor = 1.0;
     double memoToneHz = -1.0, memoToneCoeff = 0.0;
     double memoDriveInput = 0.0, memoDriven = 0.0;
@@ -139,5 +148,5 @@ private:
 
     // Last finite value of each parameter field.
     float goodPitch = 250.0f, goodDepth = 17.5f, goodRate = 1.23f, goodCharge = 100.0f, goodFall = 440.0f,
-          goodShape = 0.5f, goodTone = 4000.0f, goodDrive = 0.5f, goodLevel = 0.8f, goodWailRange = 24.0f;
+          goodShape = 0.5f, goodTone = 4000.0f, goodDrive = 0.5f;
 };
