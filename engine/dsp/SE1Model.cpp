@@ -170,12 +170,13 @@ void SE1Model::render (float* values, int count) noexcept
     const CallSettings s = beginCall();
     const double activeTarget = s.anyActive ? 1.0 : 0.0;
 
-    // The loop runs on local copies: the compiler keeps them in registers.
-    double lfo = lfoPhase, osc = oscPhase, charge = chargeLevel, square = squareLevel, wail = wailLevel;
-    double fade = activeGain, chopGain = gateGain, octaves = riseDiveOctaves, toneLp = toneState;
-    double out = outputState, previous = previousDriven, coupling = couplingState, body = bodyState;
+    // The loop steps the state where it lives: most of it would not fit in registers anyway, and
+    // copying it in and out costs more code than the loop saves.
+    double &lfo = lfoPhase, &osc = oscPhase, &charge = chargeLevel, &square = squareLevel, &wail = wailLevel;
+    double &fade = activeGain, &chopGain = gateGain, &octaves = riseDiveOctaves, &toneLp = toneState;
+    double &out = outputState, &previous = previousDriven, &coupling = couplingState, &body = bodyState;
     double hz = pitchHz;
-    bool latch = freeRunLatch, fastWasLast = lastWailFast;
+    bool &latch = freeRunLatch, &fastWasLast = lastWailFast;
 
     double pitch = pitchSmoother.getCurrentValue(), depth = depthSmoother.getCurrentValue();
     double rate = rateSmoother.getCurrentValue(), shape = shapeSmoother.getCurrentValue();
@@ -322,21 +323,6 @@ void SE1Model::render (float* values, int count) noexcept
         values[i] += (float) (out * modelLevel * fade * chop);
     }
 
-    lfoPhase = lfo;
-    oscPhase = osc;
-    chargeLevel = charge;
-    squareLevel = square;
-    wailLevel = wail;
-    activeGain = fade;
-    gateGain = chopGain;
-    riseDiveOctaves = octaves;
-    toneState = toneLp;
-    outputState = out;
-    previousDriven = previous;
-    couplingState = coupling;
-    bodyState = body;
     pitchHz = hz;
-    freeRunLatch = latch;
-    lastWailFast = fastWasLast;
     currentPitch.store ((float) pitchHz, std::memory_order_relaxed);
 }
