@@ -20,6 +20,13 @@ inline double onePoleFactor (double cornerHz, double rate) noexcept
     return 1.0 - std::exp (-twoPi * std::min (cornerHz, 0.45 * rate) / rate);
 }
 
+/** Marks a branch the sample loop seldom takes, so the compiler lays its code out of the way of
+    the path every sample runs. */
+inline bool rarely (bool condition) noexcept
+{
+    return __builtin_expect (condition, false);
+}
+
 /** Time-constant smoothing factor. */
 inline double timeFactor (double seconds, double rate) noexcept
 {
@@ -184,7 +191,7 @@ void SE1Model::render (float* values, int count) noexcept
 
     for (int i = 0; i < count; ++i)
     {
-        if (s.smoothing)
+        if (rarely (s.smoothing))
         {
             pitch = pitchSmoother.getNextValue();
             depth = depthSmoother.getNextValue();
@@ -196,13 +203,13 @@ void SE1Model::render (float* values, int count) noexcept
 
         // The timing oscillator; a negative or absurd speed still wraps into one cycle.
         lfo += std::clamp (rate * invRate, -1.0, 1.0);
-        if (lfo >= 1.0)
+        if (rarely (lfo >= 1.0))
             lfo -= 1.0;
         else if (lfo < 0.0)
             lfo += 1.0;
 
         double target;
-        if (s.freeRun)
+        if (rarely (s.freeRun))
         {
             // Very slow speeds let the capacitor run free between its two thresholds.
             if (charge > 0.985)
@@ -240,22 +247,22 @@ void SE1Model::render (float* values, int count) noexcept
                 break;
         }
 
-        if (s.fastHeld)
+        if (rarely (s.fastHeld))
         {
             wail += (1.0 - wail) * wailFastAttack;
             fastWasLast = true;
         }
-        else if (s.slowHeld)
+        else if (rarely (s.slowHeld))
         {
             wail += (1.0 - wail) * wailSlowAttack;
             fastWasLast = false;
         }
-        else if (wail > 0.0)
+        else if (rarely (wail > 0.0))
         {
             wail = std::max (0.0, wail - (fastWasLast ? wailFastRelease : wailSlowRelease));
         }
 
-        if (depth != memoDepth)
+        if (rarely (depth != memoDepth))
         {
             memoDepth = depth;
             memoDepthFactor = std::exp2 (std::clamp (depth, -semitoneBound, semitoneBound) / 12.0) - 1.0;
@@ -264,7 +271,7 @@ void SE1Model::render (float* values, int count) noexcept
         double f = pitch * (1.0 + memoDepthFactor * sweep + wailFactor * wail);
 
         octaves += (s.riseDiveTarget - octaves) * riseDiveSmoothing;
-        if (std::abs (octaves) > 1e-4)
+        if (rarely (std::abs (octaves) > 1e-4))
         {
             if (octaves != memoRiseDive)
             {
@@ -279,7 +286,7 @@ void SE1Model::render (float* values, int count) noexcept
         const double dt = hz * invRate;
 
         double width = 0.47, gateTarget = 1.0;
-        if (s.gated)
+        if (rarely (s.gated))
             gateTarget = shape > lfo ? 1.0 : 0.0; // the LFO square chops the tone
         else
             width = std::clamp (s.route != 0 ? shape - 0.18 * (1.0 - sweep) : shape, 0.08, 0.92);
@@ -309,7 +316,7 @@ void SE1Model::render (float* values, int count) noexcept
         previous = driven;
         body += bodyCoeff * (driven - body);
 
-        if (toneHz != memoToneHz)
+        if (rarely (toneHz != memoToneHz))
         {
             memoToneHz = toneHz;
             memoToneCoeff = onePoleFactor (std::max (toneHz, 20.0), sampleRate);
