@@ -81,7 +81,7 @@ struct Rig
             const auto k = pos + (size_t) i;
             const float x = k < send.size() ? send[k] : 0.0f;
             in.setSample (0, i, x);
-            in.setSample (1, i, x);
+            in.setSample (1, i, rightSend.empty() ? x : k < rightSend.size() ? rightSend[k] : 0.0f);
         }
 
         out.clear();
@@ -95,7 +95,8 @@ struct Rig
     double rate;
     TapeDelay delay;
     juce::AudioBuffer<float> in, out;
-    int outputChannels = 2; // 1: the echo plays into a mono block
+    int outputChannels = 2;         // 1: the echo plays into a mono block
+    std::vector<float> rightSend{}; // empty: the right channel is sent what the left is
 };
 
 std::vector<float> tone (double rate, double hz, double seconds, float amplitude)
@@ -705,10 +706,17 @@ TEST_P (TapeDelayWideLoops, RenderWhatThePlainLoopsRender)
     for (size_t k = 0; k < std::size (unruly); ++k)
         send[1000 + 37 * k] = unruly[k];
 
+    // The right channel hears the sweep later and quieter, so that a channel swapped or mixed
+    // into the other shows.
+    std::vector<float> rightSend (send.size());
+    for (size_t k = 113; k < send.size(); ++k)
+        rightSend[k] = 0.7f * send[k - 113];
+
     const auto render = [&]
     {
         Rig rig (rate, setUp, blockSize);
         rig.outputChannels = outputChannels;
+        rig.rightSend = rightSend;
         return rig.render (send, rig.samples (4.0), blockSize,
                            [&] (size_t pos)
                            {
