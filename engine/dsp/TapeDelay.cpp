@@ -158,7 +158,7 @@ struct SpanClocks
     double nearest, farthest; // the shortest and the longest delay in the span
 };
 
-// The echo's clocks, moved where they stand, and their steps for the block.
+// The echo's clocks, advanced where they stand, and their steps for the block.
 struct LoopClocks
 {
     Ramp &feedback, &inputGain;
@@ -450,11 +450,21 @@ FENMARQ_WIDE_TARGET inline void locate (SpanSpots& spots, int j, __m256d p, int 
     _mm_storeu_ps (spots.t + j, t);
 }
 
+// All ones in the lanes that hold a finite number (std::isfinite, lane by lane).
+FENMARQ_WIDE_TARGET inline __m256 finiteLanes (__m256 x) noexcept
+{
+    return _mm256_cmp_ps (magnitudeOf (x), _mm256_set1_ps (std::numeric_limits<float>::infinity()), _CMP_LT_OQ);
+}
+
+// All ones in the lanes below count: the lanes of a stretch's last, partial register.
+FENMARQ_WIDE_TARGET inline __m256i lanesBelow (int count) noexcept
+{
+    return _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 FENMARQ_WIDE_TARGET inline __m256 clampSend (__m256 x) noexcept
 {
-    const __m256 finite =
-        _mm256_cmp_ps (magnitudeOf (x), _mm256_set1_ps (std::numeric_limits<float>::infinity()), _CMP_LT_OQ);
-    return _mm256_and_ps (limit (-1.0f, 1.0f, x), finite);
+    return _mm256_and_ps (limit (-1.0f, 1.0f, x), finiteLanes (x));
 }
 
 // Adds gain times the input onto the send line, each sample held to range as clampSend does:
@@ -465,8 +475,7 @@ FENMARQ_WIDE_TARGET inline void addSend (float* const send[2], const float* cons
 
     for (int j = 0; j < n; j += 8)
     {
-        const __m256i lanes =
-            _mm256_cmpgt_epi32 (_mm256_set1_epi32 (n - j), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i lanes = lanesBelow (n - j);
 
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -481,18 +490,14 @@ FENMARQ_WIDE_TARGET inline void addSend (float* const send[2], const float* cons
 // one short loop serves any count.
 FENMARQ_WIDE_TARGET inline void takeSend (float* const in[2], float* const send[2], int count) noexcept
 {
-    const __m256 infinity = _mm256_set1_ps (std::numeric_limits<float>::infinity());
-
     for (int j = 0; j < count; j += 8)
     {
-        const __m256i lanes =
-            _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - j), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i lanes = lanesBelow (count - j);
 
         for (int ch = 0; ch < 2; ++ch)
         {
             const __m256 x = _mm256_maskload_ps (send[ch] + j, lanes);
-            _mm256_maskstore_ps (in[ch] + j, lanes,
-                                 _mm256_and_ps (x, _mm256_cmp_ps (magnitudeOf (x), infinity, _CMP_LT_OQ)));
+            _mm256_maskstore_ps (in[ch] + j, lanes, _mm256_and_ps (x, finiteLanes (x)));
             _mm256_maskstore_ps (send[ch] + j, lanes, _mm256_setzero_ps());
         }
     }
