@@ -50,7 +50,8 @@ void runCellsFull (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va
     using Lanes = Ops::vSIMDType;
     constexpr int width = (int) (sizeof (Lanes) / sizeof (float));
     constexpr int numRegisters = (D + width - 1) / width;
-    static_assert (numRegisters * width <= SpringTank::maxCellLength, "rows must hold the padding lanes");
+    constexpr int stride = SpringTank::CellChain::strideFor (D);
+    static_assert (numRegisters * width <= stride, "rows must hold the padding lanes");
 
     constexpr auto padded = (size_t) (numRegisters * width);
     alignas (16) float gIn[padded]{};
@@ -77,10 +78,10 @@ void runCellsFull (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va
 
     for (int c = 0; c < cells; ++c)
     {
-        float* inA = a.rows[c];
-        float* inB = b.rows[c];
-        const float* outA = a.rows[c + 1];
-        const float* outB = b.rows[c + 1];
+        float* inA = a.row<stride> (c);
+        float* inB = b.row<stride> (c);
+        const float* outA = a.row<stride> (c + 1);
+        const float* outB = b.row<stride> (c + 1);
 
         for (int r = 0; r < numRegisters; ++r)
         {
@@ -100,8 +101,8 @@ void runCellsFull (SpringTank::CellChain& a, SpringTank::CellChain& b, float* va
 
     for (int r = 0; r < numRegisters; ++r)
     {
-        Ops::store (xA[r], a.rows[cells] + r * width);
-        Ops::store (xB[r], b.rows[cells] + r * width);
+        Ops::store (xA[r], a.row<stride> (cells) + r * width);
+        Ops::store (xB[r], b.row<stride> (cells) + r * width);
         Ops::store (xA[r], aIn + r * width);
         Ops::store (xB[r], bIn + r * width);
     }
@@ -123,6 +124,8 @@ constexpr std::array<FullRunFunction, sizeof...(I)> makeFullRunTable (std::index
 }
 
 constexpr auto fullRunTable = makeFullRunTable (std::make_index_sequence<SpringTank::maxCellLength>{});
+static_assert (SpringTank::CellChain::strideFor (SpringTank::maxCellLength) == SpringTank::maxCellLength,
+               "the longest rows fill the chain's room");
 
 /** Whole cell lengths, one after another, through both chains. */
 template <typename Piece>
@@ -172,6 +175,7 @@ FENMARQ_WIDE_TARGET void runCellsWide (SpringTank::CellChain& a, SpringTank::Cel
 
     constexpr auto count = (size_t) R;
     const int d = a.length;
+    constexpr int stride = R * width; // a row is its registers, padding lanes and all
     const int cells = a.count;
     __m256i inPiece[count];
 
@@ -188,17 +192,17 @@ FENMARQ_WIDE_TARGET void runCellsWide (SpringTank::CellChain& a, SpringTank::Cel
             g[r] = _mm256_maskload_ps (coeff + k, inPiece[r]);
             xA[r] = _mm256_maskload_ps (va + k, inPiece[r]);
             xB[r] = _mm256_maskload_ps (vb + k, inPiece[r]);
-            heldA[r] = _mm256_loadu_ps (a.rows[0] + r * width);
-            heldB[r] = _mm256_loadu_ps (b.rows[0] + r * width);
+            heldA[r] = _mm256_loadu_ps (a.row<stride> (0) + r * width);
+            heldB[r] = _mm256_loadu_ps (b.row<stride> (0) + r * width);
         }
 
         // Each row is read once: as a cell's output history, then kept as the next cell's input.
         for (int c = 0; c < cells; ++c)
         {
-            float* inA = a.rows[c];
-            float* inB = b.rows[c];
-            const float* outA = a.rows[c + 1];
-            const float* outB = b.rows[c + 1];
+            float* inA = a.row<stride> (c);
+            float* inB = b.row<stride> (c);
+            const float* outA = a.row<stride> (c + 1);
+            const float* outB = b.row<stride> (c + 1);
 
             for (int r = 0; r < R; ++r)
             {
@@ -219,8 +223,8 @@ FENMARQ_WIDE_TARGET void runCellsWide (SpringTank::CellChain& a, SpringTank::Cel
         for (int r = 0; r < R; ++r)
         {
             const int k = pos + r * width;
-            _mm256_storeu_ps (a.rows[cells] + r * width, xA[r]);
-            _mm256_storeu_ps (b.rows[cells] + r * width, xB[r]);
+            _mm256_storeu_ps (a.row<stride> (cells) + r * width, xA[r]);
+            _mm256_storeu_ps (b.row<stride> (cells) + r * width, xB[r]);
             _mm256_maskstore_ps (va + k, inPiece[r], xA[r]);
             _mm256_maskstore_ps (vb + k, inPiece[r], xB[r]);
         }
@@ -415,6 +419,7 @@ void SpringTank::prepare (double rate, double delaySeconds, int numCells, int ne
     wide = InstructionSet::wideAllowed();
     cells.count = juce::jlimit (1, maxCells, numCells);
     cells.length = juce::jlimit (1, maxCellLength, newCellLength);
+    cells.stride = CellChain::strideFor (cells.length);
     baseDelay = (float) (rate * delaySeconds);
     delayModDepth = (float) (0.0003 * rate);
     lineSize = std::max ((int) std::ceil (4.0f * delayModDepth + baseDelay) + 8, 4);
@@ -431,8 +436,7 @@ void SpringTank::prepare (double rate, double delaySeconds, int numCells, int ne
 
 void SpringTank::reset() noexcept
 {
-    for (auto& row : cells.rows)
-        std::fill (std::begin (row), std::end (row), 0.0f);
+    std::fill (std::begin (cells.values), std::end (cells.values), 0.0f);
 
     cells.phase = 0;
     cellsKnownEmpty = true;
@@ -468,7 +472,7 @@ bool SpringTank::holdsNothing() noexcept
 
     for (int c = 0; c <= cells.count; ++c)
         for (int k = 0; k < cells.length; ++k)
-            loud |= cells.rows[c][k] != 0.0f;
+            loud |= cells.row (c)[k] != 0.0f;
 
     // What the pair path holds back, in the cells' reach or on its way into the loop.
     for (int k = 0; k < runs.unwritten + runs.waiting; ++k)
@@ -508,14 +512,14 @@ float SpringTank::stepSample (float excitation, float loopGain, float allpassCoe
     cellsKnownEmpty = false;
 
     const int k = cells.phase;
-    float carried = cells.rows[0][k];
-    cells.rows[0][k] = v;
+    float carried = cells.row (0)[k];
+    cells.row (0)[k] = v;
 
     for (int c = 1; c <= cells.count; ++c)
     {
-        const float old = cells.rows[c][k];
+        const float old = cells.row (c)[k];
         const float y = allpassCoeff * v + carried - allpassCoeff * old;
-        cells.rows[c][k] = y;
+        cells.row (c)[k] = y;
         carried = old;
         v = y;
     }

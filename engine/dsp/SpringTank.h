@@ -86,10 +86,29 @@ public:
         length and phase. */
     struct CellChain
     {
+        /** A row holds its cell length rounded up to whole eight-lane registers, the most any
+            path writes into it. Rows no longer than that keep the chain in as few cache lines
+            as it can take (at 48 kHz one line a row rather than one and a half), and a short
+            block, which finds the chain pushed out of the cache by the rest of the chain,
+            fetches it again from fewer lines. */
+        static constexpr int strideFor (int cellLength) noexcept { return (cellLength + 7) / 8 * 8; }
+
+        float* row (int boundary) noexcept { return values + boundary * stride; }
+
+        /** The same row, for loops built for one cell length: a stride known when the loop is
+            compiled keeps their addressing to one step per row. */
+        template <int Stride>
+        float* row (int boundary) noexcept
+        {
+            jassert (stride == Stride);
+            return values + boundary * Stride;
+        }
+
         int count = 64;
         int length = 1;
         int phase = 0;
-        alignas (64) float rows[maxCells + 1][maxCellLength]{};
+        int stride = strideFor (1);
+        alignas (64) float values[(maxCells + 1) * maxCellLength]{};
     };
 
 private:
