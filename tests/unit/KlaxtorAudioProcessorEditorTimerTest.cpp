@@ -702,6 +702,99 @@ TEST_F (KlaxtorAudioProcessorEditorWiring, EveryOutsideChangeShowsOnTheWindow)
     EXPECT_FALSE (editor->getSirenPanel().delaySendButton.getToggleState());
 }
 
+// The same changes reach controls the user has put in modes of their own (both echo times in
+// SYNC, HOLD latched), where a refresh reshapes a knob whose listener writes: each refresh only
+// reads. The session saved after the change is the one saved after the window's next ticks, and
+// the host hears of nothing the window did.
+TEST_F (KlaxtorAudioProcessorEditorWiring, RefreshesInTheControlsOwnModesWriteNothingBack)
+{
+    struct HeardByHost : juce::AudioProcessorListener
+    {
+        int changes = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } host;
+
+    const auto saved = [this]
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    };
+
+    // Sessions whose echo time a division gives at 120 BPM (1/4 in both echo controls), and one
+    // no division gives.
+    const auto sessionWithEchoAt = [] (float ms, float shPitch)
+    {
+        KlaxtorAudioProcessor other;
+        other.stopTimer();
+        other.sirenVoice.se1.shPitch = shPitch;
+        other.sirenVoice.se1.shRoute = 2;
+        other.mixer.reverbSend = 0.4f;
+        other.tapeDelay.setDelayMs (ms);
+        other.tapeDelay.setFeedback (0.7f);
+        other.springReverb.outFilt.setEnabled (true);
+        other.springReverb.outFilt.setHighPass (true);
+        other.springReverb.outFilt.setCutoff (1234.0f);
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        return state;
+    };
+    const auto onADivision = sessionWithEchoAt (500.0f, 640.0f);
+    const auto offTheDivisions = sessionWithEchoAt (437.0f, 555.0f);
+
+    auto& siren = editor->getSirenPanel();
+    processor.tempo.bpm = 120.0;
+    editor->getDelayPanel().setSyncMode (true);
+    siren.miniDelay->setSyncMode (true);
+    editor->getPadBank().onPad (Pad::hold, true);
+    processor.addListener (&host);
+
+    const auto restore = [this] (const juce::MemoryBlock& state)
+    { processor.setStateInformation (state.getData(), (int) state.getSize()); };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"program change", [&] { processor.setCurrentProgram (6); }},
+        {"session whose echo time is a division", [&] { restore (onADivision); }},
+        {"session whose echo time is no division", [&] { restore (offTheDivisions); }},
+        {"slot recalled from its pad",
+         [&]
+         {
+             editor->getPadBank().onPad (Pad::s3, true);
+             editor->getPadBank().onPad (Pad::s3, false);
+         }},
+        {"host automation", [&] { processor.apvts.getParameter ("dlySend")->setValueNotifyingHost (0.3f); }},
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        change.make();
+        processor.timerCallback(); // the instrument reports what the change itself moved
+        const auto before = saved();
+        host.changes = 0;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            tick();
+            for (juce::Timer* timer :
+                 std::initializer_list<juce::Timer*>{&siren, siren.miniDelay.get(), &editor->getDelayPanel(),
+                                                     &editor->getReverbPanel(), &editor->getMasterStrip()})
+                timer->timerCallback();
+        }
+
+        processor.timerCallback();
+        EXPECT_TRUE (saved() == before);
+        EXPECT_EQ (host.changes, 0);
+    }
+
+    processor.removeListener (&host);
+}
+
 // The preset screen names the sound last applied in every window opened later, and the arrows
 // step on from it; opening a window names nothing of its own.
 TEST (KlaxtorAudioProcessorEditorPresetScreen, ALaterWindowNamesTheSoundTheLastOneApplied)
