@@ -1270,20 +1270,11 @@ private:
     std::thread thread;
 };
 
-juce::String withScaleOf (const juce::XmlElement& session, const juce::XmlElement& scaleFrom)
-{
-    juce::XmlElement copy (session);
-    if (auto* master = copy.getChildByName ("Master"))
-        if (const auto* other = scaleFrom.getChildByName ("Master"))
-            master->setAttribute ("uiScale", other->getStringAttribute ("uiScale"));
-    return copy.toString();
-}
-
 /** A session with every value away from its default restored into a fresh instance, whose
     window opens and closes three times while audio renders: the session it saves afterwards is
-    the one restored (the interface scale apart, which the window fits to the display), it
-    sounds as an instance that never opened its window, and the host hears of no parameter
-    change. */
+    the one restored, byte for byte (the interface scale too: the window fits itself to the
+    display without changing the scale the project keeps), it sounds as an instance that never
+    opened its window, and the host hears of no parameter change. */
 void testOpeningTheWindowChangesNothing (Host& host)
 {
     if (!isDisplayAvailable())
@@ -1345,8 +1336,8 @@ void testOpeningTheWindowChangesNothing (Host& host)
     if (savedSession != nullptr)
     {
         const auto expected = restoredSession->toString();
-        const auto got = withScaleOf (*savedSession, *restoredSession);
-        check (got == expected, "the saved session is the restored one, byte for byte but the scale");
+        const auto got = savedSession->toString();
+        check (got == expected, "the saved session is the restored one, byte for byte");
         if (got != expected)
             std::cout << expected << "\n----\n" << got << std::endl;
     }

@@ -184,7 +184,9 @@ TEST_F (KlaxtorAudioProcessorEditorSize, EverySizeWithSectionsExpandedAndCollaps
 }
 
 // A new editor shows the siren section expanded and the echo-and-reverb row collapsed, at the
-// scale the start rule chose for the main display (a headless run has none and keeps 100 %).
+// scale the start rule chose for the main display (a headless run has none and keeps the
+// session's). The session keeps the user's own scale: opening the window on a smaller screen
+// (the test display's 1920 pixels take 110 % at most) must not lower what the project saves.
 TEST_F (KlaxtorAudioProcessorEditorSize, StartsWithEffectsRowCollapsedAtTheFittingScale)
 {
     processor.uiScale = 1.5f;
@@ -193,7 +195,7 @@ TEST_F (KlaxtorAudioProcessorEditorSize, StartsWithEffectsRowCollapsedAtTheFitti
 
     Editor editor (processor);
 
-    EXPECT_FLOAT_EQ (processor.uiScale.load(), expected) << "the chosen scale is stored for the session";
+    EXPECT_FLOAT_EQ (processor.uiScale.load(), 1.5f) << "opening the window changed the session's scale";
     EXPECT_TRUE (editor.isSirenSectionExpanded());
     EXPECT_FALSE (editor.isEffectsRowExpanded());
     EXPECT_EQ (editor.getWidth(), juce::roundToInt (1524.0f * expected));
@@ -204,18 +206,25 @@ TEST_F (KlaxtorAudioProcessorEditorSize, StartsWithEffectsRowCollapsedAtTheFitti
 // brought back inside it, rather than producing an empty or enormous window.
 TEST_F (KlaxtorAudioProcessorEditorSize, UnusableScaleGivesAUsableWindow)
 {
-    Editor editor (processor);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto fitted = [display] (float scale)
+    { return display != nullptr ? Editor::pickFittingInterfaceScale (scale, display->userArea) : scale; };
 
-    processor.uiScale = std::numeric_limits<float>::quiet_NaN();
-    editor.applyInterfaceScale();
-    EXPECT_EQ (editor.getWidth(), 1524);
-    EXPECT_EQ (editor.getHeight(), 408);
-    EXPECT_NE (findButton (editor, "100%"), nullptr);
+    const struct
+    {
+        float restored, shownAs;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), fitted (1.0f)}, {40.0f, fitted (2.0f)}};
 
-    processor.uiScale = 40.0f;
-    editor.applyInterfaceScale();
-    EXPECT_EQ (editor.getWidth(), 3048);
-    EXPECT_EQ (editor.getHeight(), 816);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.restored);
+        processor.uiScale = c.restored;
+        Editor editor (processor);
+
+        EXPECT_EQ (editor.getWidth(), juce::roundToInt (1524.0f * c.shownAs));
+        EXPECT_EQ (editor.getHeight(), juce::roundToInt (408.0f * c.shownAs));
+        EXPECT_NE (findButton (editor, juce::String (juce::roundToInt (100.0f * c.shownAs)) + "%"), nullptr);
+    }
 }
 
 //==============================================================================

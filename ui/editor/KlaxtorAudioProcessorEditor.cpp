@@ -220,11 +220,6 @@ KlaxtorAudioProcessorEditor::~KlaxtorAudioProcessorEditor()
 }
 
 //==============================================================================
-float KlaxtorAudioProcessorEditor::currentScale() const noexcept
-{
-    return sanitisedScale (processor.uiScale.load());
-}
-
 int KlaxtorAudioProcessorEditor::designHeightFor (bool sirenExpandedState, bool effectsExpandedState)
 {
     return designHeightExpanded - (sirenExpandedState ? 0 : sirenCollapsedSaving) -
@@ -248,8 +243,12 @@ float KlaxtorAudioProcessorEditor::pickFittingInterfaceScale (float restoredScal
 
 void KlaxtorAudioProcessorEditor::pickFittingInterfaceScale()
 {
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        processor.uiScale.store (pickFittingInterfaceScale (processor.uiScale.load(), display->userArea));
+    // A value that is not finite counts as 100 %; anything outside the session's range is
+    // brought inside it.
+    const float restored = processor.uiScale.load();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    shownScale =
+        display != nullptr ? pickFittingInterfaceScale (restored, display->userArea) : sanitisedScale (restored);
 }
 
 void KlaxtorAudioProcessorEditor::applyInterfaceScale()
@@ -373,7 +372,8 @@ void KlaxtorAudioProcessorEditor::interfaceSizeChosen (int menuResult)
     if (menuResult <= 0)
         return;
 
-    processor.uiScale.store (sanitisedScale ((float) menuResult / 100.0f));
+    shownScale = sanitisedScale ((float) menuResult / 100.0f);
+    processor.uiScale.store (shownScale);
     applyInterfaceScale();
 }
 

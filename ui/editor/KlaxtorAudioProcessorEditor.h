@@ -88,7 +88,9 @@ public:
         expanded states, then lays everything out again. */
     void applyInterfaceScale();
 
-    /** Lowers the processor's scale, if needed, so the full window fits the main display. */
+    /** Lowers the scale the window is shown at, if needed, so the full window fits the main
+        display. The session's scale stays the user's choice: a project saved at 150 % and
+        opened on a smaller screen still says 150 % when it is saved again. */
     void pickFittingInterfaceScale();
 
     /** The start-scale rule on its own: the scale to start at, given the scale restored with
@@ -267,11 +269,12 @@ private:
         while learn mode is off. */
     juce::String learnMarksNow() const;
 
-    /** The restored scale, read defensively: a value that is not finite counts as 100 %, and
-        anything outside the session's range is brought inside it. */
-    float currentScale() const noexcept;
+    /** The scale the window is shown at: the session's, fitted to the display the window
+        opened on, or the size last chosen from the menu. */
+    float currentScale() const noexcept { return shownScale; }
 
     KlaxtorAudioProcessor& processor;
+    float shownScale = 1.0f;
     juce::SharedResourcePointer<SharedLookAndFeel> lookAndFeel;
     juce::TooltipWindow tooltipWindow{this, 600};
     juce::Component content;
