@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <unordered_set>
 
@@ -341,6 +342,12 @@ std::unique_ptr<juce::XmlElement> SafeXmlDocument::parse (const char* text, size
     return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
 
+bool SafeXmlDocument::isPlainFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
+}
+
 std::unique_ptr<juce::XmlElement> SafeXmlDocument::parseFile (const juce::File& file, FileProblem* problem)
 {
     const auto fail = [problem] (FileProblem why) -> std::unique_ptr<juce::XmlElement>
@@ -351,7 +358,7 @@ std::unique_ptr<juce::XmlElement> SafeXmlDocument::parseFile (const juce::File& 
         return {};
     };
 
-    if (!file.existsAsFile())
+    if (!isPlainFile (file))
         return fail (FileProblem::unreadable);
 
     if (file.getSize() > (juce::int64) maximumTextBytes + 3) // room for a byte-order mark

@@ -26,14 +26,19 @@ public:
     enum class FileProblem
     {
         none,
-        unreadable, // missing, a folder, or refused by the system
+        unreadable, // missing, not a plain file, or refused by the system
         tooLarge,   // larger than maximumTextBytes
         notADocument
     };
 
     /** The document in a text file (a UTF-8 byte-order mark is allowed). Reads no more of the
-        file than the size limit allows. `problem`, when given, says why there is none. */
+        file than the size limit allows, and nothing but a plain file (see isPlainFile).
+        `problem`, when given, says why there is none. */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, FileProblem* problem = nullptr);
+
+    /** A regular file, or a link that leads to one. A pipe, a device or a socket may keep its
+        reader waiting at the opening or never come to an end, whatever its name says. */
+    static bool isPlainFile (const juce::File& file);
 
     /** The instrument's documents nest at most three deep; the framework's parser recurses once per level. */
     static constexpr int maximumDepth = 32;

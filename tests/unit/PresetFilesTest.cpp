@@ -17,6 +17,11 @@
 #include "ui/lookandfeel/DesktopPresetDialogs.h"
 #include "ui/lookandfeel/PresetMenuIds.h"
 
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace testing_support;
 
 namespace
@@ -329,6 +334,48 @@ TEST_P (PresetFilesTest, HostileFilesAreRefusedWithAMessageAndChangeNothing)
         }
     }
 }
+
+#if !JUCE_WINDOWS
+TEST_P (PresetFilesTest, EntriesThatAreNotPlainFilesAreNeitherListedNorOpened)
+{
+    // Whatever its name says, a pipe nobody writes to would hold the reader at its opening for
+    // ever, a device may never end and a link may lead nowhere; a link to a preset is one.
+    loadWithChooser (writeFile (fileName ("real"), distinctDocument()));
+    const auto settingsBefore = panel->settings()->toString();
+    const auto shownBefore = panel->screen().getButtonText();
+    const auto entry = [this] (const char* name) { return folder().getChildFile (fileName (name)); };
+
+    ASSERT_EQ (::mkfifo (entry ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", entry ("device").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (entry ("loop").getFullPathName().toRawUTF8(), entry ("loop").getFullPathName().toRawUTF8()),
+               0);
+    ASSERT_EQ (::symlink (entry ("real").getFullPathName().toRawUTF8(), entry ("linked").getFullPathName().toRawUTF8()),
+               0);
+
+    // Checked before anything is opened: on a reader that waits on the pipe, the test stops here.
+    juce::StringArray listed;
+    for (const auto& file : panel->library().listFiles())
+        listed.add (PresetFile::nameOf (file));
+    ASSERT_EQ (listed.joinIntoString (" ").toStdString(), "linked real");
+
+    for (const auto* name : {"pipe", "device", "loop"})
+    {
+        dialogs->notices.clear();
+        loadWithChooser (entry (name));
+
+        EXPECT_EQ (panel->settings()->toString(), settingsBefore) << name;
+        EXPECT_EQ (panel->screen().getButtonText(), shownBefore) << name;
+        ASSERT_EQ (dialogs->notices.size(), 1) << name;
+        EXPECT_TRUE (dialogs->notices[0].endsWith ("\"" + juce::String (name) + "\" could not be read."))
+            << dialogs->notices[0];
+    }
+
+    dialogs->notices.clear();
+    panel->menuResult (PresetMenuIds::loadItem (0), panel->library().listFiles());
+    EXPECT_TRUE (dialogs->notices.isEmpty()) << dialogs->notices.joinIntoString ("\n");
+    EXPECT_EQ (panel->screen().getButtonText(), "linked");
+}
+#endif
 
 TEST_P (PresetFilesTest, AHandEditedFileWithCommentsAndAByteOrderMarkLoads)
 {

@@ -1,5 +1,7 @@
 #include "PresetFolder.h"
 
+#include "engine/session/SafeXmlDocument.h"
+
 #include <algorithm>
 
 juce::File getPresetFolder()
@@ -19,6 +21,7 @@ juce::Array<juce::File> listPresetFiles (const juce::String& extension)
     // Callers name the extension without its dot; one given with it still matches.
     const auto pattern = "*." + (extension.startsWithChar ('.') ? extension.substring (1) : extension);
     auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
+    files.removeIf ([] (const juce::File& file) { return !SafeXmlDocument::isPlainFile (file); });
 
     std::sort (files.begin(), files.end(),
                [] (const juce::File& a, const juce::File& b)

@@ -8,7 +8,7 @@
 // The preset folder (not created here).
 juce::File getPresetFolder();
 
-// The files directly inside the preset folder whose name ends in "." + extension
-// (the extension is given without its dot, e.g. "fqdelay"), sorted by full path,
+// The plain files (or links to them) directly inside the preset folder whose name ends in
+// "." + extension (the extension is given without its dot, e.g. "fqdelay"), sorted by full path,
 // case-sensitively. Creates the folder when missing; an unreadable folder gives an empty list.
 juce::Array<juce::File> listPresetFiles (const juce::String& extension);
