@@ -67,7 +67,11 @@ const char* const presetsUnderHome = ".config/Fenmarq/Presets";
 
 TemporaryHome::TemporaryHome() : savedHome (readHome())
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fenmarq-home", "");
+    // Test processes run side by side, other checkouts' among them: a free name looked up
+    // before it is made could be found by two of them at once, and one would then list, and
+    // delete, the other's presets.
+    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                 .getChildFile ("fenmarq-home-" + juce::Uuid().toString());
     folder.createDirectory();
     setHome (folder.getFullPathName());
 }
