@@ -560,6 +560,7 @@ void KlaxtorAudioProcessor::updateMidiControls (bool writeEveryHold)
 void KlaxtorAudioProcessor::timerCallback()
 {
     midiMapper.handlePendingEvents();
+    sirenHoldLatch.followGate (sirenVoice);
 
     const double bpm = playHeadBpm.load();
     if (bpm > 0.0 && std::abs (bpm - lastPlayHeadBpm) > 0.01)

@@ -8,6 +8,7 @@
 #include "engine/MixerState.h"
 #include "engine/ParameterBinding.h"
 #include "engine/session/SirenSlot.h"
+#include "engine/SirenHoldLatch.h"
 #include "engine/SirenSoundName.h"
 #include "engine/dsp/SirenVoice.h"
 #include "engine/dsp/SpringReverb.h"
@@ -85,6 +86,9 @@ public:
 
     /** What the siren section's preset screen names, for every window opened on this instance. */
     SirenSoundName sirenSoundName;
+    /** HOLD's latch, for every window opened on this instance; the timer ends it with the gate
+        while no window is open. */
+    SirenHoldLatch sirenHoldLatch;
 
     SirenVoice sirenVoice;
     TapeDelay tapeDelay;

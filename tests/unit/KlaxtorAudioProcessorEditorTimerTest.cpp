@@ -954,3 +954,125 @@ TEST (KlaxtorAudioProcessorEditorClosing, KeysHeldWhileTheWindowClosesLetGo)
     }
     EXPECT_TRUE (processor.sirenVoice.gate.load());
 }
+
+namespace
+{
+// One block of audio with these MIDI messages on its first sample.
+void playBlock (KlaxtorAudioProcessor& processor, std::initializer_list<juce::MidiMessage> messages = {})
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (const auto& m : messages)
+        midi.addEvent (m, 0);
+    processor.processBlock (buffer, midi);
+}
+
+void pressPad (Editor& editor, Pad pad)
+{
+    auto& p = *editor.getPadBank().getPad (pad);
+    p.mouseDown (testing_support::mouseEventAt (p, {5.0f, 5.0f}));
+    p.mouseUp (testing_support::mouseEventAt (p, {5.0f, 5.0f}));
+}
+} // namespace
+
+// A latch is the instrument's, not the window's: closing and opening the window is routine in a
+// host. What one window latched shows lit in the next from its first paint while it still
+// sounds, and the next press of its pad there lets go of it.
+TEST (KlaxtorAudioProcessorEditorReopened, ALatchLeftOnShowsLitAndItsNextPressLetsGo)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KlaxtorAudioProcessor processor;
+    processor.stopTimer(); // ticked by hand
+    processor.prepareToPlay (44100.0, 512);
+
+    const struct
+    {
+        Pad pad;
+        std::function<bool()> sounding;
+        std::function<bool (Editor&)> buttonLit; // the siren section's own button for it
+    } latches[] = {
+        {PadBank::hold, [&] { return processor.sirenVoice.gate.load(); },
+         [] (Editor& e) { return e.getSirenPanel().holdButton.getToggleState(); }},
+        {PadBank::inf, [&] { return processor.tapeDelay.freeze.load(); },
+         [] (Editor& e) { return e.getSirenPanel().miniDelay->infButton.getToggleState(); }},
+        {PadBank::mute, [&] { return processor.mixer.dryMute.load(); }, nullptr},
+    };
+
+    const auto expectShown = [] (Editor& editor, const auto& latch, bool on)
+    {
+        EXPECT_EQ (editor.getPadBank().getPad (latch.pad)->lit, on);
+        if (latch.buttonLit)
+            EXPECT_EQ (latch.buttonLit (editor), on);
+        EXPECT_EQ (latch.sounding(), on);
+    };
+
+    for (const auto& latch : latches)
+    {
+        SCOPED_TRACE (PadBank::padTable[latch.pad].label);
+
+        {
+            Editor first (processor);
+            first.stopTimer();
+            pressPad (first, latch.pad);
+            expectShown (first, latch, true);
+        }
+
+        playBlock (processor);
+        processor.timerCallback();
+
+        Editor second (processor);
+        second.stopTimer();
+        auto& siren = second.getSirenPanel();
+        siren.stopTimer();
+        expectShown (second, latch, true);
+
+        second.timerCallback();
+        siren.timerCallback();
+        expectShown (second, latch, true);
+
+        pressPad (second, latch.pad);
+        expectShown (second, latch, false);
+        second.timerCallback();
+        siren.timerCallback();
+        expectShown (second, latch, false);
+    }
+}
+
+// A latch whose gate a note took away while no window was open is over: a later note sounds
+// unlatched in the next window, and HOLD there latches it.
+TEST (KlaxtorAudioProcessorEditorReopened, ALatchTheGateLostWithNoWindowOpenStaysOver)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KlaxtorAudioProcessor processor;
+    processor.stopTimer(); // ticked by hand
+    processor.prepareToPlay (44100.0, 512);
+
+    {
+        Editor first (processor);
+        first.stopTimer();
+        pressPad (first, PadBank::hold);
+    }
+
+    playBlock (processor, {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)});
+    playBlock (processor, {juce::MidiMessage::noteOff (1, 60)});
+    ASSERT_FALSE (processor.sirenVoice.gate.load());
+    processor.timerCallback();
+    playBlock (processor, {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)});
+    ASSERT_TRUE (processor.sirenVoice.gate.load());
+
+    Editor second (processor);
+    second.stopTimer();
+    second.getSirenPanel().stopTimer();
+    second.timerCallback();
+    EXPECT_FALSE (second.getSirenPanel().holdButton.getToggleState());
+    EXPECT_FALSE (second.getPadBank().getPad (PadBank::hold)->lit);
+
+    pressPad (second, PadBank::hold);
+    playBlock (processor);
+    processor.timerCallback();
+    second.getSirenPanel().timerCallback();
+    second.timerCallback();
+    EXPECT_TRUE (processor.sirenVoice.gate.load());
+    EXPECT_TRUE (second.getSirenPanel().holdButton.getToggleState());
+    EXPECT_TRUE (second.getPadBank().getPad (PadBank::hold)->lit);
+}

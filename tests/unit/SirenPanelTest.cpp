@@ -384,9 +384,9 @@ TEST_F (SirenPanelTest, HandleControlDrivesEachControlById)
 
     const Case cases[] = {
         {"siren_hold", true,
-         [] (auto& v, auto& p) { return v.gate && p.holdLatched && p.holdButton.getToggleState(); }},
+         [] (auto& v, auto& p) { return v.gate && p.holdLatch->isLatched() && p.holdButton.getToggleState(); }},
         {"siren_trigger", false, [] (auto& v, auto&) { return v.gate.load(); }}, // the latch keeps it
-        {"siren_hold", false, [] (auto& v, auto& p) { return !v.gate && !p.holdLatched; }},
+        {"siren_hold", false, [] (auto& v, auto& p) { return !v.gate && !p.holdLatch->isLatched(); }},
         {"siren_trigger", true, [] (auto& v, auto& p) { return v.gate && p.triggerButton.getToggleState(); }},
         {"siren_trigger", false, [] (auto& v, auto&) { return !v.gate; }},
         {"siren_retrig", false, [] (auto& v, auto& p) { return !v.lfoRetrig && !p.retrigButton.getToggleState(); }},
@@ -517,14 +517,14 @@ TEST_F (SirenPanelTest, HoldButtonLatchesUntilTheGateIsTakenAway)
 
     click (panel->holdButton);
     EXPECT_TRUE (voice.gate.load());
-    EXPECT_TRUE (panel->holdLatched);
+    EXPECT_TRUE (panel->holdLatch->isLatched());
 
     panel->timerCallback();
     EXPECT_TRUE (panel->holdButton.getToggleState());
 
     voice.gate = false; // e.g. a MIDI note-off elsewhere
     panel->timerCallback();
-    EXPECT_FALSE (panel->holdLatched);
+    EXPECT_FALSE (panel->holdLatch->isLatched());
     EXPECT_FALSE (panel->holdButton.getToggleState());
 
     click (panel->holdButton);
@@ -543,7 +543,7 @@ TEST_F (SirenPanelTest, EngineSwitchStopsTheNoteAndShowsTheEnginesControls)
     click (panel->fq2EngineButton);
     EXPECT_EQ (voice.engine.load(), 0);
     EXPECT_FALSE (voice.gate.load());
-    EXPECT_FALSE (panel->holdLatched);
+    EXPECT_FALSE (panel->holdLatch->isLatched());
     EXPECT_FALSE (panel->holdButton.getToggleState());
     EXPECT_FALSE (voice.se1.active.load());
     EXPECT_FALSE (voice.se1.wailFastHold.load());
@@ -566,7 +566,7 @@ TEST_F (SirenPanelTest, EngineSwitchStopsTheNoteAndShowsTheEnginesControls)
     voice.se1.wailFastHold = true;
     click (panel->fq1EngineButton);
     EXPECT_FALSE (voice.gate.load());
-    EXPECT_FALSE (panel->holdLatched);
+    EXPECT_FALSE (panel->holdLatch->isLatched());
     EXPECT_TRUE (voice.se1.wailFastHold.load());
 }
 

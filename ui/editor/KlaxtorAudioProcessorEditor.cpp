@@ -114,7 +114,8 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
 
     // The sections hold pointers into the instrument's engine.
     // Each shows the engine as it is: opening the window changes no sound.
-    sirenPanel = std::make_unique<SirenPanel> (processor.sirenVoice, processor.mixer, &processor.sirenSoundName);
+    sirenPanel = std::make_unique<SirenPanel> (processor.sirenVoice, processor.mixer, &processor.sirenSoundName,
+                                               &processor.sirenHoldLatch);
     delayPanel = std::make_unique<DelayPanel> (&processor.tapeDelay, &processor.tempo);
     reverbPanel = std::make_unique<ReverbPanel> (&processor.springReverb);
     masterStrip = std::make_unique<MasterStrip> (&processor.mixer);
@@ -152,6 +153,9 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     sirenPanel->expanded = true;
 
     padBank->onPad = [this] (PadBank::PadId id, bool down) { handlePadAction (id, down); };
+    // From the first paint, before any tick: a latch left on in an earlier window shows lit,
+    // and the pad's next press lets go of it.
+    lightPadsFromEngine();
     padBank->onSaveSlot = [this] (int slot) { sirenPanel->storeSlot (slot); };
     // Every store, from a pad's menu or a SET button, reaches the session at once: a sound the
     // user kept must survive closing the window and saving the project.

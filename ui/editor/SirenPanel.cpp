@@ -268,9 +268,11 @@ const char* const quickTooltips[5] = {"DEEP - long slow wail, deep and heavy", "
 } // namespace
 
 //==============================================================================
-SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive, SirenSoundName* soundNameToShow) :
-    voice (&voiceToDrive), mixer (&mixerToDrive),
-    soundName (soundNameToShow != nullptr ? soundNameToShow : &ownSoundName), presetLibrary (SirenPresetFile::kind)
+SirenPanel::SirenPanel (SirenVoice& voiceToDrive, MixerState& mixerToDrive, SirenSoundName* soundNameToShow,
+                        SirenHoldLatch* holdLatchToShow) :
+    voice (&voiceToDrive),
+    mixer (&mixerToDrive), soundName (soundNameToShow != nullptr ? soundNameToShow : &ownSoundName),
+    holdLatch (holdLatchToShow != nullptr ? holdLatchToShow : &ownHoldLatch), presetLibrary (SirenPresetFile::kind)
 {
     // The compact echo block shows the echo as it is: opening the window leaves the echo's
     // on/off state, restored with the session, alone.
@@ -333,15 +335,7 @@ void SirenPanel::buildButtons()
     for (auto* b : {&triggerButton, &spinButton, &bendButton})
         b->addMouseListener (this, false);
 
-    holdButton.onClick = [this]
-    {
-        holdLatched = holdButton.getToggleState();
-
-        if (holdLatched)
-            voice->setGate (true);
-        else
-            voice->gate.exchange (false);
-    };
+    holdButton.onClick = [this] { latchHold (holdButton.getToggleState()); };
 
     delaySendButton.onClick = [this] { toggleSend (delaySendButton, *delaySendKnob, savedDelaySend); };
     reverbSendButton.onClick = [this] { toggleSend (reverbSendButton, *reverbSendKnob, savedReverbSend); };
@@ -477,11 +471,21 @@ void SirenPanel::switchEngine (SirenVoice::EngineKind newEngine)
 {
     voice->gate.exchange (false);
     holdButton.setToggleState (false, juce::dontSendNotification);
-    holdLatched = false;
+    holdLatch->set (false);
 
     voice->switchEngine (newEngine);
     updateEngineControls();
     updatePresetLabel();
+}
+
+void SirenPanel::latchHold (bool on)
+{
+    holdLatch->set (on);
+
+    if (on)
+        voice->setGate (true);
+    else
+        voice->gate.exchange (false);
 }
 
 void SirenPanel::applyManual (bool on)
@@ -658,6 +662,7 @@ void SirenPanel::refreshFromEngine()
     modAmpButton.setToggleState ((destFlags & 4) != 0, juce::dontSendNotification);
     manualButton.setToggleState (voice->mode.load() == 1, juce::dontSendNotification);
     retrigButton.setToggleState (voice->lfoRetrig.load(), juce::dontSendNotification);
+    holdButton.setToggleState (holdLatch->isLatched(), juce::dontSendNotification);
 
     // The arrows step on from the rows last applied, whatever changed the sound since.
     fq1PresetIndex = soundName->fq1ArrowRow();
@@ -686,7 +691,7 @@ void SirenPanel::handleControl (const juce::String& id, bool on)
             voice->reset();
             voice->setGate (true);
         }
-        else if (!holdLatched)
+        else if (!holdLatch->isLatched())
         {
             voice->gate.exchange (false);
         }
@@ -710,12 +715,7 @@ void SirenPanel::handleControl (const juce::String& id, bool on)
     {
         holdButton.setToggleState (on, juce::dontSendNotification);
         repaint();
-        holdLatched = on;
-
-        if (on)
-            voice->setGate (true);
-        else
-            voice->gate.exchange (false);
+        latchHold (on);
     }
     else if (id == "siren_retrig")
     {
@@ -790,12 +790,12 @@ void SirenPanel::timerCallback()
     vuMeter.setLevels (level, level);
     display.captureDisplayHistory (*voice);
 
-    // A latch ends once anything else has taken the gate away.
-    if (!gate && holdLatched)
-    {
-        holdLatched = false;
-        holdButton.setToggleState (false, juce::dontSendNotification);
-    }
+    // A latch ends once anything else has taken the gate away; the instrument's own tick may
+    // have ended it already, with this window shut or open.
+    holdLatch->followGate (*voice);
+
+    if (holdButton.getToggleState() != holdLatch->isLatched())
+        holdButton.setToggleState (holdLatch->isLatched(), juce::dontSendNotification);
 
     repaintWhatMoved();
 }
@@ -832,7 +832,7 @@ void SirenPanel::mouseUp (const juce::MouseEvent& e)
 {
     if (e.originalComponent == &triggerButton)
     {
-        if (!holdLatched)
+        if (!holdLatch->isLatched())
             voice->gate.exchange (false);
     }
     else if (e.originalComponent == &bendButton)

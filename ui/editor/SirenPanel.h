@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/MixerState.h"
+#include "engine/SirenHoldLatch.h"
 #include "engine/SirenSoundName.h"
 #include "engine/session/SirenSlot.h"
 #include "engine/dsp/SirenVoice.h"
@@ -61,18 +62,19 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogoHotspot)
     };
 
-    /** Shows the voice, the mixer's sends and the sound's name as they are: building the
-        section writes nothing. Without a name record of the processor's, the section keeps one
-        of its own. */
-    SirenPanel (SirenVoice& voice, MixerState& mixer, SirenSoundName* soundName = nullptr);
+    /** Shows the voice, the mixer's sends, the sound's name and HOLD's latch as they are:
+        building the section writes nothing. Without a name record or a latch of the
+        processor's, the section keeps one of its own. */
+    SirenPanel (SirenVoice& voice, MixerState& mixer, SirenSoundName* soundName = nullptr,
+                SirenHoldLatch* holdLatch = nullptr);
     ~SirenPanel() override;
 
     /** Drives one control by its component ID as if the user had used it. */
     void handleControl (const juce::String& controlId, bool on);
 
     /** Sets every control from the voice and the mixer, without notifications: the knobs, the
-        send toggles (off for a send at 0), the wave buttons, the engine's controls and the
-        compact echo block. */
+        send toggles (off for a send at 0), the wave buttons, the engine's controls, HOLD and
+        the compact echo block. */
     void refreshFromEngine();
 
     /** Shows the name of the sound on the preset screen, as the name record has it: a factory
@@ -150,6 +152,8 @@ public:
     MixerState* mixer;
     SirenSoundName ownSoundName; // the record of a section built without one
     SirenSoundName* soundName;
+    SirenHoldLatch ownHoldLatch; // the latch of a section built without one
+    SirenHoldLatch* holdLatch;
 
     SirenSlotBank slots;
     juce::TextButton setSlotButtons[numSirenSlots];
@@ -195,7 +199,6 @@ public:
     int fq2PresetIndex = 0;
     int fq1PresetIndex = 0;
     SirenDisplay display; // the screens' history and painters
-    bool holdLatched = false;
     int displayMode = SirenDisplay::split;
 
     juce::Rectangle<int> displayArea, displayMenuButtonArea, miniDisplayArea, oscillatorBox, lfoBox, sendsBox,
@@ -210,6 +213,8 @@ private:
     void wirePresetScreen();
     void stepPreset (int delta);
     void applyManual (bool on);
+    /** HOLD on opens the gate and keeps it open; off closes it. */
+    void latchHold (bool on);
     void spinEcho (bool on);
     void toggleSend (juce::TextButton& button, KnobComponent& knob, double& saved);
     void setKnob (KnobComponent* knob, double value);

@@ -542,7 +542,7 @@ void SirenPanel::paintPlayLamps (juce::Graphics& g, bool gate)
     {
         g.setColour (juce::Colour (TromvaleColours::brownOutline).withAlpha ((juce::uint8) 0x80));
         outlineInside (g, h.toFloat(), 4.0f, 1.0f);
-        lamp (h, holdLatched, TromvaleColours::holdLamp);
+        lamp (h, holdLatch->isLatched(), TromvaleColours::holdLamp);
     }
 }
 
@@ -613,7 +613,7 @@ void SirenPanel::paintSlotAssignedFlash (juce::Graphics& g)
 //==============================================================================
 SirenPanel::SectionLook SirenPanel::sectionLookNow() const
 {
-    return {voice->gate.load(), voice->engine.load(), holdLatched};
+    return {voice->gate.load(), voice->engine.load(), holdLatch->isLatched()};
 }
 
 SirenPanel::ScreenLook SirenPanel::screenLook (const SirenDisplay::Snapshot& voiceNow) const
