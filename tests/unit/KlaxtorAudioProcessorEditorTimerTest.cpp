@@ -1002,7 +1002,9 @@ TEST (KlaxtorAudioProcessorEditorReopened, ALatchLeftOnShowsLitAndItsNextPressLe
     {
         EXPECT_EQ (editor.getPadBank().getPad (latch.pad)->lit, on);
         if (latch.buttonLit)
+        {
             EXPECT_EQ (latch.buttonLit (editor), on);
+        }
         EXPECT_EQ (latch.sounding(), on);
     };
 
