@@ -7,6 +7,8 @@
 
 #include "unit/TestHelpers.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/effects/DelayPresetFile.h"
+#include "ui/effects/TempoSync.h"
 #include "ui/lookandfeel/PresetMenuIds.h"
 
 // The editor's heartbeat, keys and pads, headless: the timer is ticked by hand and the keyboard
@@ -579,6 +581,69 @@ TEST_F (KlaxtorAudioProcessorEditorWiring, EchoAndReverbShareOneExpandedStateAnd
     processor.tempoChangedPending = true;
     tick();
     EXPECT_EQ (echo.bpmLabel.getText(), "128.0 BPM");
+}
+
+// The compact echo block in the siren section shows every time and feedback the echo panel sets,
+// at once, and writes nothing back: settings beyond its own knobs' reach (below 20 ms, above 95 %)
+// stay in the echo, and in the session, as the echo panel set them.
+TEST_F (KlaxtorAudioProcessorEditorWiring, TheCompactEchoBlockFollowsTheEchoPanel)
+{
+    auto& echo = editor->getDelayPanel();
+    auto& block = *editor->getSirenPanel().miniDelay;
+    const auto presetFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Echo.fqdelay");
+    const auto presetOf = [] (float ms, float feedback)
+    {
+        TapeDelay source;
+        source.prepare ({48000.0, 512, 2});
+        source.setDelayMs (ms);
+        source.setFeedback (feedback);
+        return DelayPresetFile::createElement ({source, defaultSyncDivisionId});
+    };
+    const auto loaded = presetOf (12.0f, 1.05f), quick = presetOf (1500.0f, 0.2f);
+    const auto turn = [] (KnobComponent& knob, double v) { knob.slider.setValue (v, juce::sendNotificationSync); };
+
+    // In this order, each changes what the one before left.
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        float timeMs, feedback; // what the echo holds after it
+    } changes[] = {
+        {"FEEDBACK past unity", [&] { turn (*echo.feedbackKnob, 1.12); }, 375.0f, 1.12f},
+        {"TIME 5 ms", [&] { turn (*echo.timeKnob, 5.0); }, 5.0f, 1.12f},
+        {"a factory echo", [&] { echo.applyFactoryPreset (8); }, 600.0f, 0.95f}, // "STEPPERS THROW"
+        {"LOAD", [&] { echo.loadPresetFromFile (*loaded, presetFile); }, 12.0f, 1.05f},
+        {"the preset menu", [&] { echo.quickLoadPreset (*quick, presetFile); }, 1500.0f, 0.2f},
+        {"INIT", [&] { echo.resetToDefault(); }, 375.0f, 0.31f},
+        {"SYNC at 100 BPM",
+         [&]
+         {
+             processor.tempo.bpm = 100.0;
+             echo.setSyncMode (true); // "1/8 D"
+         },
+         450.0f, 0.31f},
+    };
+
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.name);
+        c.change();
+
+        EXPECT_NEAR (block.timeKnob->slider.getValue(), juce::jlimit (20.0f, 2000.0f, c.timeMs), 1.0e-3);
+        EXPECT_NEAR (block.feedbackKnob->slider.getValue(), juce::jlimit (0.0f, 0.95f, c.feedback), 1.0e-6);
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        KlaxtorAudioProcessor reopened;
+        reopened.stopTimer();
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        for (const auto* delay : {&processor.tapeDelay, &reopened.tapeDelay})
+        {
+            EXPECT_FLOAT_EQ (delay->delayMs.load(), c.timeMs);
+            EXPECT_FLOAT_EQ (delay->feedback.load(), c.feedback);
+        }
+    }
 }
 
 namespace

@@ -144,6 +144,12 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     };
     masterStrip->syncLevelFromProcessor();
     delayPanel->getMeterLevel = [this] { return processor.tapeDelay.outputLevel.load(); };
+    // The compact echo block behind SPIN shows the echo panel's time and feedback as they move.
+    delayPanel->onTimeOrFeedbackChanged = [this]
+    {
+        if (sirenPanel->miniDelay != nullptr)
+            sirenPanel->miniDelay->refreshFromEngine();
+    };
     reverbPanel->getMeterLevel = [this] { return processor.springReverb.outputLevel.load(); };
     sirenPanel->onExpandedChanged = [this] { applyInterfaceScale(); };
     // The echo and the reverb always open and close together.

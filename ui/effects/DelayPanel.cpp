@@ -108,6 +108,8 @@ void DelayPanel::setUpKnobs()
 
         if (onFeedbackChanged)
             onFeedbackChanged (v);
+
+        tellTimeOrFeedbackChanged();
     };
 
     timeKnob->slider.setTooltip ("Echo time in milliseconds (1-1000 ms). Ignored while SYNC is engaged.");
@@ -276,9 +278,16 @@ void DelayPanel::onTimeKnobChanged()
     else
     {
         delay->setDelayMs ((float) juce::jlimit (1.0, 2000.0, v));
+        tellTimeOrFeedbackChanged();
     }
 
     timeKnob->updateValueLabel();
+}
+
+void DelayPanel::tellTimeOrFeedbackChanged()
+{
+    if (onTimeOrFeedbackChanged)
+        onTimeOrFeedbackChanged();
 }
 
 void DelayPanel::onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band)

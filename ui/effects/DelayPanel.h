@@ -101,6 +101,9 @@ public:
     std::function<float()> getMeterLevel;
     std::function<void()> onExpandedChanged;
     std::function<void (float)> onFeedbackChanged;
+    /** Told once the panel itself has set the echo's time or feedback (a knob, a preset, INIT,
+        SYNC or the tempo), so that other views of the echo show it at once. */
+    std::function<void()> onTimeOrFeedbackChanged;
     std::function<void()> onTempoRequest;
     std::function<void (bool low, bool mid, bool high)> onBandsChanged;
     bool expanded = false;
@@ -144,6 +147,7 @@ private:
     void setUpPresetFiles();
     void onTimeKnobChanged();
     void onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band);
+    void tellTimeOrFeedbackChanged();
     void setEnabledLook (bool on);
     /** The five knobs show these values (the echo's); a value that is not a number leaves its
         knob, and in SYNC the TIME knob shows the division the echo plays instead. */

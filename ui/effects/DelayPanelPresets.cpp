@@ -51,6 +51,7 @@ void DelayPanel::applyFactoryPreset (int row)
     presetIndex = row;
     presetName = preset.name;
     presetScreen.setButtonText (presetName);
+    tellTimeOrFeedbackChanged();
 }
 
 void DelayPanel::stepFactoryPreset (int delta)
@@ -76,6 +77,7 @@ void DelayPanel::resetToDefault()
     bandHighToggle.setToggleState (delay->bandTop.load(), juce::dontSendNotification);
     infToggle.setToggleState (delay->freeze.load(), juce::dontSendNotification);
     sampleHoldToggle.setToggleState (delay->sandHOn.load(), juce::dontSendNotification);
+    tellTimeOrFeedbackChanged();
 }
 
 //==============================================================================
@@ -126,6 +128,7 @@ void DelayPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce:
                    delay->output.load());
     refreshFromEngine();
     presetLibrary.showLoadedName (file, presetName, presetScreen);
+    tellTimeOrFeedbackChanged();
 }
 
 void DelayPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::File& file)
@@ -137,4 +140,5 @@ void DelayPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::Fi
     setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
                    delay->output.load());
     presetLibrary.showLoadedName (file, presetName, presetScreen);
+    tellTimeOrFeedbackChanged();
 }

@@ -135,4 +135,5 @@ void DelayPanel::updateSyncedDelayTime()
     timeKnob->slider.setValue (id, juce::dontSendNotification);
     timeKnob->updateValueLabel();
     bpmLabel.setText (bpmText (tempo->bpm), juce::dontSendNotification);
+    tellTimeOrFeedbackChanged();
 }
