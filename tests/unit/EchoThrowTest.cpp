@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/effects/DelayFactoryPresets.h"
+#include "ui/effects/DelayPresetFile.h"
+#include "ui/effects/TempoSync.h"
 
 // SPIN and INF as a musician plays them, through the editor's pads and keys into the siren
 // section's compact echo block, measured from the echo they leave in the rendered audio. Only the
@@ -224,6 +227,78 @@ TEST_F (EchoThrowTest, ClosingTheWindowDuringASpinLetsTheEchoGlideBack)
     rig.editor.reset();
     EXPECT_FLOAT_EQ (rig.processor.tapeDelay.feedback.load(), 0.6f);
     EXPECT_FLOAT_EQ (rig.processor.tapeDelay.feedbackRampTime.load(), 1.6f);
+}
+
+// Whatever sets the echo's feedback while SPIN is held (a restored session, an echo preset, the
+// echo panel's knob) is what the echo keeps once SPIN lets go, what the compact block shows as
+// the level to return to, and what the session then saves; a change that leaves the feedback
+// alone (a program, a slot) lets SPIN glide back to the feedback from before the swell.
+TEST_F (EchoThrowTest, AFeedbackSetDuringASpinOutlastsItsRelease)
+{
+    constexpr float before = 0.6f, loaded = 0.45f;
+
+    KlaxtorAudioProcessor source;
+    source.stopTimer();
+    source.tapeDelay.setFeedback (loaded);
+    juce::MemoryBlock session;
+    source.getStateInformation (session);
+    const auto preset = DelayPresetFile::createElement ({source.tapeDelay, defaultSyncDivisionId});
+    const auto presetFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Throw.fqdelay");
+    ASSERT_FLOAT_EQ (delayFactoryPresets[1].feedback, loaded); // "1/8 DUB"
+
+    const struct
+    {
+        const char* name;
+        std::function<void (EchoRig&)> change;
+        float kept, rampSeconds; // the echo's feedback once SPIN is let go, and its glide
+    } changes[] = {
+        {"a restored session",
+         [&] (EchoRig& rig) { rig.processor.setStateInformation (session.getData(), (int) session.getSize()); }, loaded,
+         0.05f},
+        {"the echo panel's LOAD",
+         [&] (EchoRig& rig) { rig.editor->getDelayPanel().loadPresetFromFile (*preset, presetFile); }, loaded, 0.05f},
+        {"the echo preset menu",
+         [&] (EchoRig& rig) { rig.editor->getDelayPanel().quickLoadPreset (*preset, presetFile); }, loaded, 0.05f},
+        {"a factory echo", [] (EchoRig& rig) { rig.editor->getDelayPanel().applyFactoryPreset (1); }, loaded, 0.05f},
+        {"the echo panel's FEEDBACK",
+         [] (EchoRig& rig)
+         { rig.editor->getDelayPanel().feedbackKnob->slider.setValue (loaded, juce::sendNotificationSync); },
+         loaded, 0.05f},
+        {"a program", [] (EchoRig& rig) { rig.processor.setCurrentProgram (6); }, before, 1.6f},
+        {"a slot from its pad",
+         [] (EchoRig& rig)
+         {
+             rig.editor->getPadBank().onPad (PadBank::s4, true);
+             rig.editor->getPadBank().onPad (PadBank::s4, false);
+         },
+         before, 1.6f},
+        {"nothing", [] (EchoRig&) {}, before, 1.6f},
+    };
+
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.name);
+        EchoRig rig (before);
+        auto& echo = rig.processor.tapeDelay;
+        auto& block = *rig.editor->getSirenPanel().miniDelay;
+
+        rig.editor->getPadBank().onPad (PadBank::spin, true);
+        ASSERT_FLOAT_EQ (echo.feedback.load(), MiniDelayControls::spinFeedback);
+        c.change (rig);
+        rig.tick();
+        EXPECT_NEAR (block.feedbackKnob->slider.getValue(), c.kept, 1.0e-6);
+
+        rig.editor->getPadBank().onPad (PadBank::spin, false);
+        EXPECT_FLOAT_EQ (echo.feedback.load(), c.kept);
+        EXPECT_FLOAT_EQ (echo.feedbackRampTime.load(), c.rampSeconds);
+
+        juce::MemoryBlock saved;
+        rig.processor.getStateInformation (saved);
+        KlaxtorAudioProcessor reopened;
+        reopened.stopTimer();
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FLOAT_EQ (reopened.tapeDelay.feedback.load(), c.kept);
+    }
 }
 
 //==============================================================================

@@ -207,9 +207,7 @@ void MiniDelayControls::refreshFromEngine()
 {
     timerCallback();
 
-    const float feedback = spinning ? feedbackBeforeSpin : delay->feedback.load();
-    if (std::isfinite (feedback))
-        feedbackKnob->slider.setValue (feedback, juce::dontSendNotification);
+    feedbackKnob->slider.setValue (feedbackToReturnTo(), juce::dontSendNotification);
 
     feedbackKnob->updateValueLabel();
 
@@ -240,30 +238,42 @@ void MiniDelayControls::setInfinite (bool on)
     delay->setFreeze (on);
 }
 
+bool MiniDelayControls::swellHolds() const
+{
+    // Anything that set the feedback while SPIN was held (a session, a preset, a knob, the host)
+    // took the echo over: its feedback, not the one from before the swell, is what stays.
+    return spinning && delay->feedback.load() == spinFeedback;
+}
+
+float MiniDelayControls::feedbackToReturnTo() const
+{
+    if (swellHolds())
+        return feedbackBeforeSpin;
+
+    const float current = delay->feedback.load();
+    return std::isfinite (current) ? juce::jlimit (0.0f, echoFeedbackCeiling, current)
+                                   : (float) feedbackKnob->slider.getValue();
+}
+
 void MiniDelayControls::setSpin (bool shouldSpin)
 {
     if (shouldSpin)
     {
-        // A second press while spinning (pad and key together) must not take the swell itself
-        // as the feedback to return to.
-        if (!spinning)
-        {
-            const float current = delay->feedback.load();
-            feedbackBeforeSpin = std::isfinite (current) ? juce::jlimit (0.0f, echoFeedbackCeiling, current)
-                                                         : (float) feedbackKnob->slider.getValue();
-            spinning = true;
-        }
-
+        // A second press while the swell holds (pad and key together) must not take the swell
+        // itself as the feedback to return to.
+        feedbackBeforeSpin = feedbackToReturnTo();
+        spinning = true;
         delay->setFeedback (spinFeedback);
         return;
     }
 
-    // A release with no press before it has no swell to undo.
-    if (!spinning)
-        return;
-
+    // A release with no press before it has no swell to undo, and one after the feedback was
+    // set elsewhere leaves that setting and its glide alone.
+    const bool returnFromSwell = swellHolds();
     spinning = false;
-    delay->setFeedbackAndRamp (feedbackBeforeSpin, spinReturnSeconds);
+
+    if (returnFromSwell)
+        delay->setFeedbackAndRamp (feedbackBeforeSpin, spinReturnSeconds);
 }
 
 //==============================================================================

@@ -65,13 +65,14 @@ public:
     /** Shows changes made elsewhere (the echo panel, MIDI, keys, presets) on ON and INF. */
     void timerCallback() override;
 
-    /** Shows the echo on every control, writing nothing: ON, INF, FDBK (the level a spin
-        returns to while one is held) and TIME, which in SYNC names the division the echo plays
-        at the block's tempo, or leaves SYNC for the milliseconds no division gives. */
+    /** Shows the echo on every control, writing nothing: ON, INF, FDBK (the level the echo
+        settles at once a held spin lets go) and TIME, which in SYNC names the division the echo
+        plays at the block's tempo, or leaves SYNC for the milliseconds no division gives. */
     void refreshFromEngine();
 
     /** SPIN pressed (true) or let go (false). Pressed swells the feedback to 1.1 at once; let
-        go glides it back over 1.6 s to what it was when the spin started. Freeze is left alone. */
+        go glides it back over 1.6 s to what it was when the spin started, unless something set
+        the feedback meanwhile: that setting stays. Freeze is left alone. */
     void setSpin (bool spinning);
     bool isSpinning() const noexcept { return spinning; }
 
@@ -109,6 +110,11 @@ private:
     void onTimeKnobChanged();
     void onDivisionChanged();
     double syncedEchoMs (int id) const;
+    /** SPIN is held and the echo still plays the swell it set. */
+    bool swellHolds() const;
+    /** The feedback the echo settles at once SPIN lets go: the one from before the swell while
+        that holds, else the echo's own. */
+    float feedbackToReturnTo() const;
 
     bool spinning = false;
     float feedbackBeforeSpin = 0.0f;
