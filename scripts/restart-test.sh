@@ -49,9 +49,8 @@ start()
     local log="$1"
     HOME="$home" "$app" >"$log" 2>&1 &
     app_pid=$!
-    window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Fenmarq Siren$' | head -n 1 ||
-        true)"
-    [ -n "$window" ] || { cat "$log" >&2; fail "no window named \"Fenmarq Siren\" appeared within 30 s"; }
+    window="$(find_instrument_window 30 "$app_pid")" ||
+        { cat "$log" >&2; fail "no window named \"Fenmarq Siren\" appeared within 30 s"; }
 
     local info
     info="$(xwininfo -id "$window")"

@@ -17,7 +17,26 @@ status=0
 passed=0
 failed=0
 
-stage() { echo; echo "=== $*"; }
+# Each stage's heading is preceded by the time the one before it took: wall clock, and the
+# processor time its commands spent (what a machine with fewer cores would wait for).
+stage_name=
+stage_start=$SECONDS
+stage_cpu=0
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
+# The processor time of the commands run so far, into cpu_now ("times" in this shell: a
+# subshell's counts none).
+cpu_seconds() {
+    times >"$times_file"
+    cpu_now="$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$times_file")"
+}
+stage_time() {
+    [ -n "$stage_name" ] || return 0
+    cpu_seconds
+    echo "--- $stage_name: $((SECONDS - stage_start)) s, $((cpu_now - stage_cpu)) s of processor time"
+    stage_cpu="$cpu_now"
+}
+stage() { stage_time; stage_name="$*"; stage_start=$SECONDS; echo; echo "=== $*"; }
 # Runs one test stage, counting it; a failed stage fails the whole run but the others still run.
 run_stage() {
     if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
@@ -116,6 +135,7 @@ if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then
     rm -rf "$corpus"
 fi
 
+stage_time
 echo
 echo "stages: $passed passed, $failed failed"
 exit "$status"

@@ -30,6 +30,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 source "$(dirname "$0")/../../scripts/instrument-window.sh"
+source "$(dirname "$0")/../../scripts/standalone-window.sh"
 check_screen_size
 
 mkdir -p "$out"
@@ -70,8 +71,7 @@ fail()
     exit 1
 }
 
-window="$(timeout 90 xdotool search --sync --onlyvisible --name '^Fenmarq Siren$' | head -n 1 || true)"
-[ -n "$window" ] || fail "no window named \"Fenmarq Siren\" appeared within 90 s"
+window="$(find_instrument_window 90)" || fail "no window named \"Fenmarq Siren\" appeared within 90 s"
 kill -0 "$app_pid" 2>/dev/null || fail "the application quit after showing its window"
 
 # The first frame (a window at 100 %, as on Linux) is the interface, not an empty window.
