@@ -977,6 +977,13 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
              juce::String::repeatedString (R"(<Map cc="1" ch="0" param="x" mode="1"/>)", 5000) +
              "</MidiMappings></KlaxtorSession>",
          true},
+        {"names with digits, dashes, dots, underscores and colons after their first character",
+         R"(<KlaxtorSession><Master uiScale="2" a-1.b_c:d="x" _e="1" :f="1"/><x-2.y_z></x-2.y_z></KlaxtorSession>)",
+         true},
+        {"letters beyond ASCII in values and text",
+         juce::String (juce::CharPointer_UTF8 ("<KlaxtorSession><Master uiScale=\"2\" note=\"\xc2\xb5\xc3\xa9\"/>"
+                                               "\xc3\xa9</KlaxtorSession>")),
+         true},
 
         {"type declaration", R"(<!DOCTYPE KlaxtorSession><KlaxtorSession><Master uiScale="2"/></KlaxtorSession>)",
          false},
@@ -1011,6 +1018,23 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
         {"mismatched closing tag", R"(<KlaxtorSession><Master uiScale="2"></Limiter></KlaxtorSession>)", false},
         {"a second root", R"(<KlaxtorSession><Master uiScale="2"/></KlaxtorSession><KlaxtorSession/>)", false},
         {"text after the root", R"(<KlaxtorSession><Master uiScale="2"/></KlaxtorSession> x)", false},
+        // The framework takes these names whole, then stops a debug build on them.
+        {"an attribute name that begins with a digit",
+         R"(<KlaxtorSession version="1" 0x="1"><Master uiScale="2"/></KlaxtorSession>)", false},
+        {"an element name that begins with a digit", R"(<KlaxtorSession><Master uiScale="2"/><0a/></KlaxtorSession>)",
+         false},
+        {"an attribute name that begins with a dash",
+         R"(<KlaxtorSession><Master uiScale="2" -a="1"/></KlaxtorSession>)", false},
+        {"an element name that begins with a dot", R"(<KlaxtorSession><Master uiScale="2"/><.a></.a></KlaxtorSession>)",
+         false},
+        // Where a name meets a letter beyond ASCII, the parser's reading depends on the system.
+        {"an attribute name that runs into a letter beyond ASCII",
+         juce::String (
+             juce::CharPointer_UTF8 ("<KlaxtorSession><Master uiScale=\"2\" a\xc2\xb5=\"1\"/></KlaxtorSession>")),
+         false},
+        {"an element name that begins with a letter beyond ASCII",
+         juce::String (juce::CharPointer_UTF8 ("<KlaxtorSession><Master uiScale=\"2\"/><\xc3\xa9/></KlaxtorSession>")),
+         false},
     };
 
     Sessions sessions;
