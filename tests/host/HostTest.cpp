@@ -746,6 +746,8 @@ void testHostileSessionsAreRefused (Host& host)
          framed (R"(<KlaxtorSession version="1" 0x="1"><Delay delayMs="510.0"/></KlaxtorSession>)")},
         {"an element name that begins with a digit",
          framed (R"(<KlaxtorSession version="1"><Delay delayMs="510.0"/><0a/></KlaxtorSession>)")},
+        {"the echo's element in other letters",
+         framed (R"(<KlaxtorSession version="1"><delay delayMs="510.0"/></KlaxtorSession>)")},
     };
 
     for (const auto& [what, block] : blocks)
