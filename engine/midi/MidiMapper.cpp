@@ -1,4 +1,5 @@
 #include "engine/midi/MidiMapper.h"
+#include "engine/session/XmlValueReading.h"
 
 namespace
 {
@@ -442,7 +443,7 @@ void MidiMapper::readXml (const juce::XmlElement& session)
 {
     std::map<int, MidiMapping> loaded;
 
-    if (const auto* element = session.getChildByName ("MidiMappings"))
+    if (const auto* element = findChild (session, "MidiMappings"))
     {
         for (const auto* map : element->getChildIterator())
         {

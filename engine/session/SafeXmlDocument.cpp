@@ -13,10 +13,15 @@ bool isSpace (char c) noexcept
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+bool isNameStartChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+// Every character below 128 that the parser takes into a name.
 bool isNameChar (char c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == ':' || c == '.';
+    return isNameStartChar (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
 /*  The framework's parser descends once per element level, so a hostile block nested thousands
@@ -27,13 +32,16 @@ bool isNameChar (char c) noexcept
     round the same few characters for ever; it files every element and attribute name in the
     framework's one sorted pool of names, which grows by insertion, so many thousands of
     different names take minutes; and it makes an element of every element and run of text, so
-    four megabytes of tiny ones take seconds. So before parsing, a scan walks the text as the
-    parser will and accepts one complete, well-formed document: elements with matching closing
-    tags, attributes, character references, comments, CDATA sections, and processing
-    instructions before the root element, where the XML declaration stands (a hand-edited
-    session may carry any of these, and the parser skips them as the scan does). It refuses a
-    type declaration, a processing instruction anywhere else, nesting deeper than any session,
-    more names or elements than any session holds, and anything cut off or left open. */
+    four megabytes of tiny ones take seconds; and it takes into an element's or an attribute's
+    name whatever characters a name may hold, and only then does the framework check that they
+    make one, stopping a debug build at a name that begins with a digit, "-" or ".". So before
+    parsing, a scan walks the text as the parser will and accepts one complete, well-formed
+    document: elements with matching closing tags, attributes, character references, comments,
+    CDATA sections, and processing instructions before the root element, where the XML
+    declaration stands (a hand-edited session may carry any of these, and the parser skips them
+    as the scan does). It refuses a type declaration, a processing instruction anywhere else,
+    a name that is not an XML name, nesting deeper than any session, more names or elements than
+    any session holds, and anything cut off or left open. */
 class DocumentScan
 {
 public:
@@ -265,14 +273,20 @@ private:
             ++p;
     }
 
+    /** A name, as the parser reads it and the framework then checks it. Past the first 128
+        characters the parser asks the C library which ones are letters, and the answer depends
+        on the system and its language settings: the framework may then meet a name it cannot
+        take (the micro sign is a letter to the C library, not to XML). So a name that runs into
+        such a character is refused; every name the instrument writes is plain ASCII. */
     bool skipName() noexcept
     {
-        const char* start = p;
+        if (p >= end || !isNameStartChar (*p))
+            return false;
 
         while (p < end && isNameChar (*p))
             ++p;
 
-        return p > start;
+        return p == end || (unsigned char) *p < 0x80;
     }
 
     // "&amp;", "&#13;" and the like: short, and never swallowing a quote or a tag.

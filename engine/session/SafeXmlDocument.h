@@ -8,9 +8,11 @@
     Reads an XML document that came from outside (a host's session block, a preset file) only
     when it is one complete, well-formed document: valid UTF-8, no larger than maximumTextBytes,
     nested no deeper than maximumDepth, with no more than maximumNames different element and
-    attribute names and maximumElements elements, without a document type declaration, every element closed by its own
-    closing tag. Comments and CDATA sections are read past, as a hand-edited file may hold them,
-    and so are processing instructions before the root element (the XML declaration's place).
+    attribute names and maximumElements elements, without a document type declaration, every
+    element closed by its own closing tag, every name an XML name of ASCII characters (a letter,
+    "_" or ":", then those, digits, "-" and "."). Comments and CDATA sections are read past, as a
+    hand-edited file may hold them, and so are processing instructions before the root element
+    (the XML declaration's place).
     Anything else gives no document, so the framework's parser never meets it, and whatever
     the scan passes the parser reads in time proportional to the text.
 

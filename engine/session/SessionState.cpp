@@ -113,7 +113,7 @@ bool holdsElementFor (const juce::XmlElement& document, const char* parameterId)
 {
     for (const auto& [id, element] : boundParameterElements)
         if (std::strcmp (id, parameterId) == 0)
-            return document.getChildByName (element) != nullptr;
+            return findChild (document, element) != nullptr;
 
     return false;
 }
@@ -127,8 +127,11 @@ juce::ValueTree sanitisedParameterTree (KlaxtorAudioProcessor& processor, const 
 {
     juce::ValueTree tree (processor.apvts.state.getType());
 
-    for (auto* child : stored.getChildWithTagNameIterator (parameterTag))
+    for (auto* child : stored.getChildIterator())
     {
+        if (!isNamed (*child, parameterTag))
+            continue;
+
         const auto id = child->getStringAttribute (parameterIdAttribute);
         auto* parameter = processor.apvts.getParameter (id);
 
@@ -287,13 +290,12 @@ std::unique_ptr<juce::XmlElement> SessionState::decode (const void* data, int si
 
 bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlElement& document)
 {
-    // Exactly: the framework's tag test ignores case.
-    if (document.getTagName() != rootTag)
+    if (!isNamed (document, rootTag))
         return false;
 
     const auto applyElement = [&] (const SessionElement& element)
     {
-        if (auto* e = document.getChildByName (element.tag))
+        if (auto* e = findChild (document, element.tag))
         {
             for (auto* a = element.begin; a != element.end; ++a)
                 if (a->apply != nullptr)
@@ -317,15 +319,15 @@ bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlEle
             processor.sirenVoice.switchEngine (SirenVoice::EngineKind::fq1);
     }
 
-    if (auto* slots = document.getChildByName (slotsTag))
+    if (auto* slots = findChild (document, slotsTag))
         restoreSlots (processor, *slots);
 
-    auto* parameters = document.getChildByName (processor.apvts.state.getType());
+    auto* parameters = findChild (document, processor.apvts.state.getType());
 
     if (parameters != nullptr)
         restoreParameters (processor, *parameters, document);
 
-    if (parameters != nullptr || document.getChildByName ("Siren") != nullptr)
+    if (parameters != nullptr || findChild (document, "Siren") != nullptr)
         processor.sirenSoundName.nameSoundHeldBy (processor.sirenVoice);
 
     processor.editorRefreshPending.exchange (true);

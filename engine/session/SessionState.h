@@ -21,10 +21,11 @@ class KlaxtorAudioProcessor;
 
     A block that does not hold one complete, well-formed session changes nothing: empty,
     truncated or foreign blocks (the root's name must match exactly), text that is not UTF-8,
-    mismatched tags, documents nested deeper or holding more names or elements than the session
-    ever does, documents with a type declaration or a processing instruction past the
-    declaration's place, and blocks larger than any session. Comments and CDATA sections of a
-    hand-edited session are read past.
+    mismatched tags, names that are not XML names, documents nested deeper or holding more names
+    or elements than the session ever does, documents with a type declaration or a processing
+    instruction past the declaration's place, and blocks larger than any session. Comments and
+    CDATA sections of a hand-edited session are read past. Its elements are found by their exact
+    names, as the root is: a "delay" is not the echo's "Delay".
 
     Threads: the message thread or the host's state thread, possibly while audio runs. Engine
     fields are written with atomic exchanges and through the engine's own setters; the parameter

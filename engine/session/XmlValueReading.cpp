@@ -77,3 +77,17 @@ bool readFlag (const juce::XmlElement& e, const char* name, bool fallback)
 
     return e.getBoolAttribute (name, fallback);
 }
+
+bool isNamed (const juce::XmlElement& e, juce::StringRef tag)
+{
+    return e.getTagName() == tag;
+}
+
+const juce::XmlElement* findChild (const juce::XmlElement& parent, juce::StringRef tag)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (isNamed (*child, tag))
+            return child;
+
+    return nullptr;
+}

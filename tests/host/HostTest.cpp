@@ -741,6 +741,13 @@ void testHostileSessionsAreRefused (Host& host)
         {"the same in 22 bytes", framed ("<a><?b?>c</a>")},
         {"the session's name in other letters",
          framed (R"(<klaxtorsession><Master uiScale="2"/><MidiMappings/></klaxtorsession>)")},
+        // Each would set the echo to 510 ms, as the well-formed session below does.
+        {"an attribute name that begins with a digit",
+         framed (R"(<KlaxtorSession version="1" 0x="1"><Delay delayMs="510.0"/></KlaxtorSession>)")},
+        {"an element name that begins with a digit",
+         framed (R"(<KlaxtorSession version="1"><Delay delayMs="510.0"/><0a/></KlaxtorSession>)")},
+        {"the echo's element in other letters",
+         framed (R"(<KlaxtorSession version="1"><delay delayMs="510.0"/></KlaxtorSession>)")},
     };
 
     for (const auto& [what, block] : blocks)
@@ -761,6 +768,22 @@ void testHostileSessionsAreRefused (Host& host)
                 parametersKept && std::abs (p->getParameters()[i]->getValue() - parametersBefore[(size_t) i]) < 1.0e-6f;
         check (parametersKept, juce::String ("the parameters are unchanged after ") + what);
     }
+
+    // What sets the echo time is the names: the same session well formed, with instructions
+    // before its root as a hand-edited file may have, is read.
+    const auto state = withInstrumentBlock (
+        before, framed (R"(<?xml version="1.0"?><?edited by hand?><KlaxtorSession version="1"><Delay delayMs="510.0"/>)"
+                        R"(</KlaxtorSession>)"));
+    p->setStateInformation (state.getData(), (int) state.getSize());
+    settle();
+
+    juce::MemoryBlock after;
+    p->getStateInformation (after);
+    const auto session = sessionOf (after);
+    const auto* echo = session != nullptr ? session->getChildByName ("Delay") : nullptr;
+    const auto echoTime = echo != nullptr ? echo->getDoubleAttribute ("delayMs") : 0.0;
+    check (echoTime == 510.0, "a well-formed session with instructions before its root sets the echo time (" +
+                                  juce::String (echoTime) + " ms)");
 }
 
 /** A host that sets an instance up as some do before it activates it (and before it can take an

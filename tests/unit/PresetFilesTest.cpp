@@ -291,6 +291,17 @@ const std::vector<HostileFile> hostileFiles{
      }},
     {"10 MB", [] (const juce::String& root, const juce::String&)
      { return textBlock ("<" + root + " pitch=\"" + juce::String::repeatedString ("1", 10 * 1024 * 1024) + "\"/>"); }},
+    // The framework takes these names whole, then stops a debug build on them.
+    {"an attribute name that begins with a digit",
+     [] (const juce::String& root, const juce::String&) { return textBlock ("<" + root + " 0a=\"1\"/>"); }},
+    {"an element name that begins with a digit",
+     [] (const juce::String& root, const juce::String&) { return textBlock ("<" + root + "><0a/></" + root + ">"); }},
+    {"an attribute name that begins with a dot",
+     [] (const juce::String&, const juce::String& t) { return textBlock (t.replace ("/>", " .a=\"1\"/>")); }},
+    {"an element name that begins with a dash", [] (const juce::String& root, const juce::String&)
+     { return textBlock ("<" + root + "><-a></-a></" + root + ">"); }},
+    {"an attribute name that runs into a letter beyond ASCII", [] (const juce::String& root, const juce::String&)
+     { return textBlock ("<" + root + juce::String (juce::CharPointer_UTF8 (" a\xc2\xb5=\"1\"/>"))); }},
     {"invalid UTF-8",
      [] (const juce::String& root, const juce::String&)
      {

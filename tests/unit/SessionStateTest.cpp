@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -977,6 +978,13 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
              juce::String::repeatedString (R"(<Map cc="1" ch="0" param="x" mode="1"/>)", 5000) +
              "</MidiMappings></KlaxtorSession>",
          true},
+        {"names with digits, dashes, dots, underscores and colons after their first character",
+         R"(<KlaxtorSession><Master uiScale="2" a-1.b_c:d="x" _e="1" :f="1"/><x-2.y_z></x-2.y_z></KlaxtorSession>)",
+         true},
+        {"letters beyond ASCII in values and text",
+         juce::String (juce::CharPointer_UTF8 ("<KlaxtorSession><Master uiScale=\"2\" note=\"\xc2\xb5\xc3\xa9\"/>"
+                                               "\xc3\xa9</KlaxtorSession>")),
+         true},
 
         {"type declaration", R"(<!DOCTYPE KlaxtorSession><KlaxtorSession><Master uiScale="2"/></KlaxtorSession>)",
          false},
@@ -1011,6 +1019,23 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
         {"mismatched closing tag", R"(<KlaxtorSession><Master uiScale="2"></Limiter></KlaxtorSession>)", false},
         {"a second root", R"(<KlaxtorSession><Master uiScale="2"/></KlaxtorSession><KlaxtorSession/>)", false},
         {"text after the root", R"(<KlaxtorSession><Master uiScale="2"/></KlaxtorSession> x)", false},
+        // The framework takes these names whole, then stops a debug build on them.
+        {"an attribute name that begins with a digit",
+         R"(<KlaxtorSession version="1" 0x="1"><Master uiScale="2"/></KlaxtorSession>)", false},
+        {"an element name that begins with a digit", R"(<KlaxtorSession><Master uiScale="2"/><0a/></KlaxtorSession>)",
+         false},
+        {"an attribute name that begins with a dash",
+         R"(<KlaxtorSession><Master uiScale="2" -a="1"/></KlaxtorSession>)", false},
+        {"an element name that begins with a dot", R"(<KlaxtorSession><Master uiScale="2"/><.a></.a></KlaxtorSession>)",
+         false},
+        // Where a name meets a letter beyond ASCII, the parser's reading depends on the system.
+        {"an attribute name that runs into a letter beyond ASCII",
+         juce::String (
+             juce::CharPointer_UTF8 ("<KlaxtorSession><Master uiScale=\"2\" a\xc2\xb5=\"1\"/></KlaxtorSession>")),
+         false},
+        {"an element name that begins with a letter beyond ASCII",
+         juce::String (juce::CharPointer_UTF8 ("<KlaxtorSession><Master uiScale=\"2\"/><\xc3\xa9/></KlaxtorSession>")),
+         false},
     };
 
     Sessions sessions;
@@ -1028,6 +1053,58 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
         restore (*p, framed (c.text));
         EXPECT_TRUE (p->editorRefreshPending.load()) << c.what;
         EXPECT_EQ (p->uiScale.load(), 2.0f) << c.what;
+    }
+}
+
+TEST (SessionState, ElementsAreFoundByTheirExactNamesOnly)
+{
+    // Each element as the instrument writes it changes what its probe reads; the same element
+    // named in other letters is none of the session's and changes nothing.
+    const struct
+    {
+        const char* element;
+        const char* otherLetters;
+        juce::String text;
+        std::function<double (KlaxtorAudioProcessor&)> probe;
+    } cases[]{
+        {"Master", "master", R"(<Master uiScale="2"/>)", [] (auto& p) { return (double) p.uiScale.load(); }},
+        {"Limiter", "LIMITER", R"(<Limiter releaseMs="250"/>)",
+         [] (auto& p) { return (double) p.limiter.releaseMs.load(); }},
+        {"Delay", "delay", R"(<Delay delayMs="5.0"/>)", [] (auto& p) { return (double) p.tapeDelay.delayMs.load(); }},
+        {"Reverb", "reverb", R"(<Reverb wetLevel="0.25"/>)",
+         [] (auto& p) { return (double) p.springReverb.wetLevel.load(); }},
+        {"Siren", "siren", R"(<Siren pitch="440"/>)", [] (auto& p) { return (double) p.sirenVoice.pitch.load(); }},
+        {"Slots", "slots", R"(<Slots><Slot i="0" pitch="300"/></Slots>)",
+         [] (auto& p) { return p.slotsValid ? (double) p.sirenSlots[0].pitch : -1.0; }},
+        {"MidiMappings", "midiMappings", R"(<MidiMappings><Map cc="7" ch="0" param="dlySend"/></MidiMappings>)",
+         [] (auto& p) { return (double) p.midiMapper.getMappings().size(); }},
+        {"Klaxtor", "klaxtor", R"(<Klaxtor><PARAM id="echoTime" value="500.0"/></Klaxtor>)",
+         [] (auto& p) { return (double) p.apvts.getRawParameterValue ("echoTime")->load(); }},
+        {"PARAM", "Param", R"(<Klaxtor><PARAM id="echoTime" value="500.0"/></Klaxtor>)",
+         [] (auto& p) { return (double) p.apvts.getRawParameterValue ("echoTime")->load(); }},
+    };
+
+    Sessions sessions;
+
+    for (const auto& c : cases)
+    {
+        const auto session = [] (const juce::String& inner)
+        { return framed ("<KlaxtorSession>" + inner + "</KlaxtorSession>"); };
+        const auto renamed = c.text.replace ("<" + juce::String (c.element), "<" + juce::String (c.otherLetters))
+                                 .replace ("</" + juce::String (c.element), "</" + juce::String (c.otherLetters));
+        ASSERT_NE (renamed, c.text) << c.element;
+
+        auto fresh = sessions.make();
+        const double before = c.probe (*fresh);
+
+        auto named = sessions.make();
+        restore (*named, session (c.text));
+        EXPECT_NE (c.probe (*named), before) << c.element;
+
+        auto other = sessions.make();
+        restore (*other, session (renamed));
+        EXPECT_TRUE (other->editorRefreshPending.load()) << c.otherLetters << ": still a session";
+        EXPECT_EQ (c.probe (*other), before) << c.otherLetters;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "PresetFolder.h"
 #include "engine/session/SafeXmlDocument.h"
+#include "engine/session/XmlValueReading.h"
 
 PresetFile::PresetFile (const char* extensionToUse, const char* rootTagToUse, const char* nounToUse) noexcept :
     extension (extensionToUse), rootTag (rootTagToUse), noun (nounToUse)
@@ -32,7 +33,7 @@ PresetFile::Reading PresetFile::read (const juce::File& file) const
                 break;
         }
     }
-    else if (document->getTagName() != rootTag) // exactly: the framework's tag test ignores case
+    else if (!isNamed (*document, rootTag))
     {
         reading.problem = quoted + " is not a " + kind + ".";
     }
