@@ -1,5 +1,59 @@
 #include "DesktopPresetDialogs.h"
 
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+template <typename Type>
+Type* findDescendant (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child))
+            return found;
+
+        if (auto* found = findDescendant<Type> (*child))
+            return found;
+    }
+
+    return nullptr;
+}
+
+// Without a desktop's own file dialog the framework shows its dialog, which takes the keyboard
+// focus as a whole window: a name typed before the name field is clicked goes nowhere. Here the
+// window hands its focus on to the name field: at once when it holds the focus already (as it
+// does on a bare display), and from the framework's own focus handling whenever the window
+// system gives the window the focus later (a window manager does so once it has shown it). No
+// wait and no retry: the field has the keys from the first one the window receives.
+void giveTheKeysToTheNameField()
+{
+    auto* dialog =
+        dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+
+    if (dialog == nullptr)
+        return; // a desktop's own dialog, which sees to its focus itself
+
+    auto* browser = findDescendant<juce::FileBrowserComponent> (*dialog);
+    juce::TextEditor* nameField = nullptr;
+
+    if (browser != nullptr)
+        for (auto* child : browser->getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && !editor->isReadOnly())
+                nameField = editor;
+
+    if (nameField == nullptr)
+        return;
+
+    // The window no longer takes the focus itself but passes it to the first of its fields,
+    // which the name field now is.
+    dialog->setWantsKeyboardFocus (false);
+    nameField->setExplicitFocusOrder (1);
+
+    if (dialog->hasKeyboardFocus (false))
+        nameField->grabKeyboardFocus();
+}
+} // namespace
+#endif
+
 DesktopPresetDialogs::~DesktopPresetDialogs()
 {
     // Closing a modal window answers it with 0 later on the message loop; the weak reference
@@ -22,6 +76,12 @@ void DesktopPresetDialogs::chooseFile (const juce::String& title, const juce::Fi
 
     chooser->launchAsync (flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
                           { onChosen (finished.getResult()); });
+
+#if JUCE_LINUX || JUCE_BSD
+    // Launching the framework's own dialog has made it modal, so it is found at once.
+    if (forSaving)
+        giveTheKeysToTheNameField();
+#endif
 }
 
 void DesktopPresetDialogs::ask (const Question& question, std::function<void()> onConfirmed)
