@@ -343,14 +343,23 @@ void ReverbPanel::layOutOutputFilterBlock (int cx, int S, int y0, int rowH, int 
     stepToggle.toFront (false);
 
     const int K = juce::jmax (20, juce::jmin (bottom - 17 - (knobY + 22), S - 4));
-    filterKnob->setBounds (cx + (S - K) / 2, knobY + 22 + ((bottom - 17 - K) - (knobY + 22)) / 2, K, K);
+    const int knobX = cx + (S - K) / 2;
+    filterKnob->setBounds (knobX, knobY + 22 + ((bottom - 17 - K) - (knobY + 22)) / 2, K, K);
     filterKnob->slider.setBounds (0, 0, K, K);
-    filterValueLabel.setBounds (cx, bottom - 15, S, 15);
 
-    filterQKnob->setBounds (cx + S - 12, bottom - 47, 28, 28);
+    // The cutoff read-out lies under the filter knob, the Q column beside both: no read-out runs
+    // under another or under a knob, and each is wide enough for its longest text ("120 Hz HP",
+    // "10.00") in the read-out face. There is room to the meter column, which is at least 46 px
+    // beyond this column.
+    constexpr int qWidth = 44, gap = 2;
+    const int cutoffRight = knobX + K;
+    filterValueLabel.setBounds (cx, bottom - 15, cutoffRight - cx, 15);
+
+    const int qX = cutoffRight + gap;
+    filterQKnob->setBounds (qX + (qWidth - 28) / 2, bottom - 47, 28, 28);
     filterQKnob->slider.setBounds (0, 0, 28, 28);
-    qCaptionLabel.setBounds (cx + S - 18, bottom - 67, 40, 20);
-    qValueLabel.setBounds (cx + S - 18, bottom - 15, 40, 15);
+    qCaptionLabel.setBounds (qX, bottom - 67, qWidth, 20);
+    qValueLabel.setBounds (qX, bottom - 15, qWidth, 15);
 }
 
 //==============================================================================
