@@ -548,15 +548,23 @@ void ReverbPanel::showFactoryPresetOnKnobs (int index)
     showOnKnob (*dwellKnob, row.dwell);
 }
 
+void ReverbPanel::selectFactoryPreset (int index)
+{
+    if (index < 0 || index >= (int) reverbFactoryPresets.size())
+        return;
+
+    presetIndex = index;
+    applyFactoryPresetToEngine (index);
+    showFactoryPresetOnKnobs (index);
+
+    presetName = reverbFactoryPresets[(size_t) index].name;
+    presetScreen.setButtonText (presetName);
+}
+
 void ReverbPanel::stepFactoryPreset (int delta)
 {
     const int count = (int) reverbFactoryPresets.size();
-    presetIndex = (delta + juce::jmax (presetIndex, 0) + count) % count;
-    applyFactoryPresetToEngine (presetIndex);
-    showFactoryPresetOnKnobs (presetIndex);
-
-    presetName = reverbFactoryPresets[(size_t) presetIndex].name;
-    presetScreen.setButtonText (presetName);
+    selectFactoryPreset ((delta + juce::jmax (presetIndex, 0) + count) % count);
 }
 
 void ReverbPanel::resetToDefault()

@@ -81,6 +81,8 @@ private:
     // Factory sounds
     void applyFactoryPresetToEngine (int index);
     void showFactoryPresetOnKnobs (int index);
+    /** The arrows' and the menu's factory sound: applied, shown, named on the screen. */
+    void selectFactoryPreset (int index);
     void stepFactoryPreset (int delta);
     void resetToDefault();
     void setPresetButtonHandler();

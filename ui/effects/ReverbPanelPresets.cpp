@@ -42,10 +42,8 @@ void ReverbPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>&
     }
     else if (row >= 0 && row < (int) reverbFactoryPresets.size())
     {
-        // The menu's factory sounds leave the screen's caption as it was; the arrows set it.
-        presetIndex = row;
-        applyFactoryPresetToEngine (row);
-        showFactoryPresetOnKnobs (row);
+        // The screen names the sound chosen, as after the arrows.
+        selectFactoryPreset (row);
     }
     else
     {
