@@ -2,6 +2,7 @@
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/session/SafeXmlDocument.h"
 #include "engine/session/SessionAttribute.h"
+#include "engine/session/SessionPresetNames.h"
 #include "engine/session/XmlValueReading.h"
 
 #include <array>
@@ -217,6 +218,8 @@ std::unique_ptr<juce::XmlElement> SessionState::createDocument (KlaxtorAudioProc
             writeAttribute (*e, *a, processor);
     }
 
+    SessionPresetNames::write (processor, *root);
+
     if (processor.slotsValid)
     {
         auto* slots = root->createNewChildElement (slotsTag);
@@ -327,6 +330,8 @@ bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlEle
 
     if (parameters != nullptr || document.getChildByName ("Siren") != nullptr)
         processor.sirenSoundName.nameSoundHeldBy (processor.sirenVoice);
+
+    SessionPresetNames::restore (processor, document);
 
     processor.editorRefreshPending.exchange (true);
     return true;

@@ -60,7 +60,9 @@ void makeToggle (juce::TextButton& button, bool onAtStart)
 } // namespace
 
 //==============================================================================
-ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : presetLibrary (ReverbPresetFile::kind), reverb (reverbToDrive)
+ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive, PresetScreenName* screenNameToShow) :
+    presetLibrary (ReverbPresetFile::kind), reverb (reverbToDrive),
+    screenName (screenNameToShow != nullptr ? screenNameToShow : &ownScreenName)
 {
     jassert (reverb != nullptr);
     presetIndex = -1;
@@ -181,11 +183,12 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : presetLibrary (ReverbPr
             applyFactoryPresetToEngine (i);
             showFactoryPresetOnKnobs (i);
             presetIndex = i;
+            screenName->setArrowRow (i);
             repaint();
         };
     }
 
-    // Opening the window shows the tank as the session or the last window left it.
+    // Opening the window shows the tank, and its name, as the session or the last window left them.
     refreshFromEngine();
 }
 
@@ -508,7 +511,13 @@ void ReverbPanel::refreshFromEngine()
     setEnabledLook (on);
 
     refreshOutputFilterFromEngine();
+    showRecordedName();
     repaint();
+}
+
+void ReverbPanel::showRecordedName()
+{
+    presetIndex = PresetLibrary::showRecordedName (*screenName, reverbFactoryPresets, presetName, presetScreen);
 }
 
 ReverbDetailWindow& ReverbPanel::showDetailWindow()
@@ -559,6 +568,7 @@ void ReverbPanel::selectFactoryPreset (int index)
 
     presetName = reverbFactoryPresets[(size_t) index].name;
     presetScreen.setButtonText (presetName);
+    screenName->nameRow (index, presetName);
 }
 
 void ReverbPanel::stepFactoryPreset (int delta)
