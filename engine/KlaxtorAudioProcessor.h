@@ -7,6 +7,7 @@
 #include "engine/midi/MidiNoteMap.h"
 #include "engine/MixerState.h"
 #include "engine/ParameterBinding.h"
+#include "engine/PresetScreenName.h"
 #include "engine/session/SirenSlot.h"
 #include "engine/SirenHoldLatch.h"
 #include "engine/SirenSoundName.h"
@@ -86,6 +87,8 @@ public:
 
     /** What the siren section's preset screen names, for every window opened on this instance. */
     SirenSoundName sirenSoundName;
+    /** What the echo's and the reverb's preset screens name, likewise. */
+    PresetScreenName delayPresetName, reverbPresetName;
     /** HOLD's latch, for every window opened on this instance; the timer ends it with the gate
         while no window is open. */
     SirenHoldLatch sirenHoldLatch;

@@ -2,6 +2,8 @@
 #include "engine/Fq1FactoryPresets.h"
 #include "engine/dsp/SirenVoice.h"
 
+#include <utility>
+
 void SirenSoundName::nameFq1Row (int row) noexcept
 {
     fq1Arrow.store (row);
@@ -25,8 +27,20 @@ void SirenSoundName::nameSoundHeldBy (const SirenVoice& voice) noexcept
 
 void SirenSoundName::nameFile (const juce::String& fileShown)
 {
-    file = fileShown;
+    // The old name is let go outside the lock.
+    juce::String replaced (fileShown);
+    {
+        const juce::SpinLock::ScopedLockType held (fileLock);
+        std::swap (file, replaced);
+    }
+
     packed.store ((int) Kind::file * kindStride);
+}
+
+juce::String SirenSoundName::fileName() const
+{
+    const juce::SpinLock::ScopedLockType held (fileLock);
+    return file;
 }
 
 void SirenSoundName::forget() noexcept

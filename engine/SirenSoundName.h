@@ -34,7 +34,7 @@ public:
     /** After a sound that keeps no name (a restored session, a slot): the SE-1 factory sound
         the voice plays exactly as it stands, or no name. */
     void nameSoundHeldBy (const SirenVoice& voice) noexcept;
-    /** A preset file was loaded. Message thread. */
+    /** A preset file was loaded. Not on the audio thread. */
     void nameFile (const juce::String& name);
     /** The siren plays a sound of no name. */
     void forget() noexcept;
@@ -45,8 +45,8 @@ public:
     Kind kind() const noexcept { return (Kind) (packed.load() / kindStride); }
     /** The named factory row, for the two row kinds. */
     int row() const noexcept { return packed.load() % kindStride; }
-    /** The loaded file's name. Message thread. */
-    const juce::String& fileName() const noexcept { return file; }
+    /** The loaded file's name. Not on the audio thread. */
+    juce::String fileName() const;
 
     int fq1ArrowRow() const noexcept { return fq1Arrow.load(); }
     int fq2ArrowRow() const noexcept { return fq2Arrow.load(); }
@@ -63,5 +63,6 @@ private:
     std::atomic<int> packed{(int) Kind::fq1Row * kindStride}; // the first SE-1 factory sound
     std::atomic<int> fq1Arrow{0};
     std::atomic<int> fq2Arrow{-1};
+    mutable juce::SpinLock fileLock;
     juce::String file;
 };

@@ -2,6 +2,7 @@
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/session/SafeXmlDocument.h"
 #include "engine/session/SessionAttribute.h"
+#include "engine/session/SessionPresetNames.h"
 #include "engine/session/XmlValueReading.h"
 
 #include <array>
@@ -220,6 +221,8 @@ std::unique_ptr<juce::XmlElement> SessionState::createDocument (KlaxtorAudioProc
             writeAttribute (*e, *a, processor);
     }
 
+    SessionPresetNames::write (processor, *root);
+
     if (processor.slotsValid)
     {
         auto* slots = root->createNewChildElement (slotsTag);
@@ -329,6 +332,8 @@ bool SessionState::restore (KlaxtorAudioProcessor& processor, const juce::XmlEle
 
     if (parameters != nullptr || findChild (document, "Siren") != nullptr)
         processor.sirenSoundName.nameSoundHeldBy (processor.sirenVoice);
+
+    SessionPresetNames::restore (processor, document);
 
     processor.editorRefreshPending.exchange (true);
     return true;

@@ -10,6 +10,7 @@
 
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/session/SessionAttribute.h"
+#include "engine/session/SessionPresetNames.h"
 #include "engine/session/SessionState.h"
 
 #include <array>
@@ -38,7 +39,8 @@ KlaxtorAudioProcessor& instrument()
     return *processor;
 }
 
-/** Every setting the session holds for the engine and the slots is a finite number. */
+/** Every setting the session holds for the engine and the slots is a finite number (the
+    preset screens' names are names). */
 bool settingsAreFinite (const juce::XmlElement& session)
 {
     for (auto* element : session.getChildIterator())
@@ -49,7 +51,8 @@ bool settingsAreFinite (const juce::XmlElement& session)
         const auto check = [] (const juce::XmlElement& e)
         {
             for (int i = 0; i < e.getNumAttributes(); ++i)
-                if (!std::isfinite (e.getAttributeValue (i).getDoubleValue()))
+                if (e.getAttributeName (i) != SessionPresetNames::attribute &&
+                    !std::isfinite (e.getAttributeValue (i).getDoubleValue()))
                     return false;
             return true;
         };
@@ -92,6 +95,16 @@ public:
                                             : (double) (slot.*a.flag));
 
         add (p.slotsValid ? 1.0 : 0.0);
+
+        // What the preset screens name, a character at a time.
+        add ((double) p.sirenSoundName.kind());
+        add ((double) p.sirenSoundName.row());
+        for (const auto& name : {p.sirenSoundName.fileName(), p.delayPresetName.name(), p.reverbPresetName.name()})
+        {
+            add ((double) name.length());
+            for (auto c = name.getCharPointer(); !c.isEmpty();)
+                add ((double) c.getAndAdvance());
+        }
 
         // The tree is saved as it stands: its order, its stored numbers (which may carry more
         // digits than the parameter's float), and the parameters' values.
@@ -157,7 +170,7 @@ private:
         values[count++] = value;
     }
 
-    std::array<double, 384> values{}; // on the stack: no allocation for the sanitizer to fill
+    std::array<double, 1536> values{}; // on the stack: no allocation for the sanitizer to fill
     size_t count = 0;
     std::string mappings;
 };

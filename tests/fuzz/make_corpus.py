@@ -25,6 +25,8 @@ SESSIONS = {
                         '<Delay delayMs="120" feedback="1.1" hold="1" bandLow="1" bandMid="0"/>'
                         '<Reverb wetLevel="0.6" outFiltEnabled="1" outFiltHighPass="1" outFiltCutoff="900"'
                         ' outFiltResonance="4"/></KlaxtorSession>',
+    "preset-names": '<KlaxtorSession version="1"><Delay presetName="SPACE DUB"/>'
+                    '<Reverb presetName="Tank &#1;file&#10;"/><Siren presetName="BELLS TWO"/></KlaxtorSession>',
 }
 
 

@@ -1174,6 +1174,10 @@ const SessionValue awayFromDefaults[] = {
 };
 // clang-format on
 
+// The names the preset screens show, in place of none.
+const std::pair<const char*, const char*> namesAwayFromDefaults[] = {
+    {"Delay", "Echo file"}, {"Reverb", "Tank file"}, {"Siren", "Siren file"}};
+
 /** The host's state of an instance restored from a session with every value away from its
     default, four stored slots (one of each engine at least) and two MIDI mappings, as that
     instance saves it again. */
@@ -1195,9 +1199,12 @@ juce::MemoryBlock sessionAwayFromDefaults (Host& host)
             for (int i = 0; i < e->getNumAttributes(); ++i)
             {
                 const auto name = e->getAttributeName (i);
-                const bool listed = std::any_of (std::begin (awayFromDefaults), std::end (awayFromDefaults),
-                                                 [&] (const SessionValue& v)
-                                                 { return name == v.attribute && e->hasTagName (v.element); });
+                const bool listed =
+                    std::any_of (std::begin (awayFromDefaults), std::end (awayFromDefaults),
+                                 [&] (const SessionValue& v)
+                                 { return name == v.attribute && e->hasTagName (v.element); }) ||
+                    std::any_of (std::begin (namesAwayFromDefaults), std::end (namesAwayFromDefaults),
+                                 [&] (const auto& n) { return name == "presetName" && e->hasTagName (n.first); });
                 check (listed, juce::String (tag) + "/" + name + " has a value away from its default");
             }
 
@@ -1210,6 +1217,10 @@ juce::MemoryBlock sessionAwayFromDefaults (Host& host)
             else
                 e->setAttribute (v.attribute, v.value);
         }
+
+    for (const auto& [element, name] : namesAwayFromDefaults)
+        if (auto* e = session->getChildByName (element))
+            e->setAttribute ("presetName", name);
 
     addStoredSlots (*session);
 
@@ -1240,6 +1251,14 @@ juce::MemoryBlock sessionAwayFromDefaults (Host& host)
             check (std::abs (got - v.value) <= 1.0e-6 * std::max (1.0, std::abs (v.value)),
                    juce::String (v.element) + "/" + v.attribute + " kept as " + juce::String (v.value) + " (got " +
                        juce::String (got) + ")");
+        }
+
+    if (const auto kept = sessionOf (saved))
+        for (const auto& [element, name] : namesAwayFromDefaults)
+        {
+            const auto* e = kept->getChildByName (element);
+            const auto got = e != nullptr ? e->getStringAttribute ("presetName") : juce::String();
+            check (got == name, juce::String (element) + "/presetName kept as " + name + " (got " + got + ")");
         }
 
     return saved;

@@ -702,7 +702,8 @@ TEST_F (KlaxtorAudioProcessorEditorWiring, EveryOutsideChangeShowsOnTheWindow)
     tick();
     expectTheWindowShowsTheEngine (*editor, processor, "ALARM FAST");
 
-    // A session with a sound of its own, the echo off at 500 ms and no echo send.
+    // A session with a sound of its own, the echo off at 500 ms and no echo send, and a siren
+    // screen that names nothing (as after INIT): the session names what its screen named.
     KlaxtorAudioProcessor other;
     other.stopTimer();
     other.sirenVoice.se1.shPitch = 777.0f;
@@ -714,6 +715,7 @@ TEST_F (KlaxtorAudioProcessorEditorWiring, EveryOutsideChangeShowsOnTheWindow)
     other.tapeDelay.enabled = false;
     other.tapeDelay.setDelayMs (500.0f);
     other.tapeDelay.setFeedback (0.6f);
+    other.sirenSoundName.forget();
     juce::MemoryBlock custom;
     other.getStateInformation (custom);
     processor.setStateInformation (custom.getData(), (int) custom.getSize());
@@ -931,7 +933,7 @@ HeardSiren hearSiren (KlaxtorAudioProcessor& p)
 // The standalone application keeps its last state as the framework's holder does (the session
 // block, in base64, saved on quitting and restored before the window opens): a sound the player
 // made in the window plays again after a restart, at the same pitch and level, and the window
-// shows it.
+// shows it, named as before the restart.
 TEST (KlaxtorAudioProcessorEditorStandalone, ASoundMadeInTheWindowComesBackAfterARestart)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -976,7 +978,7 @@ TEST (KlaxtorAudioProcessorEditorStandalone, ASoundMadeInTheWindowComesBackAfter
     EXPECT_NEAR (siren.dromaPanel->frequencyKnob->slider.getValue(), 612.0, 1.0e-3);
     EXPECT_TRUE (siren.dromaPanel->routeCells[0]->selected);
     EXPECT_NEAR (siren.outputKnob->slider.getValue(), 0.45, 1.0e-6);
-    EXPECT_EQ (siren.presetButton.getButtonText(), "PRESET");
+    EXPECT_EQ (siren.presetButton.getButtonText(), "BELLS TWO"); // the knobs turned since kept its name
 }
 
 TEST (KlaxtorAudioProcessorEditorClosing, KeysHeldWhileTheWindowClosesLetGo)

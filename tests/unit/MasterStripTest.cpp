@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/editor/MasterStrip.h"
+#include "ui/lookandfeel/SharedLookAndFeel.h"
 
 // The strip is built, laid out and painted headless; its timer is ticked by hand.
 
@@ -247,6 +248,170 @@ TEST (MasterStripMeterScale, DecibelsMapOntoTheColumn)
 
     for (const auto& c : cases)
         EXPECT_NEAR (MasterStrip::meterNormFor (c.peak), c.norm, 1.0e-4f) << c.peak;
+}
+
+namespace master_strip_test
+{
+// Where a number of the dB scale leaves ink: in the numbers' column (the rightmost 13 units of
+// the segment area), off the ticks' rows, with the meters dark, a pixel redder than the unlit
+// LEDs (18) and the plate (2) ever are.
+bool isNumberInk (juce::Colour c)
+{
+    return c.getRed() >= 22;
+}
+
+// A row of the picture that a tick (1 unit high at `tickY`) touches at `scale`.
+bool onATick (const std::array<MasterStrip::ScaleMark, 4>& marks, int row, float scale)
+{
+    for (const auto& mark : marks)
+        if ((float) row + 1.0f > (float) mark.tickY * scale - 0.5f &&
+            (float) row < (float) (mark.tickY + 1) * scale + 0.5f)
+            return true;
+
+    return false;
+}
+
+juce::Rectangle<int> scaled (juce::Rectangle<int> r, float scale)
+{
+    return r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+}
+
+void savePicture (const juce::Image& image, const char* name)
+{
+    const auto file = juce::File (FENMARQ_BUILD_DIR).getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (png.writeImageToStream (image, out));
+}
+} // namespace master_strip_test
+
+// The dB scale's numbers on the strip beside the siren section expanded (216 high) and collapsed
+// (40 high), painted at each of the window's sizes: every number drawn has room to be read (its
+// box inside the meter area, clear of every other number's and of the other marks' ticks, wide
+// and tall enough for its text), and its ink stays in its box; 0 dB is always numbered; every
+// mark keeps its tick. The pictures
+// (as painted, and four times enlarged) go to the build folder as MasterStripScale*.png.
+TEST (MasterStripMeterScale, NumbersAreDrawnOnlyWhereTheyHaveRoom)
+{
+    using namespace master_strip_test;
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::SharedResourcePointer<SharedLookAndFeel> look; // the instrument's typefaces
+    MixerState mixer;
+    MasterStrip strip (&mixer);
+    strip.stopTimer();
+
+    const float scales[] = {0.75f, 0.9f, 1.0f, 1.1f, 1.25f, 1.5f};
+    const int heights[] = {216, 40};
+    juce::Image sheet (juce::Image::ARGB, 6 * 124, 216 * 3 / 2 + 40 * 3 / 2 + 12, true);
+
+    for (int h = 0; h < 2; ++h)
+    {
+        SCOPED_TRACE (heights[h]);
+        strip.setSize (80, heights[h]);
+        const auto marks = strip.scaleMarks();
+        const auto font = MasterStrip::scaleFont();
+
+        std::vector<juce::Rectangle<int>> drawn;
+        for (const auto& mark : marks)
+        {
+            if (mark.numberBox.isEmpty())
+                continue;
+
+            const auto text = juce::String (mark.decibels);
+            EXPECT_LE (font.getStringWidthFloat (text), (float) mark.numberBox.getWidth()) << text;
+            EXPECT_LE (font.getHeight(), (float) mark.numberBox.getHeight()) << text;
+            EXPECT_TRUE (strip.meterArea.contains (mark.numberBox)) << text;
+
+            for (const auto& other : drawn)
+                EXPECT_FALSE (other.intersects (mark.numberBox)) << text;
+
+            for (const auto& other : marks)
+                EXPECT_FALSE (other.tickY >= mark.numberBox.getY() && other.tickY < mark.numberBox.getBottom())
+                    << text << " struck through by the tick of " << other.decibels;
+
+            drawn.push_back (mark.numberBox);
+        }
+
+        EXPECT_FALSE (marks[0].numberBox.isEmpty()) << "0 dB";
+        EXPECT_EQ (drawn.size(), heights[h] == 216 ? 4u : 1u); // collapsed: 0 dB alone
+
+        for (int s = 0; s < 6; ++s)
+        {
+            const float scale = scales[s];
+            SCOPED_TRACE (scale);
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (80 * scale), juce::roundToInt (heights[h] * scale),
+                               true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                strip.paintEntireComponent (g, true);
+            }
+
+            // Ink of a number lies only in a drawn number's box (a pixel of edge around it) or
+            // nowhere over the segments, and every drawn number leaves some.
+            const auto area = strip.meterArea.withTrimmedTop (11);
+            const auto column =
+                scaled ({area.getRight() - 13, strip.meterArea.getY(), 13, strip.meterArea.getHeight()}, scale);
+            std::vector<int> inkIn (drawn.size(), 0);
+            int strayInk = 0;
+
+            for (int y = column.getY(); y < column.getBottom(); ++y)
+            {
+                if (onATick (marks, y, scale))
+                    continue;
+
+                for (int x = column.getX(); x < column.getRight(); ++x)
+                {
+                    if (!isNumberInk (image.getPixelAt (x, y)))
+                        continue;
+
+                    bool inABox = false;
+                    for (size_t i = 0; i < drawn.size(); ++i)
+                    {
+                        if (scaled (drawn[i], scale).expanded (1).contains (x, y))
+                        {
+                            ++inkIn[i];
+                            inABox = true;
+                        }
+                    }
+
+                    // Above the segments is the L / R row, whose letters are no numbers.
+                    if (!inABox && (float) y >= (float) area.getY() * scale)
+                        ++strayInk;
+                }
+            }
+
+            EXPECT_EQ (strayInk, 0);
+            for (size_t i = 0; i < drawn.size(); ++i)
+                EXPECT_GT (inkIn[i], 0) << "number " << i;
+
+            // Every tick is drawn across the columns, brighter than what lies beside it.
+            for (const auto& mark : marks)
+            {
+                int brightest = 0;
+                for (int y = (int) std::floor ((float) mark.tickY * scale - 0.5f);
+                     y <= (int) std::ceil ((float) (mark.tickY + 1) * scale); ++y)
+                    brightest = juce::jmax (
+                        brightest,
+                        (int) image.getPixelAt (juce::roundToInt ((float) (area.getX() + 4) * scale), y).getRed());
+                EXPECT_GE (brightest, 30) << "tick of " << mark.decibels;
+            }
+
+            juce::Graphics g (sheet);
+            g.drawImageAt (image, s * 124, h == 0 ? 0 : 216 * 3 / 2 + 12);
+        }
+    }
+
+    savePicture (sheet, "MasterStripScale.png");
+    juce::Image enlarged (juce::Image::ARGB, sheet.getWidth() * 4, sheet.getHeight() * 4, true);
+    {
+        juce::Graphics g (enlarged);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (sheet, juce::AffineTransform::scale (4.0f));
+    }
+    savePicture (enlarged, "MasterStripScaleEnlarged.png");
 }
 
 //==============================================================================

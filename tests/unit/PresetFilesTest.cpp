@@ -587,13 +587,40 @@ TEST_P (PresetFilesTest, DeletingTheShownFileTakesItsNameOffTheScreen)
         EXPECT_EQ (panel->settings()->toString(), sound);
     }
 
-    // Loaded, then a factory sound chosen: a screen that shows the factory sound's name keeps it.
+    // Loaded, then a factory sound chosen: the screen shows the factory sound's name, and keeps it.
     const auto shown = writeFile (fileName ("Night dub"), distinctDocument());
     loadWithChooser (shown);
     panel->menuResult (panel->firstFactoryItem() + 1, panel->library().listFiles());
     const auto afterFactory = panel->screen().getButtonText();
+    EXPECT_NE (afterFactory, "Night dub");
     deleteFromMenu (shown);
-    EXPECT_EQ (panel->screen().getButtonText(), afterFactory == "Night dub" ? "PRESET" : afterFactory);
+    EXPECT_EQ (panel->screen().getButtonText(), afterFactory);
+}
+
+// Each factory sound chosen from the menu is named on the screen, in place of whatever the
+// screen named before (a loaded file, the sound chosen before, nothing after INIT).
+TEST_P (PresetFilesTest, FactoryMenuItemsNameTheSoundChosen)
+{
+    std::vector<std::pair<int, juce::String>> items;
+    const auto factoryMenu = panel->factoryMenu();
+    for (juce::PopupMenu::MenuItemIterator it (factoryMenu); it.next();)
+        items.emplace_back (it.getItem().itemID, it.getItem().text);
+    ASSERT_EQ ((int) items.size(), panel->numFactoryRows());
+
+    loadWithChooser (writeFile (fileName ("Night dub"), emptyDocument()));
+    ASSERT_EQ (panel->screen().getButtonText(), "Night dub");
+
+    // Last to first, so that every choice changes the name.
+    for (auto item = items.rbegin(); item != items.rend(); ++item)
+    {
+        panel->menuResult (item->first, panel->library().listFiles());
+        EXPECT_EQ (panel->screen().getButtonText(), item->second);
+    }
+
+    panel->menuResult (PresetMenuIds::init, panel->library().listFiles());
+    ASSERT_EQ (panel->screen().getButtonText(), "PRESET");
+    panel->menuResult (items[1].first, panel->library().listFiles());
+    EXPECT_EQ (panel->screen().getButtonText(), items[1].second);
 }
 
 TEST_P (PresetFilesTest, ShownNameIsTheFileNameWithoutExtensionCutAfterSixteenCharacters)

@@ -10,6 +10,7 @@
 #include "ui/effects/ReverbDetailWindow.h"
 #include "ui/effects/ReverbFactoryPresets.h"
 #include "ui/effects/ReverbPanel.h"
+#include "ui/lookandfeel/SharedLookAndFeel.h"
 #include "ui/lookandfeel/TromvaleLookAndFeel.h"
 
 // The reverb panel built headless on a bare spring tank: what each control writes into the
@@ -789,10 +790,11 @@ TEST_F (ReverbPanelTest, ExpandedLayoutOfTheEditorsPanel)
         {"DWELL", &knob (dwell), {468, 64, 66, 98}},
         {"filter caption", &label (filterCaption), {531, 35, 160, 20}},
         {"filter knob", &knob (filter), {561, 86, 59, 59}},
-        {"filter value", &label (filterValue), {546, 147, 90, 15}},
-        {"Q knob", &knob (filterQ), {624, 115, 28, 28}},
-        {"Q caption", &label (qCaption), {618, 95, 40, 20}},
-        {"Q value", &label (qValue), {618, 147, 40, 15}},
+        // The cutoff read-out under the filter knob, the Q column beside both.
+        {"filter value", &label (filterValue), {546, 147, 74, 15}},
+        {"Q knob", &knob (filterQ), {630, 115, 28, 28}},
+        {"Q caption", &label (qCaption), {622, 95, 44, 20}},
+        {"Q value", &label (qValue), {622, 147, 44, 15}},
         // Built, but never shown.
         {"FREEZE", &button (freeze), {}},
         {"SEND 1", &button (send1), {}},
@@ -815,6 +817,167 @@ TEST_F (ReverbPanelTest, ExpandedLayoutOfTheEditorsPanel)
     EXPECT_EQ (knob (filter).slider.getBounds(), juce::Rectangle<int> (0, 0, 59, 59));
     EXPECT_FALSE (button (settings).isVisible());
     EXPECT_EQ (button (settings).getParentComponent(), nullptr);
+}
+
+namespace reverb_panel_test
+{
+// A read-out's box as painted: its label and the well behind it (inset from the sides, grown
+// 1.5 above and below).
+juce::Rectangle<float> readOutBox (const juce::Label& label)
+{
+    return label.getBounds()
+        .toFloat()
+        .withTop ((float) label.getY() - 1.5f)
+        .withBottom ((float) label.getBottom() + 1.5f);
+}
+
+// The read-outs' face (the look draws every "valueLabel" in it) and the room inside a label's border.
+juce::Font readOutFont()
+{
+    return juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::bold);
+}
+
+float textRoom (const juce::Label& label)
+{
+    return (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+}
+
+// Columns of the picture where a read-out's text leaves ink, in the rows of `band`.
+std::vector<int> inkColumns (const juce::Image& image, juce::Rectangle<int> band)
+{
+    std::vector<int> columns;
+
+    for (int x = band.getX(); x < band.getRight(); ++x)
+        for (int y = band.getY(); y < band.getBottom(); ++y)
+            if (const auto c = image.getPixelAt (x, y); c.getRed() > 110 && c.getGreen() > 100)
+            {
+                columns.push_back (x);
+                break;
+            }
+
+    return columns;
+}
+} // namespace reverb_panel_test
+
+// The output filter column at each of the window's sizes, showing its longest read-outs: no box
+// covers another (the wells behind the read-outs count as theirs), every cutoff and Q read-out
+// fits its box whole, and in the picture the two texts stand apart, each inside its own box.
+// The pictures go to the build folder as ReverbOutputFilter.png.
+TEST_F (ReverbPanelTest, OutputFilterBoxesLieClearOfEachOtherAtEverySize)
+{
+    using namespace reverb_panel_test;
+    juce::SharedResourcePointer<SharedLookAndFeel> look; // the instrument's typefaces
+    panel->setLookAndFeel (nullptr);
+    panel->expanded = true;
+    panel->setSize (754, 170);
+
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<float> box;
+    } boxes[] = {
+        {"filter knob", knob (filter).getBounds().toFloat()},
+        {"Q knob", knob (filterQ).getBounds().toFloat()},
+        {"STEP", button (step).getBounds().toFloat()},
+        {"OUTPUT FILTER", label (filterCaption).getBounds().toFloat()},
+        {"Q", label (qCaption).getBounds().toFloat()},
+        {"cutoff read-out", readOutBox (label (filterValue))},
+        {"Q read-out", readOutBox (label (qValue))},
+        {"DWELL", knob (dwell).getBounds().toFloat()},
+        {"meter caption", meterCaption().toFloat()},
+        {"meter", meterBounds().toFloat()},
+    };
+
+    for (const auto& a : boxes)
+    {
+        for (const auto& b : boxes)
+        {
+            if (&a < &b)
+            {
+                EXPECT_FALSE (a.box.intersects (b.box)) << a.name << " and " << b.name;
+            }
+        }
+    }
+
+    // Every text either read-out shows fits whole; the longest cutoff is shown below.
+    const auto font = readOutFont();
+    juce::String longest;
+    for (int k = 0; k <= 16; ++k)
+    {
+        const auto text = OutputFilterSetting::select (-1.0 + k / 8.0, false, false).toText();
+        EXPECT_LE (font.getStringWidthFloat (text), textRoom (label (filterValue))) << text;
+        longest = font.getStringWidthFloat (text) > font.getStringWidthFloat (longest) ? text : longest;
+    }
+    for (const char* q : {"0.10", "0.71", "9.99", "10.00"})
+        EXPECT_LE (font.getStringWidthFloat (q), textRoom (label (qValue))) << q;
+
+    // The high-pass points read longest ("120 Hz HP"); Q at 10 reads "10.00".
+    turn (knob (filter), 0.25);
+    turn (knob (filterQ), 10.0);
+    ASSERT_EQ (label (filterValue).getText().length(), longest.length());
+    ASSERT_EQ (label (qValue).getText(), "10.00");
+
+    const auto column = juce::Rectangle<int> (label (filterCaption).getX(), label (filterCaption).getY(),
+                                              meterBounds().getRight() - label (filterCaption).getX(),
+                                              label (qValue).getBottom() + 4 - label (filterCaption).getY());
+    const float scales[] = {0.75f, 0.9f, 1.0f, 1.1f, 1.25f, 1.5f};
+    juce::Image sheet (juce::Image::ARGB, juce::roundToInt ((float) column.getWidth() * 1.5f),
+                       juce::roundToInt ((float) column.getHeight() * (0.75f + 0.9f + 1.0f + 1.1f + 1.25f + 1.5f)) + 30,
+                       true);
+    int sheetY = 0;
+
+    for (const float scale : scales)
+    {
+        SCOPED_TRACE (scale);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (754 * scale), juce::roundToInt (170 * scale), true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            panel->paintEntireComponent (g, false);
+        }
+
+        const auto scaledBox = [scale] (const juce::Label& l)
+        { return l.getBounds().toFloat().transformedBy (juce::AffineTransform::scale (scale)); };
+        const auto cutoffBox = scaledBox (label (filterValue)), qBox = scaledBox (label (qValue));
+        const auto band = cutoffBox.getUnion (qBox).getSmallestIntegerContainer();
+        const auto ink = inkColumns (image, band);
+        ASSERT_FALSE (ink.empty());
+
+        // Two runs of ink with clear columns between: the cutoff's, then the Q's.
+        std::vector<std::pair<int, int>> runs;
+        for (int x : ink)
+        {
+            if (runs.empty() || x > runs.back().second + 1)
+                runs.emplace_back (x, x);
+            else
+                runs.back().second = x;
+        }
+
+        const auto within = [] (std::pair<int, int> run, juce::Rectangle<float> box)
+        { return (float) run.first >= box.getX() && (float) run.second + 1.0f <= box.getRight(); };
+        const auto firstQ =
+            std::find_if (runs.begin(), runs.end(), [&] (auto r) { return (float) r.first >= qBox.getX(); });
+        ASSERT_NE (firstQ, runs.begin()) << "no cutoff text before the Q box";
+        for (auto r = runs.begin(); r != firstQ; ++r)
+            EXPECT_TRUE (within (*r, cutoffBox)) << r->first << ".." << r->second;
+        for (auto r = firstQ; r != runs.end(); ++r)
+            EXPECT_TRUE (within (*r, qBox)) << r->first << ".." << r->second;
+
+        juce::Graphics g (sheet);
+        g.drawImage (image, 0, sheetY, juce::roundToInt ((float) column.getWidth() * scale),
+                     juce::roundToInt ((float) column.getHeight() * scale),
+                     juce::roundToInt ((float) column.getX() * scale), juce::roundToInt ((float) column.getY() * scale),
+                     juce::roundToInt ((float) column.getWidth() * scale),
+                     juce::roundToInt ((float) column.getHeight() * scale));
+        sheetY += juce::roundToInt ((float) column.getHeight() * scale) + 5;
+    }
+
+    const auto file = juce::File (FENMARQ_BUILD_DIR).getChildFile ("ReverbOutputFilter.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (png.writeImageToStream (sheet, out));
 }
 
 TEST_F (ReverbPanelTest, CollapsedShowsOnlyTheReverbToggle)

@@ -289,6 +289,10 @@ TEST (SessionState, DocumentCarriesEveryElementAndAttributeInOrder)
             if (juce::String (row.element) == element)
                 expected.add (row.name);
 
+        // Last, the name the stage's preset screen shows.
+        if (juce::StringArray{"Delay", "Reverb", "Siren"}.contains (element))
+            expected.add ("presetName");
+
         auto* e = document->getChildByName (element);
         for (int i = 0; i < e->getNumAttributes(); ++i)
             written.add (e->getAttributeName (i));

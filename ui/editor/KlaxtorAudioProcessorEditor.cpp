@@ -116,8 +116,8 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     // Each shows the engine as it is: opening the window changes no sound.
     sirenPanel = std::make_unique<SirenPanel> (processor.sirenVoice, processor.mixer, &processor.sirenSoundName,
                                                &processor.sirenHoldLatch);
-    delayPanel = std::make_unique<DelayPanel> (&processor.tapeDelay, &processor.tempo);
-    reverbPanel = std::make_unique<ReverbPanel> (&processor.springReverb);
+    delayPanel = std::make_unique<DelayPanel> (&processor.tapeDelay, &processor.tempo, &processor.delayPresetName);
+    reverbPanel = std::make_unique<ReverbPanel> (&processor.springReverb, &processor.reverbPresetName);
     masterStrip = std::make_unique<MasterStrip> (&processor.mixer);
     padBank = std::make_unique<PadBank>();
 

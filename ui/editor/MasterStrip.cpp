@@ -222,16 +222,54 @@ void MasterStrip::paint (juce::Graphics& g)
 
     // The dB scale over the columns.
     const auto area = segmentArea();
-    const int h = area.getHeight();
-    g.setFont (juce::Font (getUiTypefaceName(), 6.5f, juce::Font::plain));
-    for (const int mark : {0, -12, -24, -36})
+    g.setFont (scaleFont());
+    for (const auto& mark : scaleMarks())
     {
-        const int y = area.getY() + h - juce::roundToInt ((float) h * (float) (mark + 48) / 54.0f);
         g.setColour (juce::Colour (TromvaleColours::cream).withAlpha ((juce::uint8) 0x30));
-        g.fillRect (area.getX(), y, area.getWidth(), 1);
+        g.fillRect (area.getX(), mark.tickY, area.getWidth(), 1);
+
+        if (mark.numberBox.isEmpty())
+            continue;
+
         g.setColour (juce::Colour (TromvaleColours::mutedText).withAlpha ((juce::uint8) 0x8c));
-        g.drawText (juce::String (mark), area.getRight() - 13, y - 8, 13, 8, juce::Justification::centredRight, true);
+        g.drawText (juce::String (mark.decibels), mark.numberBox, juce::Justification::centredRight, true);
     }
+}
+
+juce::Font MasterStrip::scaleFont()
+{
+    return juce::Font (getUiTypefaceName(), 6.5f, juce::Font::plain);
+}
+
+std::array<MasterStrip::ScaleMark, 4> MasterStrip::scaleMarks() const
+{
+    const auto area = segmentArea();
+    const int h = area.getHeight();
+    std::array<ScaleMark, 4> marks{{{0, 0, {}}, {-12, 0, {}}, {-24, 0, {}}, {-36, 0, {}}}};
+
+    for (auto& mark : marks)
+        mark.tickY = area.getY() + h - juce::roundToInt ((float) h * (float) (mark.decibels + 48) / 54.0f);
+
+    // On a short strip the marks crowd together: a number that would run into the one above it,
+    // or have another mark's tick struck through it, is left out; every tick stays.
+    int clearFrom = meterArea.getY(); // the top of the room left for the next number
+
+    for (auto& mark : marks)
+    {
+        const juce::Rectangle<int> box (area.getRight() - 13, mark.tickY - 8, 13, 8);
+        bool struckThrough = false;
+
+        for (const auto& other : marks)
+            struckThrough = struckThrough || (other.tickY >= box.getY() && other.tickY < box.getBottom());
+
+        if (box.getY() >= clearFrom && box.getBottom() <= meterArea.getBottom() && !struckThrough)
+        {
+            mark.numberBox = box;
+            clearFrom = box.getBottom();
+        }
+    }
+
+    return marks;
 }
 
 void MasterStrip::paintMeterColumn (juce::Graphics& g, int column, float norm) const

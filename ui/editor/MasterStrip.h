@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,24 @@ public:
 
     /** The share of the meter height (0..1) that a peak lights: -48 dB to +6 dB. */
     static float meterNormFor (float peak) noexcept;
+
+    /** One mark of the dB scale over the meters: its tick's row and the box its number is
+        drawn in, which is empty where the number would have no room to be read. */
+    struct ScaleMark
+    {
+        int decibels;
+        int tickY;
+        juce::Rectangle<int> numberBox;
+    };
+
+    /** The marks 0, -12, -24 and -36 dB, from the top, as paint draws them: every mark has its
+        tick; a number is drawn only where its box lies inside the meter area, clear of every
+        number above it and of every other mark's tick (so a short strip shows fewer numbers,
+        never a clump). */
+    std::array<ScaleMark, 4> scaleMarks() const;
+
+    /** The font of the scale's numbers. */
+    static juce::Font scaleFont();
 
     std::function<float()> getLevel;
     std::function<void (float)> setLevel;

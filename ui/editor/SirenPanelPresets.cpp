@@ -51,6 +51,7 @@ void SirenPanel::wirePresetScreen()
     };
     presetLibrary.applyLoaded = [this] (const juce::XmlElement& e, const juce::File& f) { loadPresetFromFile (e, f); };
     presetLibrary.bindButtons (saveButton, loadButton, presetButton, [this] { showPresetMenu(); });
+    presetLibrary.onShownNameForgotten = [this] { soundName->forget(); };
 }
 
 void SirenPanel::stepPreset (int delta)

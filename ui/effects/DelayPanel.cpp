@@ -1,4 +1,5 @@
 #include "DelayPanel.h"
+#include "DelayFactoryPresets.h"
 #include "DelayPresetFile.h"
 
 #include <cmath>
@@ -46,8 +47,9 @@ juce::Colour stripSegmentColour (int i)
 
 //==============================================================================
 //==============================================================================
-DelayPanel::DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord) :
-    delay (delayToControl), tempo (tempoRecord), presetLibrary (DelayPresetFile::kind)
+DelayPanel::DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord, PresetScreenName* screenNameToShow) :
+    delay (delayToControl), tempo (tempoRecord), presetLibrary (DelayPresetFile::kind),
+    screenName (screenNameToShow != nullptr ? screenNameToShow : &ownScreenName)
 {
     jassert (delay != nullptr && tempo != nullptr);
     startTimer (timerIntervalMs);
@@ -578,7 +580,13 @@ void DelayPanel::refreshFromEngine()
         t.button->setToggleState (t.flag->load(), juce::dontSendNotification);
 
     setEnabledLook (delay->enabled.load());
+    showRecordedName();
     repaint();
+}
+
+void DelayPanel::showRecordedName()
+{
+    presetIndex = PresetLibrary::showRecordedName (*screenName, delayFactoryPresets, presetName, presetScreen);
 }
 
 void DelayPanel::mouseDown (const juce::MouseEvent& e)

@@ -51,8 +51,9 @@ public:
     // The TIME knob's free-running range in ms.
     static constexpr double timeMinMs = 1.0, timeMaxMs = 1000.0, timeMidMs = 500.0, timeDefaultMs = 375.0;
 
-    /** Neither pointer is owned; both must outlive the panel. */
-    DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord);
+    /** No pointer is owned; each must outlive the panel. `screenName` is what the preset screen
+        names, kept by the processor for every window (null: the panel keeps its own). */
+    DelayPanel (TapeDelay* delayToControl, TempoState* tempoRecord, PresetScreenName* screenName = nullptr);
     ~DelayPanel() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -60,7 +61,8 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** Pulls the echo's settings into the controls (after a session, program or preset). */
+    /** Pulls the echo's settings into the controls, and the name recorded for them onto the
+        preset screen (after a session, program or preset). */
     void refreshFromEngine();
 
     // Tempo sync and tap tempo.
@@ -141,6 +143,10 @@ public:
     OwnedCallOut tapeCharacterCallOut;
 
 private:
+    PresetScreenName ownScreenName; // the record of a panel built without one
+    PresetScreenName* screenName;   // not owned
+
+    void showRecordedName();
     void setUpKnobs();
     void setUpButtons();
     void setUpTempoControls();

@@ -51,6 +51,7 @@ void DelayPanel::applyFactoryPreset (int row)
     presetIndex = row;
     presetName = preset.name;
     presetScreen.setButtonText (presetName);
+    screenName->nameRow (row, presetName);
     tellTimeOrFeedbackChanged();
 }
 
@@ -64,6 +65,7 @@ void DelayPanel::resetToDefault()
     delay->resetToDefaults();
 
     PresetLibrary::showNoName (presetName, presetScreen);
+    screenName->forget();
     setKnobsShown (375.0f, 0.31f, 1.0f, 0.0f, 1.0f);
     divisionBox.setSelectedId (defaultSyncDivisionId, juce::dontSendNotification);
 
@@ -88,6 +90,7 @@ void DelayPanel::setUpPresetFiles()
     presetLibrary.applyQuickLoad = [this] (const juce::XmlElement& e, const juce::File& f) { quickLoadPreset (e, f); };
 
     presetLibrary.bindButtons (saveButton, loadButton, presetScreen, [this] { showPresetMenu(); });
+    presetLibrary.onShownNameForgotten = [this] { screenName->forget(); };
 }
 
 juce::PopupMenu DelayPanel::createFactoryPresetMenu() const
@@ -126,6 +129,7 @@ void DelayPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce:
     divisionBox.setSelectedId (settings.divisionId, juce::sendNotification);
     setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
                    delay->output.load());
+    screenName->nameFile (PresetFile::nameOf (file));
     refreshFromEngine();
     presetLibrary.showLoadedName (file, presetName, presetScreen);
     tellTimeOrFeedbackChanged();
@@ -140,5 +144,6 @@ void DelayPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::Fi
     setKnobsShown (delay->delayMs.load(), delay->feedback.load(), delay->mix.load(), delay->damp.load(),
                    delay->output.load());
     presetLibrary.showLoadedName (file, presetName, presetScreen);
+    screenName->nameFile (presetName);
     tellTimeOrFeedbackChanged();
 }

@@ -60,7 +60,9 @@ void makeToggle (juce::TextButton& button, bool onAtStart)
 } // namespace
 
 //==============================================================================
-ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : presetLibrary (ReverbPresetFile::kind), reverb (reverbToDrive)
+ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive, PresetScreenName* screenNameToShow) :
+    presetLibrary (ReverbPresetFile::kind), reverb (reverbToDrive),
+    screenName (screenNameToShow != nullptr ? screenNameToShow : &ownScreenName)
 {
     jassert (reverb != nullptr);
     presetIndex = -1;
@@ -181,11 +183,12 @@ ReverbPanel::ReverbPanel (SpringReverb* reverbToDrive) : presetLibrary (ReverbPr
             applyFactoryPresetToEngine (i);
             showFactoryPresetOnKnobs (i);
             presetIndex = i;
+            screenName->setArrowRow (i);
             repaint();
         };
     }
 
-    // Opening the window shows the tank as the session or the last window left it.
+    // Opening the window shows the tank, and its name, as the session or the last window left them.
     refreshFromEngine();
 }
 
@@ -343,14 +346,23 @@ void ReverbPanel::layOutOutputFilterBlock (int cx, int S, int y0, int rowH, int 
     stepToggle.toFront (false);
 
     const int K = juce::jmax (20, juce::jmin (bottom - 17 - (knobY + 22), S - 4));
-    filterKnob->setBounds (cx + (S - K) / 2, knobY + 22 + ((bottom - 17 - K) - (knobY + 22)) / 2, K, K);
+    const int knobX = cx + (S - K) / 2;
+    filterKnob->setBounds (knobX, knobY + 22 + ((bottom - 17 - K) - (knobY + 22)) / 2, K, K);
     filterKnob->slider.setBounds (0, 0, K, K);
-    filterValueLabel.setBounds (cx, bottom - 15, S, 15);
 
-    filterQKnob->setBounds (cx + S - 12, bottom - 47, 28, 28);
+    // The cutoff read-out lies under the filter knob, the Q column beside both: no read-out runs
+    // under another or under a knob, and each is wide enough for its longest text ("120 Hz HP",
+    // "10.00") in the read-out face. There is room to the meter column, which is at least 46 px
+    // beyond this column.
+    constexpr int qWidth = 44, gap = 2;
+    const int cutoffRight = knobX + K;
+    filterValueLabel.setBounds (cx, bottom - 15, cutoffRight - cx, 15);
+
+    const int qX = cutoffRight + gap;
+    filterQKnob->setBounds (qX + (qWidth - 28) / 2, bottom - 47, 28, 28);
     filterQKnob->slider.setBounds (0, 0, 28, 28);
-    qCaptionLabel.setBounds (cx + S - 18, bottom - 67, 40, 20);
-    qValueLabel.setBounds (cx + S - 18, bottom - 15, 40, 15);
+    qCaptionLabel.setBounds (qX, bottom - 67, qWidth, 20);
+    qValueLabel.setBounds (qX, bottom - 15, qWidth, 15);
 }
 
 //==============================================================================
@@ -499,7 +511,13 @@ void ReverbPanel::refreshFromEngine()
     setEnabledLook (on);
 
     refreshOutputFilterFromEngine();
+    showRecordedName();
     repaint();
+}
+
+void ReverbPanel::showRecordedName()
+{
+    presetIndex = PresetLibrary::showRecordedName (*screenName, reverbFactoryPresets, presetName, presetScreen);
 }
 
 ReverbDetailWindow& ReverbPanel::showDetailWindow()
@@ -539,15 +557,24 @@ void ReverbPanel::showFactoryPresetOnKnobs (int index)
     showOnKnob (*dwellKnob, row.dwell);
 }
 
+void ReverbPanel::selectFactoryPreset (int index)
+{
+    if (index < 0 || index >= (int) reverbFactoryPresets.size())
+        return;
+
+    presetIndex = index;
+    applyFactoryPresetToEngine (index);
+    showFactoryPresetOnKnobs (index);
+
+    presetName = reverbFactoryPresets[(size_t) index].name;
+    presetScreen.setButtonText (presetName);
+    screenName->nameRow (index, presetName);
+}
+
 void ReverbPanel::stepFactoryPreset (int delta)
 {
     const int count = (int) reverbFactoryPresets.size();
-    presetIndex = (delta + juce::jmax (presetIndex, 0) + count) % count;
-    applyFactoryPresetToEngine (presetIndex);
-    showFactoryPresetOnKnobs (presetIndex);
-
-    presetName = reverbFactoryPresets[(size_t) presetIndex].name;
-    presetScreen.setButtonText (presetName);
+    selectFactoryPreset ((delta + juce::jmax (presetIndex, 0) + count) % count);
 }
 
 void ReverbPanel::resetToDefault()

@@ -19,13 +19,15 @@ class SpringReverb;
 // CRASH, six sound knobs, a stepped output filter with its Q, a return meter and a preset
 // screen with arrows. Collapsed, it shows one line: a level strip and the tank's settings.
 // Every control writes the reverb directly (setters, or atomic stores) as it moves; opening
-// the editor (constructing the panel) writes nothing: the panel shows the tank as it is.
+// the editor (constructing the panel) writes nothing: the panel shows the tank as it is, and
+// its preset screen what `screenName` records.
 // Message thread only.
 class ReverbPanel : public juce::Component, public juce::Timer
 {
 public:
-    // `reverb` is the processor's tank; it must outlive the panel.
-    explicit ReverbPanel (SpringReverb* reverb);
+    // `reverb` is the processor's tank; `screenName` what the preset screen names, kept by the
+    // processor for every window (null: the panel keeps its own). Both must outlive the panel.
+    explicit ReverbPanel (SpringReverb* reverb, PresetScreenName* screenName = nullptr);
     ~ReverbPanel() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -33,8 +35,8 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    // Shows what the reverb now holds (after a session, program or automation changed it),
-    // writing nothing back.
+    // Shows what the reverb now holds (after a session, program or automation changed it) and
+    // the name recorded for it, writing nothing back.
     void refreshFromEngine();
 
     std::function<float()> getMeterLevel;    // the reverb's return level
@@ -81,7 +83,10 @@ private:
     // Factory sounds
     void applyFactoryPresetToEngine (int index);
     void showFactoryPresetOnKnobs (int index);
+    /** The arrows' and the menu's factory sound: applied, shown, named on the screen. */
+    void selectFactoryPreset (int index);
     void stepFactoryPreset (int delta);
+    void showRecordedName();
     void resetToDefault();
     void setPresetButtonHandler();
     void showSoundOnKnobs();
@@ -95,6 +100,8 @@ private:
     void refreshOutputFilterFromEngine();
 
     SpringReverb* reverb = nullptr; // not owned
+    PresetScreenName ownScreenName; // the record of a panel built without one
+    PresetScreenName* screenName;   // not owned
 
     juce::TextButton reverbToggle{"REVERB"};
     juce::TextButton freezeToggle{"FREEZE"};

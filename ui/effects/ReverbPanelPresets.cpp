@@ -12,6 +12,7 @@ void ReverbPanel::setPresetButtonHandler()
     presetLibrary.applyQuickLoad = [this] (const juce::XmlElement& e, const juce::File& f) { quickLoadPreset (e, f); };
 
     presetLibrary.bindButtons (saveButton, loadButton, presetScreen, [this] { showPresetMenu(); });
+    presetLibrary.onShownNameForgotten = [this] { screenName->forget(); };
 }
 
 juce::PopupMenu ReverbPanel::createFactoryPresetMenu() const
@@ -39,13 +40,12 @@ void ReverbPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>&
     {
         resetToDefault();
         PresetLibrary::showNoName (presetName, presetScreen);
+        screenName->forget();
     }
     else if (row >= 0 && row < (int) reverbFactoryPresets.size())
     {
-        // The menu's factory sounds leave the screen's caption as it was; the arrows set it.
-        presetIndex = row;
-        applyFactoryPresetToEngine (row);
-        showFactoryPresetOnKnobs (row);
+        // The screen names the sound chosen, as after the arrows.
+        selectFactoryPreset (row);
     }
     else
     {
@@ -56,6 +56,7 @@ void ReverbPanel::handlePresetMenuResult (int id, const juce::Array<juce::File>&
 void ReverbPanel::loadPresetFromFile (const juce::XmlElement& preset, const juce::File& file)
 {
     ReverbPresetFile::loadAll (preset, *reverb);
+    screenName->nameFile (PresetFile::nameOf (file));
     refreshFromEngine();
     presetLibrary.showLoadedName (file, presetName, presetScreen);
 }
@@ -65,4 +66,5 @@ void ReverbPanel::quickLoadPreset (const juce::XmlElement& preset, const juce::F
     ReverbPresetFile::loadSound (preset, *reverb);
     showSoundOnKnobs();
     presetLibrary.showLoadedName (file, presetName, presetScreen);
+    screenName->nameFile (presetName);
 }

@@ -62,8 +62,13 @@ void PresetLibrary::showLoadedName (const juce::File& file, juce::String& name, 
 
 void PresetLibrary::showNoName (juce::String& name, juce::Button& screen)
 {
-    name = {};
-    screen.setButtonText ("PRESET");
+    showName ({}, name, screen);
+}
+
+void PresetLibrary::showName (const juce::String& shown, juce::String& name, juce::Button& screen)
+{
+    name = shown;
+    screen.setButtonText (shown.isEmpty() ? juce::String ("PRESET") : PresetFile::shownName (shown));
 }
 
 void PresetLibrary::forgetDeleted (const juce::File& file)
@@ -75,6 +80,9 @@ void PresetLibrary::forgetDeleted (const juce::File& file)
 
     showNoName (*shownName, *shownOn);
     shownFile = juce::File();
+
+    if (onShownNameForgotten != nullptr)
+        onShownNameForgotten();
 }
 
 juce::String PresetLibrary::title (const char* verb) const

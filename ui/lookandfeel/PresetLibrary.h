@@ -7,6 +7,7 @@
 
 #include "PresetDialogs.h"
 #include "PresetFile.h"
+#include "engine/PresetScreenName.h"
 
 /**
     The preset files of one panel: its preset menu (SAVE, LOAD, INIT, the factory sounds, the
@@ -46,6 +47,29 @@ public:
 
     /** No name: `name` empty, the screen's caption "PRESET" (INIT, or the shown file deleted). */
     static void showNoName (juce::String& name, juce::Button& screen);
+
+    /** What `record` names (a window opening, a restored session), shown on `screen` as a
+        loaded file's name is and kept whole in `name`; returns the factory row of `factoryRows`
+        (a table of rows with a `name`) that the arrows step on from: the record's, or else the
+        row whose name is shown, or -1. */
+    template <typename FactoryRows>
+    static int showRecordedName (const PresetScreenName& record, const FactoryRows& factoryRows, juce::String& name,
+                                 juce::Button& screen)
+    {
+        showName (record.name(), name, screen);
+
+        if (record.arrowRow() >= 0)
+            return record.arrowRow();
+
+        for (size_t row = 0; row < factoryRows.size(); ++row)
+            if (name.isNotEmpty() && name == factoryRows[row].name)
+                return (int) row;
+
+        return -1;
+    }
+
+    /** Told when deleting the file the screen names took the name off the screen. */
+    std::function<void()> onShownNameForgotten;
 
     /** Replaces the windows (the tests answer in their place). */
     void setDialogs (std::unique_ptr<PresetDialogs> newDialogs);
@@ -91,6 +115,9 @@ public:
     bool handleMenuResult (int id, const juce::Array<juce::File>& files);
 
 private:
+    /** `shown` kept whole in `name`, on `screen` by the 16-character rule; "PRESET" for none. */
+    static void showName (const juce::String& shown, juce::String& name, juce::Button& screen);
+
     void writeTo (const juce::File& target);
     void load (const juce::File& file, const std::function<void (const juce::XmlElement&, const juce::File&)>& apply);
     juce::String title (const char* verb) const;
