@@ -1,22 +1,13 @@
 #include "engine/session/SessionPresetNames.h"
 #include "engine/Fq1FactoryPresets.h"
 #include "engine/KlaxtorAudioProcessor.h"
+#include "engine/session/XmlValueReading.h"
 
 namespace
 {
 const char* const sirenTag = "Siren";
 const char* const delayTag = "Delay";
 const char* const reverbTag = "Reverb";
-
-// Exactly, as the session's elements are matched (the framework's own search ignores case).
-juce::XmlElement* childNamed (const juce::XmlElement& session, const char* tag)
-{
-    for (auto* child : session.getChildIterator())
-        if (child->getTagName() == tag)
-            return child;
-
-    return nullptr;
-}
 
 // Control characters, and the separators that break a line as they do.
 bool breaksTheScreen (juce::juce_wchar c)
@@ -70,28 +61,28 @@ void nameSiren (SirenSoundName& record, const juce::String& name)
 
 void SessionPresetNames::write (KlaxtorAudioProcessor& processor, juce::XmlElement& session)
 {
-    if (auto* siren = childNamed (session, sirenTag))
+    if (auto* siren = findChild (session, sirenTag))
         if (const auto name = sirenName (processor.sirenSoundName))
             siren->setAttribute (attribute, fitToShow (*name));
 
-    if (auto* delay = childNamed (session, delayTag))
+    if (auto* delay = findChild (session, delayTag))
         delay->setAttribute (attribute, fitToShow (processor.delayPresetName.name()));
 
-    if (auto* reverb = childNamed (session, reverbTag))
+    if (auto* reverb = findChild (session, reverbTag))
         reverb->setAttribute (attribute, fitToShow (processor.reverbPresetName.name()));
 }
 
 void SessionPresetNames::restore (KlaxtorAudioProcessor& processor, const juce::XmlElement& session)
 {
-    if (auto* siren = childNamed (session, sirenTag))
+    if (auto* siren = findChild (session, sirenTag))
         if (const auto name = read (*siren))
             nameSiren (processor.sirenSoundName, *name);
 
-    if (auto* delay = childNamed (session, delayTag))
+    if (auto* delay = findChild (session, delayTag))
         if (const auto name = read (*delay))
             processor.delayPresetName.restore (*name);
 
-    if (auto* reverb = childNamed (session, reverbTag))
+    if (auto* reverb = findChild (session, reverbTag))
         if (const auto name = read (*reverb))
             processor.reverbPresetName.restore (*name);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 double readNumber (const juce::XmlElement& e, const char* name, double fallback, double minimum, double maximum)
 {
@@ -90,4 +91,9 @@ const juce::XmlElement* findChild (const juce::XmlElement& parent, juce::StringR
             return child;
 
     return nullptr;
+}
+
+juce::XmlElement* findChild (juce::XmlElement& parent, juce::StringRef tag)
+{
+    return const_cast<juce::XmlElement*> (findChild (std::as_const (parent), tag));
 }

@@ -30,3 +30,4 @@ bool isNamed (const juce::XmlElement& e, juce::StringRef tag);
 
 /** The first child of `parent` named exactly `tag`, or null. */
 const juce::XmlElement* findChild (const juce::XmlElement& parent, juce::StringRef tag);
+juce::XmlElement* findChild (juce::XmlElement& parent, juce::StringRef tag);
