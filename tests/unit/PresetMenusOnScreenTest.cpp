@@ -1,7 +1,8 @@
 // The three preset menus as a performer meets them with a full preset folder: opened from the
 // window on the desktop, scrolled with the mouse wheel and the scroll arrows, their submenus
-// opened by pointing, and an item chosen by a click. Pictures of each menu over the window are
-// saved in the build folder for a person to look at.
+// opened by pointing, and an item chosen by a click; once they close, the screen shows the window
+// as a whole paint does. Pictures of each menu over the window are saved in the build folder for
+// a person to look at.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 
 #include "DesktopWindows.h"
 #include "FakePresetDialogs.h"
+#include "PixelChecks.h"
 #include "PresetPanels.h"
+#include "ScreenPixels.h"
 #include "TemporaryHome.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "ui/lookandfeel/MenuDrawing.h"
@@ -498,6 +501,82 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
     }
 
     juce::String kindName() const { return testing_support::nameOf (GetParam()); }
+
+    // A factory sound near the top of the section's factory submenu, unlike the one it starts
+    // with, so choosing it moves knobs.
+    juce::String factorySoundToChoose() const
+    {
+        switch (GetParam())
+        {
+            case PresetKind::delay:
+                return "SPACE DUB";
+            case PresetKind::reverb:
+                return "BLACK ARK SPLASH";
+            case PresetKind::siren:
+                break;
+        }
+
+        return "BELLS TWO";
+    }
+
+    // No window but the instrument's is left on the screen.
+    bool onlyTheWindowShows() const
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != editor.get() && window->isVisible())
+                return false;
+
+        return true;
+    }
+
+    // What the screen shows of the window now, and a whole paint of the window now.
+    struct Comparison
+    {
+        juce::Image screen, whole;
+        int unlike = 0; // pixels in which the two differ by more than a partial repaint's edge
+    };
+
+    // Parts of the window repainted at different times meet with their edge pixels blended a
+    // few levels apart (the restart test allows 4 % of full scale for it); a menu's picture
+    // differs by far more.
+    static constexpr int edgeBlending = 10;
+
+    Comparison compareScreenWithAWholePaint() const
+    {
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        const auto* display = displays.getPrimaryDisplay();
+        const auto scale = display != nullptr ? (float) display->scale : 1.0f;
+
+        Comparison c;
+        c.whole = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+        c.screen = testing_support::readScreenPixels (displays.logicalToPhysical (editor->getScreenBounds()))
+                       .value_or (juce::Image());
+
+        if (c.screen.getBounds() != c.whole.getBounds())
+        {
+            c.unlike = c.whole.getWidth() * c.whole.getHeight();
+            return c;
+        }
+
+        for (int y = 0; y < c.whole.getHeight(); ++y)
+            for (int x = 0; x < c.whole.getWidth(); ++x)
+                if (testing_support::channelDistance (c.screen.getPixelAt (x, y), c.whole.getPixelAt (x, y)) >
+                    edgeBlending)
+                    ++c.unlike;
+
+        return c;
+    }
+
+    void savePicture (const juce::Image& image, const juce::String& name) const
+    {
+        const auto file = juce::File (FENMARQ_BUILD_DIR).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
+    }
 };
 } // namespace preset_menus_on_screen
 
@@ -638,6 +717,53 @@ TEST_P (PresetMenusOnScreen, ALongNameIsCutAndNoMenuGrowsWiderThanTheWindow)
 
         closeMenus();
     }
+}
+
+// A factory sound chosen from the submenu that opens over the section: once the menus have
+// gone, the screen shows the window as a whole paint of it does, with no picture of either menu
+// left behind, though nothing moves the mouse over the places they covered.
+TEST_P (PresetMenusOnScreen, AChosenFactorySoundLeavesNoMenuOnTheWindow)
+{
+    using namespace preset_menus_on_screen;
+
+    if (!testing_support::readScreenPixels (editor->getScreenBounds()).has_value())
+        GTEST_SKIP() << "the screen cannot be read back here";
+
+    bool chosen = false;
+    const bool undisturbed = lookUndisturbed (
+        [&]
+        {
+            chosen = false;
+            const auto menu = openPresetMenu();
+
+            if (const auto factory = openSubmenu (menu, "Factory Presets"))
+            {
+                savePicture ("FactoryMenuOver-" + kindName());
+                chosen = click (factory, factorySoundToChoose());
+            }
+        });
+    ASSERT_TRUE (undisturbed) << "the menus kept closing under the test";
+    ASSERT_TRUE (chosen);
+    ASSERT_TRUE (waitFor ([this] { return onlyTheWindowShows(); }));
+
+    // The window repaints on its own turns of the message loop; the screen is read between them.
+    Comparison seen;
+    for (int turn = 0; turn < 300; ++turn)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        seen = compareScreenWithAWholePaint();
+
+        if (seen.unlike == 0)
+            break;
+    }
+
+    if (seen.unlike != 0)
+    {
+        savePicture (seen.screen, "FactoryMenuClosed-" + kindName() + "-screen");
+        savePicture (seen.whole, "FactoryMenuClosed-" + kindName() + "-whole");
+    }
+
+    EXPECT_EQ (seen.unlike, 0) << "pixels of the screen unlike a whole paint of the window";
 }
 
 //==============================================================================

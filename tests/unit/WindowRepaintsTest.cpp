@@ -9,6 +9,7 @@
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "ui/lookandfeel/MidiLearnState.h"
 #include "ui/lookandfeel/ShownState.h"
+#include "unit/MouseEvents.h"
 #include "unit/PixelChecks.h"
 #include "unit/ProcessorFixture.h"
 #include "unit/RepaintLog.h"
@@ -193,6 +194,31 @@ TEST_F (WindowRepaints, WhatATickRepaintsIsWhatAWholePaintShows)
             tick();
             ASSERT_EQ (pixelsAWholePaintWouldChange(), 0) << "released, tick " << i;
         }
+    }
+}
+
+// The quick guide lies over the whole surface, and the sections may change under it (here the
+// echo takes another sound); the click that hides it leaves the window as a whole paint shows
+// it, at every size.
+TEST_F (WindowRepaints, TheQuickGuideLeavesWhatAWholePaintShows)
+{
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE (scene.percent);
+        open (scene.percent, scene.sirenExpanded, scene.effectsExpanded);
+        auto& guide = editor->getQuickGuide();
+
+        guide.setVisible (true);
+        guide.toFront (false);
+        EXPECT_EQ (pixelsAWholePaintWouldChange(), 0) << "shown";
+
+        editor->getDelayPanel().applyFactoryPreset (2);
+        tick (false);
+        EXPECT_EQ (pixelsAWholePaintWouldChange(), 0) << "changed under it";
+
+        guide.mouseDown (testing_support::mouseEventAt (guide, guide.getLocalBounds().getCentre().toFloat()));
+        ASSERT_FALSE (guide.isVisible());
+        EXPECT_EQ (pixelsAWholePaintWouldChange(), 0) << "hidden";
     }
 }
 

@@ -415,6 +415,7 @@ void KlaxtorAudioProcessorEditor::timerCallback()
     if (isLearnOverlayActive())
         repaintLearnOverlay();
 
+    coveringWindows.look();
     pollKeyboard();
 }
 

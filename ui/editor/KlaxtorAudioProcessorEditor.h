@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/KlaxtorAudioProcessor.h"
+#include "ui/editor/CoveringWindowWatch.h"
 #include "ui/editor/MasterStrip.h"
 #include "ui/editor/PadBank.h"
 #include "ui/editor/SirenPanel.h"
@@ -23,8 +24,9 @@
     painted and placed by the editor and the sections placed on the surface below it.
 
     Every 33 ms the editor takes the processor's flags, refreshes the sections, drives the MIDI
-    lamp, lights the pads from the engine and polls the computer keyboard; pads and keys meet
-    in one dispatcher, handlePadAction.
+    lamp, lights the pads from the engine, repaints what a closed menu, call-out or dialog of
+    the program uncovered and polls the computer keyboard; pads and keys meet in one
+    dispatcher, handlePadAction.
 
     MIDI learn: with MIDI LEARN on, a click on a control of this editor arms its learn target
     and the first MIDI event with a value of at least 1 binds to it; a right click unmaps it.
@@ -125,7 +127,8 @@ public:
     /** The quick guide, hidden until "?" shows it. */
     HelpOverlay& getQuickGuide() noexcept { return helpOverlay; }
 
-    /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, keyboard. */
+    /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, what closed
+        windows uncovered, keyboard. */
     void timerCallback() override;
 
     /** Reads every polled key once and acts on the keys whose state changed since the last tick.
@@ -294,6 +297,10 @@ private:
     juce::TextButton settingsButton{"SETTINGS"};
 
     HelpOverlay helpOverlay; // the quick guide, covering the design surface
+
+    // Menus, call-outs and dialogs open as windows of their own over this one; what one covered
+    // is repainted when it goes, rather than when the display gets round to asking.
+    CoveringWindowWatch coveringWindows{*this};
 
     bool optionsButtonHidden = false;
     int midiLedCountdown = 0;
