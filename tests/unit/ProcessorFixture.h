@@ -45,4 +45,20 @@ struct ProcessorFixture
         return l;
     }
 };
+
+/** The session block the processor hands a host to keep. */
+inline juce::MemoryBlock blockOf (KlaxtorAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+/** A session document as a host hands it back: the framework's binary XML block. */
+inline juce::MemoryBlock blockOf (const juce::XmlElement& document)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    return block;
+}
 } // namespace testing_support

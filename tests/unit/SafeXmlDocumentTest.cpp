@@ -64,7 +64,9 @@ TEST (SafeXmlDocument, NamesPassExactlyWhereTheFrameworkTakesThemWhole)
                 EXPECT_EQ (document != nullptr, expected) << what;
 
                 if (document != nullptr)
+                {
                     EXPECT_TRUE (place.holds (*document, name)) << what;
+                }
             }
         }
     }

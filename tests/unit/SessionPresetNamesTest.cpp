@@ -12,6 +12,7 @@
 #include "engine/session/SessionState.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "ui/lookandfeel/PresetMenuIds.h"
+#include "unit/ProcessorFixture.h"
 
 namespace session_preset_names_test
 {
@@ -22,19 +23,7 @@ std::unique_ptr<KlaxtorAudioProcessor> makeInstrument()
     return p;
 }
 
-juce::MemoryBlock savedSession (KlaxtorAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-juce::MemoryBlock blockOf (const juce::XmlElement& document)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (document, block);
-    return block;
-}
+using testing_support::blockOf;
 
 void restoreSession (KlaxtorAudioProcessor& p, const juce::MemoryBlock& block)
 {
@@ -158,7 +147,7 @@ TEST (PresetScreenNamesAfterARestart, EveryScreenNamesWhatItNamedBefore)
             Window window (*before);
             c.play (window.editor);
             ASSERT_EQ (window.screens(), c.shown);
-            session = savedSession (*before);
+            session = blockOf (*before);
         }
 
         EXPECT_EQ (Window (*before).screens(), c.shown) << "a window opened again";
@@ -183,7 +172,7 @@ TEST (PresetScreenNamesAfterARestart, EveryScreenNamesWhatItNamedBefore)
     {
         Window window (*before);
         chooseFactorySounds (window.editor, 2, 5, 3);
-        session = savedSession (*before);
+        session = blockOf (*before);
     }
 
     auto after = makeInstrument();
@@ -204,7 +193,7 @@ TEST (PresetScreenNamesAfterARestart, ARestoreIntoAnOpenWindowShowsItsNames)
     {
         Window window (*other);
         loadFiles (window.editor, "Night siren", "Echo", "Tank");
-        session = savedSession (*other);
+        session = blockOf (*other);
     }
 
     auto p = makeInstrument();
@@ -226,7 +215,7 @@ TEST (PresetScreenNamesAfterARestart, ASessionWithoutNamesRestoresAsBefore)
     {
         Window window (*before);
         loadFiles (window.editor, "Night siren", "Echo", "Tank");
-        session = withoutNames (savedSession (*before));
+        session = withoutNames (blockOf (*before));
     }
 
     // The file held no SE-1 sound: the siren still plays the first factory sound.

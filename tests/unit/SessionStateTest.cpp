@@ -1,5 +1,6 @@
 #include "engine/KlaxtorAudioProcessor.h"
 #include "engine/session/SessionState.h"
+#include "unit/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,7 @@ struct Sessions
     }
 };
 
-juce::MemoryBlock blockOf (KlaxtorAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-juce::MemoryBlock blockOf (const juce::XmlElement& document)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (document, block);
-    return block;
-}
+using testing_support::blockOf;
 
 std::unique_ptr<juce::XmlElement> documentOf (KlaxtorAudioProcessor& p)
 {
