@@ -21,6 +21,14 @@ juce_add_plugin(FenmarqSiren
 file(GLOB_RECURSE FENMARQ_UI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
 target_sources(FenmarqSiren PRIVATE ${FENMARQ_UI_SOURCES})
 target_precompile_headers(FenmarqSiren PRIVATE ${FENMARQ_PRECOMPILED_HEADERS})
+fenmarq_compile_in_batches(FenmarqSiren)
+# Each preset file's reader keeps its attribute table under the same local names, and the siren
+# panel's presets share a helper's name with the panel: they compile alone.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/effects/DelayPresetFile.cpp
+                            ${PROJECT_SOURCE_DIR}/ui/effects/ReverbPresetFile.cpp
+                            ${PROJECT_SOURCE_DIR}/ui/editor/SirenPresetFile.cpp
+                            ${PROJECT_SOURCE_DIR}/ui/editor/SirenPanelPresets.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(FenmarqSiren PUBLIC ${PROJECT_SOURCE_DIR})
 set(FENMARQ_FRAMEWORK_TARGET FenmarqSiren)
 

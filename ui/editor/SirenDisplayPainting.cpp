@@ -16,7 +16,7 @@ using namespace TromvaleColours;
 
 const juce::Colour green (screenGreen), teal (displayTeal), sea (lfoBoxTeal), pale (displayPale), grid (displayGrid);
 
-juce::Font uiFont (float height, int style = juce::Font::bold)
+juce::Font displayFont (float height, int style = juce::Font::bold)
 {
     return juce::Font (getUiTypefaceName(), height, style);
 }
@@ -317,7 +317,7 @@ juce::Rectangle<int> SirenDisplay::paintDisplay (juce::Graphics& g, juce::Rectan
     const auto r = area.toFloat();
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
-    g.setFont (uiFont (9.0f));
+    g.setFont (displayFont (9.0f));
     g.setColour (green.withAlpha (0.9f));
     g.drawText ("PITCH", juce::Rectangle<float> (x + 6.0f, y + 3.0f, 40.0f, 12.0f), juce::Justification::centredLeft,
                 false);
@@ -403,7 +403,7 @@ void SirenDisplay::paintPitchTrace (juce::Graphics& g, const Snapshot& s, juce::
     if (legend)
     {
         const bool pitchWise = s.pitchModulated || !s.amplitudeModulated;
-        g.setFont (uiFont (8.0f));
+        g.setFont (displayFont (8.0f));
         g.setColour (green.withAlpha ((juce::uint8) 115));
         g.drawText (pitchWise ? "HIGH" : "LOUD", (int) r.getX() + 2, (int) r.getY() - 1, 44, 10,
                     juce::Justification::centredLeft, false);
@@ -483,7 +483,7 @@ void SirenDisplay::paintNoteLadder (juce::Graphics& g, const Snapshot& s, juce::
     const auto ny = [&] (double note) { return (float) (bottom - (note - ladder.lo) / range * h); };
     const auto noteOf = [&] (float place) { return unit (place) * ladder.span + ladder.note; };
 
-    g.setFont (uiFont (7.5f, juce::Font::plain));
+    g.setFont (displayFont (7.5f, juce::Font::plain));
 
     for (int t = ladder.lo; t <= ladder.hi; ++t)
     {
@@ -509,7 +509,7 @@ void SirenDisplay::paintNoteLadder (juce::Graphics& g, const Snapshot& s, juce::
     const double now = noteOf (pitchHistory[historyLength - 1]);
     const float vy = ny (now);
     paintNowMarker (g, r.getRight(), vy, r, 10.0f, 6.0f);
-    g.setFont (uiFont (9.0f));
+    g.setFont (displayFont (9.0f));
     g.setColour (green.withAlpha ((juce::uint8) 230));
     g.drawText (noteText (now), (int) r.getRight() - 34, (int) vy - 12, 32, 10, juce::Justification::centredRight,
                 false);

@@ -11,7 +11,7 @@ using juce::Colour;
 using juce::jmax;
 using juce::jmin;
 
-constexpr juce::uint32 defaultAccent = 0xffff9800;
+using TromvaleColours::defaultAccent;
 
 // What a face reads from the button besides its keys.
 struct FaceState

@@ -1,5 +1,7 @@
 #include "CaptionAccents.h"
 
+#include "TromvaleColours.h"
+
 namespace
 {
 enum class Match
@@ -121,7 +123,7 @@ const AccentRule accentRules[] = {
     {Match::exact, "Test", 0xffe8dcc8},
 };
 
-constexpr juce::uint32 defaultAccent = 0xffff9800;
+using TromvaleColours::defaultAccent;
 
 } // namespace
 

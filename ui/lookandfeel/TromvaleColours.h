@@ -39,6 +39,7 @@ namespace TromvaleColours
     constexpr juce::uint32 learnBadge    = 0xe0103050; // ground of a mapping badge
     constexpr juce::uint32 learnBadgeRim = 0xff66bbff; // rim of a mapping badge
     constexpr juce::uint32 lampOrange    = 0xffff9800; // lit HOLD lamp and RE-TRIGGER caption, lit DELAY switch, typed digits
+    constexpr juce::uint32 defaultAccent = 0xffff9800; // a caption's accent where no rule names another
     constexpr juce::uint32 brandOrange   = 0xffef8c20; // "MARQ" and "FQ1" of the siren's brand, the tooltip's accent bar
 
     // Siren section
