@@ -25,6 +25,12 @@ exec 9>"$WINEPREFIX.lock"
 flock 9
 [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init </dev/null >/dev/null 2>&1
 "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+# The programs run on virtual screens with no window manager. Wine, unless told so, waits for a
+# manager's answer whenever it shows or hides a window, up to seconds each time for an answer
+# that never comes: a menu opened and closed cost seconds of idle waiting.
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+fi
 flock -u 9
 exec 9>&-
 
