@@ -11,6 +11,7 @@
 #include <set>
 
 #include "DesktopWindows.h"
+#include "EditorPresetScreens.h"
 #include "FakePresetDialogs.h"
 #include "PixelChecks.h"
 #include "PresetPanels.h"
@@ -270,35 +271,9 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
         return !disturbed;
     }
 
-    PresetLibrary& library()
-    {
-        switch (GetParam())
-        {
-            case PresetKind::delay:
-                return editor->getDelayPanel().presetLibrary;
-            case PresetKind::reverb:
-                return editor->getReverbPanel().presetLibrary;
-            case PresetKind::siren:
-                break;
-        }
+    PresetLibrary& library() { return testing_support::presetLibraryOf (*editor, GetParam()); }
 
-        return editor->getSirenPanel().presetLibrary;
-    }
-
-    juce::Button& presetScreen()
-    {
-        switch (GetParam())
-        {
-            case PresetKind::delay:
-                return editor->getDelayPanel().presetScreen;
-            case PresetKind::reverb:
-                return editor->getReverbPanel().presetScreen;
-            case PresetKind::siren:
-                break;
-        }
-
-        return editor->getSirenPanel().presetButton;
-    }
+    juce::Button& presetScreen() { return testing_support::presetScreenOf (*editor, GetParam()); }
 
     juce::PopupMenu factoryMenu()
     {

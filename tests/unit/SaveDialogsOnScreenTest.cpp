@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "DesktopWindows.h"
+#include "EditorPresetScreens.h"
 #include "PresetFields.h"
 #include "TemporaryHome.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
@@ -161,32 +162,12 @@ struct SaveDialogsOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
 
     juce::Button& presetScreen()
     {
-        switch (GetParam())
-        {
-            case PresetKind::delay:
-                return editor->getDelayPanel().presetScreen;
-            case PresetKind::reverb:
-                return editor->getReverbPanel().presetScreen;
-            case PresetKind::siren:
-                break;
-        }
-
-        return editor->getSirenPanel().presetButton;
+        return testing_support::presetScreenOf (*editor, GetParam());
     }
 
     PresetLibrary& library()
     {
-        switch (GetParam())
-        {
-            case PresetKind::delay:
-                return editor->getDelayPanel().presetLibrary;
-            case PresetKind::reverb:
-                return editor->getReverbPanel().presetLibrary;
-            case PresetKind::siren:
-                break;
-        }
-
-        return editor->getSirenPanel().presetLibrary;
+        return testing_support::presetLibraryOf (*editor, GetParam());
     }
 
     // The PRESET screen clicked and "Save Preset..." chosen, as a player does; the Save dialog
