@@ -447,6 +447,9 @@ void MidiMapper::readXml (const juce::XmlElement& session)
     {
         for (const auto* map : element->getChildIterator())
         {
+            if (!isNamed (*map, "Map"))
+                continue;
+
             int number = -1, channel = -1, mode = MidiMapping::automatic;
 
             if (readIntAttribute (*map, "cc", number) != IntAttribute::valid ||

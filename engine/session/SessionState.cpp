@@ -87,7 +87,7 @@ void restoreSlots (KlaxtorAudioProcessor& processor, const juce::XmlElement& slo
 {
     for (auto* child : slots.getChildIterator())
     {
-        if (!child->hasAttribute ("i"))
+        if (!isNamed (*child, slotTag) || !child->hasAttribute ("i"))
             continue;
 
         const auto index = parseInteger (child->getStringAttribute ("i"));

@@ -375,7 +375,8 @@ TEST_F (MidiMapperTest, SessionReaderSkipsEntriesWithoutAKeyOfTheirOwn)
     const Case cases[] = {
         {R"(<Map cc="74" ch="2" param="level" mode="2"/>)", true, 74, 2, 2},
         {R"(<Map cc="74" param="level"/>)", true, 74, -1, -1},
-        {R"(<Other cc="74" ch="0" param="level" mode="1"/>)", true, 74, 0, 1},
+        {R"(<Map cc="74" ch="0" param="level" mode="1"/>)", true, 74, 0, 1},
+        {R"(<Other cc="74" ch="0" param="level" mode="1"/>)", false}, // not a mapping
         {R"(<Map cc="255" ch="15" param="level" mode="abc"/>)", true, 255, 15, -1},
         {R"(<Map cc=" 12 " ch="0" param="level"/>)", true, 12, 0, -1},
         {R"(<Map ch="0" param="level"/>)", false},

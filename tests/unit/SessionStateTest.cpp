@@ -480,7 +480,8 @@ TEST (SessionState, MidiMappingsRoundTripThroughTheMapper)
         {R"(<Map cc="74" param="spMix"/>)", "74,-1,spMix,-1"}, // every channel, automatic
         {R"(<Map ch="1" param="gate" mode="1"/>)", ""},        // no number
         {R"(<Map cc="5" ch="1" mode="1"/>)", ""},              // no target
-        {R"(<Other cc="164" ch="15" param="crash" mode="3"/>)", "164,15,crash,3"},
+        {R"(<Map cc="164" ch="15" param="crash" mode="3"/>)", "164,15,crash,3"},
+        {R"(<Other cc="164" ch="15" param="crash" mode="3"/>)", ""}, // not a mapping
         {R"(<Map cc="nan" ch="0" param="gate"/>)", ""},
     };
 
@@ -764,8 +765,15 @@ TEST (SessionState, SlotsAreWrittenOnceStoredAndReadByTheirIndex)
     restore (
         *p,
         *juce::parseXML (
-            R"(<KlaxtorSession><Slots><Slot i="1" pitch="500"/><Other i="1" pitch="600"/></Slots></KlaxtorSession>)"));
+            R"(<KlaxtorSession><Slots><Slot i="1" pitch="500"/><Slot i="1" pitch="600"/></Slots></KlaxtorSession>)"));
     EXPECT_EQ (p->sirenSlots[1].pitch, 600.0f);
+
+    // A child of another name is no slot, whatever it holds.
+    restore (
+        *p,
+        *juce::parseXML (
+            R"(<KlaxtorSession><Slots><Slot i="1" pitch="500"/><Other i="1" pitch="700"/></Slots></KlaxtorSession>)"));
+    EXPECT_EQ (p->sirenSlots[1].pitch, 500.0f);
 
     // Numbers with spaces around them still count; anything but a whole number does not.
     restore (*p, *juce::parseXML (R"(<KlaxtorSession><Slots><Slot i=" 2 " wave=" 1 "/><Slot i="0.5" pitch="400"/>)"
@@ -777,7 +785,7 @@ TEST (SessionState, SlotsAreWrittenOnceStoredAndReadByTheirIndex)
     p->sirenSlots[3].valid = true;
     restore (*p, *juce::parseXML (R"(<KlaxtorSession><Master uiScale="1.25"/></KlaxtorSession>)"));
     EXPECT_TRUE (p->sirenSlots[3].valid);
-    EXPECT_EQ (p->sirenSlots[1].pitch, 600.0f);
+    EXPECT_EQ (p->sirenSlots[1].pitch, 500.0f);
 }
 
 //==============================================================================
@@ -1052,7 +1060,8 @@ TEST (SessionState, HandEditedDocumentsAreReadAndUnsafeOnesRefused)
 TEST (SessionState, ElementsAreFoundByTheirExactNamesOnly)
 {
     // Each element as the instrument writes it changes what its probe reads; the same element
-    // named in other letters is none of the session's and changes nothing.
+    // named in other letters, or another name in its place, is none of the session's and changes
+    // nothing.
     const struct
     {
         const char* element;
@@ -1069,7 +1078,13 @@ TEST (SessionState, ElementsAreFoundByTheirExactNamesOnly)
         {"Siren", "siren", R"(<Siren pitch="440"/>)", [] (auto& p) { return (double) p.sirenVoice.pitch.load(); }},
         {"Slots", "slots", R"(<Slots><Slot i="0" pitch="300"/></Slots>)",
          [] (auto& p) { return p.slotsValid ? (double) p.sirenSlots[0].pitch : -1.0; }},
+        {"Slot", "slot", R"(<Slots><Slot i="0" valid="1" pitch="444"/></Slots>)",
+         [] (auto& p) { return (double) p.sirenSlots[0].pitch; }},
+        {"Slot", "Anything", R"(<Slots><Slot i="0" valid="1" pitch="444"/></Slots>)",
+         [] (auto& p) { return (double) p.sirenSlots[0].pitch; }},
         {"MidiMappings", "midiMappings", R"(<MidiMappings><Map cc="7" ch="0" param="dlySend"/></MidiMappings>)",
+         [] (auto& p) { return (double) p.midiMapper.getMappings().size(); }},
+        {"Map", "map", R"(<MidiMappings><Map cc="7" ch="0" param="dlySend"/></MidiMappings>)",
          [] (auto& p) { return (double) p.midiMapper.getMappings().size(); }},
         {"Klaxtor", "klaxtor", R"(<Klaxtor><PARAM id="echoTime" value="500.0"/></Klaxtor>)",
          [] (auto& p) { return (double) p.apvts.getRawParameterValue ("echoTime")->load(); }},
@@ -1083,8 +1098,11 @@ TEST (SessionState, ElementsAreFoundByTheirExactNamesOnly)
     {
         const auto session = [] (const juce::String& inner)
         { return framed ("<KlaxtorSession>" + inner + "</KlaxtorSession>"); };
-        const auto renamed = c.text.replace ("<" + juce::String (c.element), "<" + juce::String (c.otherLetters))
-                                 .replace ("</" + juce::String (c.element), "</" + juce::String (c.otherLetters));
+        // Only the element itself is renamed, not one whose name it begins ("Slot" in "Slots").
+        auto renamed = c.text;
+        for (const auto* end : {" ", ">", "/>"})
+            renamed = renamed.replace ("<" + juce::String (c.element) + end, "<" + juce::String (c.otherLetters) + end)
+                          .replace ("</" + juce::String (c.element) + end, "</" + juce::String (c.otherLetters) + end);
         ASSERT_NE (renamed, c.text) << c.element;
 
         auto fresh = sessions.make();
