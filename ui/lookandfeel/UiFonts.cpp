@@ -1,5 +1,7 @@
 #include "UiFonts.h"
 
+#include "RescaledTypeface.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -33,7 +35,12 @@ struct EmbeddedTypefaces : private juce::DeletedAtShutdown
         // Asked by family and style, GDI finds the registered face.
         registered.add (face);
         if (auto byFamily = juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 12.0f)))
-            return byFamily;
+            face = byFamily;
+
+        // GDI sizes the face by other tables of the file than FreeType does; sized as FreeType
+        // sizes it, text keeps one size and one place on every platform.
+        if (const auto heights = RescaledTypeface::lineHeightsOf (data, (size_t) size))
+            return new RescaledTypeface (face, *heights);
 #else
         juce::ignoreUnused (family, style);
 #endif
