@@ -1,15 +1,21 @@
 #include "unit/MouseEvents.h"
+#include "unit/ProcessorFixture.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
 
+#include "engine/KlaxtorAudioProcessor.h"
 #include "engine/dsp/SpringReverb.h"
+#include "engine/session/SessionPresetNames.h"
+#include "engine/session/SessionState.h"
+#include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "ui/effects/OutputFilterSetting.h"
 #include "ui/effects/ReverbDetailWindow.h"
 #include "ui/effects/ReverbFactoryPresets.h"
 #include "ui/effects/ReverbPanel.h"
+#include "ui/lookandfeel/PresetMenuIds.h"
 #include "ui/lookandfeel/SharedLookAndFeel.h"
 #include "ui/lookandfeel/TromvaleLookAndFeel.h"
 
@@ -66,6 +72,38 @@ struct ReverbPanelTest : ::testing::Test
     juce::TextButton& button (ButtonMember m) { return (*panel).*m; }
     juce::TextButton& arrow (ArrowMember m) { return (*panel).*m; }
     juce::Label& label (LabelMember m) { return (*panel).*m; }
+    // The same on the panel of an instrument's window.
+    static KnobComponent& knob (ReverbPanel& p, KnobMember m) { return *(p.*m); }
+    static juce::TextButton& button (ReverbPanel& p, ButtonMember m) { return p.*m; }
+    static juce::Label& label (ReverbPanel& p, LabelMember m) { return p.*m; }
+    static juce::TextButton& quickSlot (ReverbPanel& p, int i) { return p.quickSlots[i]; }
+
+    // The filter knob of `p`, turned to its two ends and to its centre, reaches the darkest
+    // low-pass, the brightest high-pass and open: both types, whatever it showed before.
+    static void expectBothTypesInReach (ReverbPanel& p, const ReverbOutputFilter& f)
+    {
+        const struct
+        {
+            double x;
+            const char* text;
+            bool active, highPass;
+            float cutoff;
+        } ends[] = {{-1.0, "50 Hz LP", true, false, 50.0f},
+                    {1.0, "8.1k HP", true, true, 8100.0f},
+                    {0.0, "OPEN", false, false, 0.0f}};
+
+        for (const auto& end : ends)
+        {
+            turn (knob (p, filter), end.x);
+            EXPECT_EQ (label (p, filterValue).getText(), juce::String (end.text)) << "knob at " << end.x;
+            EXPECT_EQ (f.enabled.load(), end.active) << "knob at " << end.x;
+            if (end.active)
+            {
+                EXPECT_EQ (f.highPass.load(), end.highPass) << "knob at " << end.x;
+                EXPECT_FLOAT_EQ (f.cutoff.load(), end.cutoff) << "knob at " << end.x;
+            }
+        }
+    }
     juce::TextButton& quickSlot (int i) { return panel->quickSlots[i]; }
     int presetIndex() const { return panel->presetIndex; }
     juce::String summary() const { return panel->collapsedSummaryText(); }
@@ -251,10 +289,10 @@ TEST_F (ReverbPanelTest, OpeningShowsTheTankAsItIsAndWritesNothing)
         {"WIDTH", [&] { return value (width); }, 0.4f},
         {"BOING", [&] { return value (boing); }, 0.45f},
         {"DWELL", [&] { return value (dwell); }, 0.8f},
-        {"HP", [&] { return lit (highPass); }, 1},
+        {"HP", [&] { return lit (highPass); }, 0},
         {"LP", [&] { return lit (lowPass); }, 0},
-        {"MORPH", [&] { return lit (morph); }, 0},
-        {"filter", [&] { return value (filter); }, OutputFilterSetting::knobPositionFor (1030.0f, true)},
+        {"MORPH", [&] { return lit (morph); }, 1},
+        {"filter", [&] { return value (filter); }, 0.5}, // 1030 Hz HP: four detents right of the centre
         {"Q", [&] { return value (filterQ); }, 2},
     };
 
@@ -682,10 +720,12 @@ TEST_F (ReverbPanelTest, RefreshShowsTheTank)
 TEST_F (ReverbPanelTest, RefreshingAFilterPointLeavesItWhereItIs)
 {
     // The knob can only hold the eight points: reading one back (which every automation
-    // refresh does) must give that same point, however often it happens.
+    // refresh does) must give that same point, however often it happens, on the knob's own
+    // detent in MORPH (low-pass points left of the centre, high-pass points right of it).
     for (bool isHighPass : {false, true})
-        for (float cutoff : OutputFilterSetting::stepFrequencies)
+        for (int k = 0; k < (int) OutputFilterSetting::stepFrequencies.size(); ++k)
         {
+            const float cutoff = OutputFilterSetting::stepFrequencies[(size_t) k];
             reverb.outFilt.enabled = true;
             reverb.outFilt.highPass = isHighPass;
             reverb.outFilt.cutoff = cutoff;
@@ -697,14 +737,16 @@ TEST_F (ReverbPanelTest, RefreshingAFilterPointLeavesItWhereItIs)
             EXPECT_TRUE (reverb.outFilt.enabled.load()) << what;
             EXPECT_EQ (reverb.outFilt.highPass.load(), isHighPass) << what;
             EXPECT_FLOAT_EQ (reverb.outFilt.cutoff.load(), cutoff) << what;
-            EXPECT_EQ (button (isHighPass ? highPass : lowPass).getToggleState(), true) << what;
-            EXPECT_FALSE (button (morph).getToggleState()) << what;
+            EXPECT_TRUE (button (morph).getToggleState()) << what;
+            EXPECT_FALSE (button (lowPass).getToggleState() || button (highPass).getToggleState()) << what;
+            EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), isHighPass ? (k + 1) / 8.0 : -1.0 + k / 8.0) << what;
             EXPECT_EQ (label (filterValue).getText(), (OutputFilterSetting{cutoff, isHighPass, true}).toText()) << what;
         }
 }
 
 // A cutoff between the knob's points (a session's, a preset's) stays as it is: the knob goes
-// to the nearest point or its open end, and the read-out names the cutoff the tank plays.
+// to the nearest point of its type or to the open centre, and the read-out names the cutoff
+// the tank plays.
 TEST_F (ReverbPanelTest, RefreshShowsOtherCutoffsAtTheNearestPointWithoutMovingThem)
 {
     const struct
@@ -715,9 +757,9 @@ TEST_F (ReverbPanelTest, RefreshShowsOtherCutoffsAtTheNearestPointWithoutMovingT
         const char* text;
         // clang-format off
     } cases[] = {
-        {false, 5000.0f, 0.5, "5.0k LP"},     {false, 12000.0f, 0.75, "12.0k LP"}, {false, 19000.0f, 1.0, "19.0k LP"},
-        {true, 40.0f, -1.0, "40 Hz HP"},      {true, 900.0f, 0.0, "900 Hz HP"},    {true, 1500.0f, 0.0, "1.5k HP"},
-        {false, std::nanf (""), 1.0, "OPEN"},
+        {false, 5000.0f, -0.25, "5.0k LP"},   {false, 12000.0f, -0.125, "12.0k LP"}, {false, 19000.0f, 0.0, "19.0k LP"},
+        {true, 40.0f, 0.0, "40 Hz HP"},       {true, 900.0f, 0.5, "900 Hz HP"},      {true, 1500.0f, 0.5, "1.5k HP"},
+        {false, std::nanf (""), 0.0, "OPEN"},
     };
     // clang-format on
 
@@ -744,10 +786,8 @@ TEST_F (ReverbPanelTest, RefreshShowsOtherCutoffsAtTheNearestPointWithoutMovingT
 
 TEST_F (ReverbPanelTest, RefreshOfAnOpenFilterReturnsToMorph)
 {
-    reverb.outFilt.enabled = true;
-    reverb.outFilt.cutoff = 330.0f;
-    panel->refreshFromEngine();
-    EXPECT_TRUE (button (lowPass).getToggleState());
+    click (button (lowPass)); // a hidden mode, lit by its own action
+    ASSERT_TRUE (button (lowPass).getToggleState());
 
     reverb.outFilt.enabled = false;
     reverb.outFilt.resonance = 10.0f;
@@ -758,6 +798,286 @@ TEST_F (ReverbPanelTest, RefreshOfAnOpenFilterReturnsToMorph)
     EXPECT_EQ (label (filterValue).getText(), "OPEN");
     EXPECT_EQ (label (qValue).getText(), "10.00");
     EXPECT_FALSE (reverb.outFilt.enabled.load());
+}
+
+// A tank read back while a hidden mode is lit is shown in MORPH on MORPH's detents: the knob
+// reaches both types and open again.
+TEST_F (ReverbPanelTest, RefreshLeavesAHiddenModeForMorphAndItsDetents)
+{
+    click (button (highPass));
+    ASSERT_DOUBLE_EQ (knob (filter).slider.getInterval(), 0.25);
+
+    reverb.outFilt.setHighPass (false);
+    reverb.outFilt.setCutoff (120.0f);
+    reverb.outFilt.setEnabled (true);
+    const auto before = tankFingerprint (reverb);
+    panel->refreshFromEngine();
+
+    EXPECT_TRUE (button (morph).getToggleState());
+    EXPECT_FALSE (button (lowPass).getToggleState() || button (highPass).getToggleState());
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getInterval(), 0.125);
+    EXPECT_DOUBLE_EQ (knob (filter).slider.getValue(), -0.875);
+    EXPECT_EQ (label (filterValue).getText(), "120 Hz LP");
+    EXPECT_EQ (tankFingerprint (reverb), before);
+    expectBothTypesInReach (*panel, reverb.outFilt);
+}
+
+//==============================================================================
+namespace reverb_filter_restore
+{
+std::unique_ptr<KlaxtorAudioProcessor> makeInstrument()
+{
+    auto p = std::make_unique<KlaxtorAudioProcessor>();
+    p->stopTimer();
+    return p;
+}
+
+void restore (KlaxtorAudioProcessor& p, const juce::MemoryBlock& session)
+{
+    p.setStateInformation (session.getData(), (int) session.getSize());
+}
+
+/** The same session as an earlier version wrote it: without the names the screens show. */
+juce::MemoryBlock asAnEarlierVersionWroteIt (const juce::MemoryBlock& session)
+{
+    auto document = SessionState::decode (session.getData(), (int) session.getSize());
+
+    for (auto* element : document->getChildIterator())
+        element->removeAttribute (SessionPresetNames::attribute);
+
+    return testing_support::blockOf (*document);
+}
+
+/** A window opened on an instrument as the instrument opens one, its timer left to the test. */
+struct Window
+{
+    explicit Window (KlaxtorAudioProcessor& p) : editor (p)
+    {
+        editor.stopTimer();
+        tick();
+    }
+
+    void tick() { editor.timerCallback(); }
+    ReverbPanel& reverbPanel() { return editor.getReverbPanel(); }
+
+    KlaxtorAudioProcessorEditor editor;
+};
+
+/** What the tank's output filter plays. */
+struct FilterState
+{
+    bool enabled, highPass;
+    float cutoff, resonance;
+
+    bool operator== (const FilterState& o) const
+    {
+        return enabled == o.enabled && highPass == o.highPass && cutoff == o.cutoff && resonance == o.resonance;
+    }
+};
+
+std::ostream& operator<< (std::ostream& out, const FilterState& s)
+{
+    return out << (s.enabled ? "on " : "off ") << (s.highPass ? "HP " : "LP ") << s.cutoff << " Hz Q " << s.resonance;
+}
+
+FilterState filterOf (const KlaxtorAudioProcessor& p)
+{
+    const auto& f = p.springReverb.outFilt;
+    return {f.enabled.load(), f.highPass.load(), f.cutoff.load(), f.resonance.load()};
+}
+} // namespace reverb_filter_restore
+
+// The output filter as it was left comes back wherever the sound comes back: a window opened
+// again, a restart, a session restored into an open window (a fresh one, or the one it was left
+// in), a session an earlier version saved. The tank plays the same filter, untouched by the
+// window; the knob stands where it was left (at the point it selected, where a new window's
+// detents no longer hold a place between two), and still reaches both types and open.
+TEST_F (ReverbPanelTest, TheOutputFilterComesBackAsItWasLeft)
+{
+    using namespace reverb_filter_restore;
+
+    // The knob turned to x with STEP lit, or off (a smooth turn may rest between detents).
+    const struct
+    {
+        const char* what;
+        bool stepLit;
+        double x, q;
+    } leftSettings[] = {
+        {"open", true, 0.0, 0.707},
+        {"3.3k LP", true, -0.375, 0.707},
+        {"50 Hz LP, resonant", true, -1.0, 4.0},
+        {"8.1k LP", true, -0.125, 0.707},
+        {"50 Hz HP", true, 0.125, 0.707},
+        {"2.2k HP, flat", true, 0.625, 0.1},
+        {"8.1k HP", true, 1.0, 0.707},
+        {"3.3k LP, smooth", false, -0.41, 0.707},
+        {"3.3k HP, smooth", false, 0.7, 1.5},
+        {"open, smooth", false, 0.05, 0.707},
+    };
+
+    enum class Way
+    {
+        windowOpenedAgain,
+        restart,
+        restoredIntoAFreshWindow,
+        restoredIntoTheSameWindow,
+        earlierVersionsSession
+    };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::windowOpenedAgain, "a window opened again"},
+        {Way::restart, "after a restart"},
+        {Way::restoredIntoAFreshWindow, "restored into a fresh instrument's open window"},
+        {Way::restoredIntoTheSameWindow, "restored into the window it was left in"},
+        {Way::earlierVersionsSession, "a session an earlier version saved"},
+    };
+
+    for (const auto& s : leftSettings)
+        for (const auto& [way, wayName] : ways)
+        {
+            SCOPED_TRACE (juce::String (s.what) + ", " + wayName);
+
+            auto left = makeInstrument();
+            auto leftWindow = std::make_unique<Window> (*left);
+            auto& leftPanel = leftWindow->reverbPanel();
+            if (!s.stepLit)
+                button (leftPanel, step).setToggleState (false, juce::sendNotificationSync);
+            turn (knob (leftPanel, filterQ), s.q);
+            turn (knob (leftPanel, filter), s.x);
+            ASSERT_DOUBLE_EQ (knob (leftPanel, filter).slider.getValue(), s.x);
+
+            const auto leftFilter = filterOf (*left);
+            const auto leftText = label (leftPanel, filterValue).getText();
+            const auto leftQText = label (leftPanel, qValue).getText();
+            const auto session = testing_support::blockOf (*left);
+
+            std::unique_ptr<KlaxtorAudioProcessor> other;
+            std::unique_ptr<Window> window;
+            KlaxtorAudioProcessor* instrument = left.get();
+            std::vector<double> tankBeforeWindow;
+
+            switch (way)
+            {
+                case Way::windowOpenedAgain:
+                    leftWindow.reset();
+                    tankBeforeWindow = tankFingerprint (left->springReverb);
+                    window = std::make_unique<Window> (*left);
+                    break;
+                case Way::restart:
+                case Way::earlierVersionsSession:
+                    leftWindow.reset();
+                    other = makeInstrument();
+                    instrument = other.get();
+                    restore (*other, way == Way::restart ? session : asAnEarlierVersionWroteIt (session));
+                    tankBeforeWindow = tankFingerprint (other->springReverb);
+                    window = std::make_unique<Window> (*other);
+                    break;
+                case Way::restoredIntoAFreshWindow:
+                    leftWindow.reset();
+                    other = makeInstrument();
+                    instrument = other.get();
+                    window = std::make_unique<Window> (*other);
+                    restore (*other, session);
+                    tankBeforeWindow = tankFingerprint (other->springReverb);
+                    window->tick();
+                    break;
+                case Way::restoredIntoTheSameWindow:
+                    restore (*left, session);
+                    tankBeforeWindow = tankFingerprint (left->springReverb);
+                    leftWindow->tick();
+                    window = std::move (leftWindow);
+                    break;
+            }
+
+            auto& shown = window->reverbPanel();
+            EXPECT_EQ (filterOf (*instrument), leftFilter) << "the same filter";
+            EXPECT_EQ (tankFingerprint (instrument->springReverb), tankBeforeWindow) << "the window wrote nothing";
+
+            // The window the filter was left in holds the knob where the hand left it; a new
+            // window's STEP is lit, and its knob stands on the detent of the point selected.
+            const double where = way == Way::restoredIntoTheSameWindow ? s.x : std::round (s.x * 8.0) / 8.0;
+            EXPECT_DOUBLE_EQ (knob (shown, filter).slider.getValue(), where) << "the same knob position";
+            EXPECT_EQ (label (shown, filterValue).getText(), leftText);
+            EXPECT_EQ (label (shown, qValue).getText(), leftQText);
+
+            expectBothTypesInReach (shown, instrument->springReverb.outFilt);
+        }
+}
+
+// After a restart on a low-pass, neither INIT, a factory sound (from the menu, the arrows or a
+// quick slot) nor a preset file takes the knob's reach: it stands on the point the tank plays
+// and still reaches both types and open. Each change leaves the output filter as INIT, the
+// factory sounds and a quick load leave it, or plays what LOAD read.
+TEST_F (ReverbPanelTest, PresetsAndInitKeepTheFilterKnobsReach)
+{
+    using namespace reverb_filter_restore;
+
+    juce::MemoryBlock session;
+    {
+        auto left = makeInstrument();
+        Window window (*left);
+        turn (knob (window.reverbPanel(), filter), -0.375);
+        session = testing_support::blockOf (*left);
+    }
+
+    const auto presetFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tank.fqverb");
+    const auto filePreset = [] (bool isHighPass, double cutoff, double q)
+    {
+        juce::XmlElement preset ("ReverbPreset");
+        preset.setAttribute ("outFiltEnabled", 1);
+        preset.setAttribute ("outFiltHighPass", isHighPass ? 1 : 0);
+        preset.setAttribute ("outFiltCutoff", cutoff);
+        preset.setAttribute ("outFiltResonance", q);
+        return preset;
+    };
+
+    const FilterState leftFilter{true, false, 3300.0f, 0.707f};
+    const struct
+    {
+        const char* what;
+        std::function<void (ReverbPanel&)> change;
+        FilterState filter;
+        double knobAt;
+        const char* text;
+    } changes[] = {
+        {"INIT", [] (ReverbPanel& p) { p.initButton.onClick(); }, leftFilter, -0.375, "3.3k LP"},
+        {"INIT from the menu", [] (ReverbPanel& p) { p.handlePresetMenuResult (PresetMenuIds::init, {}); }, leftFilter,
+         -0.375, "3.3k LP"},
+        {"a factory sound from the menu",
+         [] (ReverbPanel& p) { p.handlePresetMenuResult (ReverbPanel::firstFactoryMenuId + 3, {}); }, leftFilter,
+         -0.375, "3.3k LP"},
+        {"the arrows", [] (ReverbPanel& p) { p.nextPresetArrow.onClick(); }, leftFilter, -0.375, "3.3k LP"},
+        {"a quick slot", [] (ReverbPanel& p) { quickSlot (p, 2).onClick(); }, leftFilter, -0.375, "3.3k LP"},
+        {"a quick load", [&] (ReverbPanel& p) { p.quickLoadPreset (filePreset (true, 120.0, 2.0), presetFile); },
+         leftFilter, -0.375, "3.3k LP"},
+        {"LOAD of a high-pass",
+         [&] (ReverbPanel& p) { p.loadPresetFromFile (filePreset (true, 120.0, 2.0), presetFile); },
+         {true, true, 120.0f, 2.0f},
+         0.25,
+         "120 Hz HP"},
+        {"LOAD of a cutoff between the points",
+         [&] (ReverbPanel& p) { p.loadPresetFromFile (filePreset (false, 5000.0, 0.707), presetFile); },
+         {true, false, 5000.0f, 0.707f},
+         -0.25,
+         "5.0k LP"},
+    };
+
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.what);
+        auto instrument = makeInstrument();
+        restore (*instrument, session);
+        Window window (*instrument);
+        auto& shown = window.reverbPanel();
+        ASSERT_EQ (filterOf (*instrument), leftFilter);
+
+        c.change (shown);
+        window.tick();
+
+        EXPECT_EQ (filterOf (*instrument), c.filter);
+        EXPECT_DOUBLE_EQ (knob (shown, filter).slider.getValue(), c.knobAt);
+        EXPECT_EQ (label (shown, filterValue).getText(), juce::String (c.text));
+        expectBothTypesInReach (shown, instrument->springReverb.outFilt);
+    }
 }
 
 //==============================================================================

@@ -91,6 +91,6 @@ double OutputFilterSetting::knobPositionFor (float cutoffHz, bool highPass) noex
         }
     }
 
-    // Exactly n eighths from the open end: a position on every detent grid the knob uses.
-    return highPass ? bestN / 4.0 - 1.0 : 1.0 - bestN / 4.0;
+    // n eighths from the centre towards the type's end: one of STEP's detents.
+    return (highPass ? bestN : -bestN) / (double) numPoints;
 }

@@ -23,8 +23,8 @@ struct OutputFilterSetting
     // "OPEN" when inactive; else the cutoff ("330 Hz", "4.7k") and " LP" or " HP".
     juce::String toText() const;
 
-    // Where the knob must sit, with LP (or HP) lit, for the engine's cutoff to come back as
-    // the nearest of the points (or open). Reading a setting back never moves it: a point
-    // read back gives that same point.
+    // Where the knob must sit, in MORPH, to select the point nearest the engine's cutoff on its
+    // type's side (or open). Reading a setting back never moves it: a point read back gives that
+    // same point.
     static double knobPositionFor (float cutoffHz, bool highPass) noexcept;
 };

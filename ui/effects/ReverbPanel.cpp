@@ -52,6 +52,15 @@ void showOnKnob (KnobComponent& knob, float value)
     knob.updateValueLabel();
 }
 
+// Whether two knob positions ask for the same filter: off, or the same type at the same point.
+bool selectSameSetting (const OutputFilterSetting& a, const OutputFilterSetting& b)
+{
+    if (!a.active || !b.active)
+        return a.active == b.active;
+
+    return a.highPass == b.highPass && a.cutoff == b.cutoff;
+}
+
 void makeToggle (juce::TextButton& button, bool onAtStart)
 {
     button.setClickingTogglesState (true);
@@ -817,33 +826,30 @@ void ReverbPanel::refreshOutputFilterFromEngine()
     if (filterKnob == nullptr)
         return;
 
-    if (f.enabled.load())
-    {
-        const bool highPass = f.highPass.load();
-        highPassToggle.setToggleState (highPass, juce::dontSendNotification);
-        lowPassToggle.setToggleState (!highPass, juce::dontSendNotification);
-        morphMode = false;
-        morphToggle.setToggleState (false, juce::dontSendNotification);
-
-        // The knob goes to the point nearest the tank's cutoff; the read-out names the cutoff
-        // the tank filters at, which reading it back never moves.
-        const float cutoff = f.cutoff.load();
-        const double x = OutputFilterSetting::knobPositionFor (cutoff, highPass);
-        filterKnob->slider.setValue (juce::jlimit (-1.0, 1.0, x), juce::dontSendNotification);
-        filterKnob->updateValueLabel();
-
-        // A cutoff that holds no number is not the tank's to show: the knob's point is.
-        const auto shown = std::isfinite (cutoff) ? OutputFilterSetting{cutoff, highPass, true}
-                                                  : computeOutputFilterSetting (filterKnob->slider.getValue());
-        filterValueLabel.setText (shown.toText(), juce::dontSendNotification);
-        return;
-    }
-
+    // The tank is read back in MORPH, whatever type it plays: LP and HP are never on screen, so a
+    // type lit here could not be unlit, and the knob would be held to that type's half.
     morphMode = true;
     morphToggle.setToggleState (true, juce::dontSendNotification);
     lowPassToggle.setToggleState (false, juce::dontSendNotification);
     highPassToggle.setToggleState (false, juce::dontSendNotification);
-    filterKnob->slider.setValue (0.0, juce::dontSendNotification);
+    updateFilterKnobInterval();
+
+    const bool on = f.enabled.load();
+    const bool highPass = f.highPass.load();
+    const float cutoff = f.cutoff.load();
+
+    // The knob goes to the point nearest the tank's cutoff, or the centre when the filter is off;
+    // a knob that already selects that setting stays where the hand left it, between detents too.
+    const double x = on ? juce::jlimit (-1.0, 1.0, OutputFilterSetting::knobPositionFor (cutoff, highPass)) : 0.0;
+    if (!selectSameSetting (computeOutputFilterSetting (filterKnob->slider.getValue()), computeOutputFilterSetting (x)))
+        filterKnob->slider.setValue (x, juce::dontSendNotification);
+
     filterKnob->updateValueLabel();
-    filterValueLabel.setText ("OPEN", juce::dontSendNotification);
+
+    // The read-out names the cutoff the tank filters at, which reading it back never moves; a
+    // cutoff that holds no number is not the tank's to show: the knob's point is.
+    const auto shown = !on                      ? OutputFilterSetting{}
+                       : std::isfinite (cutoff) ? OutputFilterSetting{cutoff, highPass, true}
+                                                : computeOutputFilterSetting (filterKnob->slider.getValue());
+    filterValueLabel.setText (shown.toText(), juce::dontSendNotification);
 }
