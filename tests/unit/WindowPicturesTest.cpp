@@ -1,6 +1,6 @@
 // Pictures of the window as a musician sees it, with the siren sounding, saved as PNG files in
 // the build folder for a person to look at: the siren section expanded (both engines) and
-// collapsed, the whole window at 100 %, the quick guide over it and the compact echo block.
+// collapsed, the whole window at 100 % and 150 %, the quick guide over it and the compact echo block.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +111,11 @@ TEST_F (WindowPicturesTest, WholeWindowAtOneHundredPercent)
     ASSERT_EQ (editor->getWidth(), KlaxtorAudioProcessorEditor::designWidth);
     ASSERT_EQ (editor->getHeight(), KlaxtorAudioProcessorEditor::designHeightExpanded);
     save (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "Window.png");
+
+    // Drawn half as large again, as at 150 % (a picture needs no display large enough for it).
+    const auto enlarged = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.5f);
+    EXPECT_EQ (enlarged.getWidth(), KlaxtorAudioProcessorEditor::designWidth * 3 / 2);
+    save (enlarged, "Window150.png");
 }
 
 TEST_F (WindowPicturesTest, QuickGuideOverTheWindow)
