@@ -102,9 +102,8 @@ int PresetFile::longestName (const juce::File& folder) const
 {
     // The framework writes a file under a longer name beside it first, then renames it over
     // the file: "." + the name + "_temp" + up to eight hexadecimal digits + "." + the extension.
-    const int temporaryFileExtra =
-        lengthOnDisk (".") + lengthOnDisk ("_temp") + 8 + lengthOnDisk (".") + lengthOnDisk (extension);
-    return juce::jmax (0, longestFileName (folder) - temporaryFileExtra);
+    constexpr int temporaryNameExtra = 1 + 5 + 8 + 1;
+    return juce::jmax (0, longestFileName (folder) - temporaryNameExtra - lengthOnDisk (extension));
 }
 
 juce::String PresetFile::nameProblem (const juce::File& target) const
