@@ -722,6 +722,69 @@ TEST_P (PresetFilesTest, TypedNamesNeverLeaveThePresetFolder)
                      .isEmpty());
 }
 
+TEST_P (PresetFilesTest, ANameLongerThanTheFolderHoldsIsRefusedWithTheLimitAndOneAtTheLimitSaves)
+{
+    const auto& kind = panel->kind();
+    folder().createDirectory();
+    const int longest = kind.longestName (folder());
+
+#if !JUCE_WINDOWS
+    // Where a file name may have 255 bytes (as in the temporary folder here), the name leaves
+    // room for its extension and for the longer name the file is first written under.
+    if (pathconf (folder().getFullPathName().toRawUTF8(), _PC_NAME_MAX) == 255)
+    {
+        const std::map<PresetKind, int> longestOnLinux{
+            {PresetKind::delay, 233}, {PresetKind::reverb, 234}, {PresetKind::siren, 233}};
+        EXPECT_EQ (longest, longestOnLinux.at (GetParam()));
+    }
+#endif
+
+    const auto limit = "The name is too long: a preset name may have at most " + juce::String (longest) + " characters";
+    const juce::String clef (juce::CharPointer_UTF8 ("\xf0\x9d\x84\x9e")); // two UTF-16 units, four UTF-8 bytes
+
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        juce::String notice; // empty: saved
+    };
+
+    const Case cases[] = {
+        {"a name at the limit", juce::String::repeatedString ("a", longest), {}},
+        {"one character more", juce::String::repeatedString ("b", longest + 1), limit + "."},
+        {"fewer characters, each counting two or more", juce::String::repeatedString (clef, longest / 2 + 1),
+         limit + ", and some characters of this one count as two or more."},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dialogs->notices.clear();
+        saveWithChooser (c.name);
+
+        const auto saved = folder().getChildFile (fileName (c.name));
+
+        if (c.notice.isEmpty())
+        {
+            EXPECT_TRUE (dialogs->notices.isEmpty()) << dialogs->notices.joinIntoString ("\n");
+            ASSERT_TRUE (saved.existsAsFile());
+            EXPECT_EQ (saved.loadFileAsString(), panel->settings()->toString());
+            saved.deleteFile();
+        }
+        else
+        {
+            ASSERT_EQ (dialogs->notices.size(), 1);
+            EXPECT_EQ (dialogs->notices[0], "Save " + juce::String (kind.noun) + " Preset: " + c.notice);
+            EXPECT_EQ (dialogs->questionsAsked, 0);
+        }
+
+        // Nothing else is left in the folder, not even a half-written file.
+        juce::Array<juce::File> left;
+        folder().findChildFiles (left, juce::File::findFilesAndDirectories, false);
+        EXPECT_TRUE (left.isEmpty()) << left.getFirst().getFileName();
+    }
+}
+
 TEST_P (PresetFilesTest, SavingOverAFileAsksFirstAlsoWhenTheExtensionMakesTheName)
 {
     const auto existing = writeFile (fileName ("dub"), "<old/>");

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <typeinfo>
 
 #include "DesktopWindows.h"
 #include "EditorPresetScreens.h"
 #include "PresetFields.h"
 #include "TemporaryHome.h"
+#include "ui/lookandfeel/DesktopPresetDialogs.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
 #include "unit/ProcessorFixture.h"
 
@@ -57,6 +59,15 @@ juce::String clickAt (juce::Rectangle<int> area)
     return xdotool ({"mousemove", "--sync", juce::String (point.x), juce::String (point.y), "click", "1"});
 }
 
+// Returns once everything posted to the message loop before the call has run (false if that
+// never happens): the loop runs its messages in the order they were posted.
+bool runWhatIsPosted()
+{
+    auto reached = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return waitFor ([reached] { return *reached; });
+}
+
 juce::Component* topModal()
 {
     return juce::ModalComponentManager::getInstance()->getModalComponent (0);
@@ -66,6 +77,15 @@ juce::FileChooserDialogBox* openDialog()
 {
     auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (topModal());
     return dialog != nullptr && dialog->isShowing() ? dialog : nullptr;
+}
+
+// Whether the dialog has gone, asked without a word to the display: a question to the display
+// (whether a window is showing, say) reads the keys it has sent meanwhile into a queue that
+// the message loop does not look at until the display sends something more.
+bool dialogHasClosed()
+{
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (topModal());
+    return dialog == nullptr || !dialog->isVisible();
 }
 
 // The dialog up as a player sees it before typing: on the screen, its window the one the
@@ -242,4 +262,31 @@ TEST_P (SaveDialogsOnScreen, ANameTypedAtOnceIsSavedWithReturn)
     ASSERT_EQ (files.size(), 1) << "the preset folder holds " << files.size() << " entries";
     EXPECT_EQ (files.getFirst().getFileName(), saved.getFileName());
     EXPECT_NE (library().kind.read (saved).element, nullptr) << saved.loadFileAsString();
+}
+
+// Escape, with the keys in the name field, closes the Save dialog as its Cancel button does:
+// the name typed is not saved and nothing is said.
+TEST_P (SaveDialogsOnScreen, EscapeCancelsItWithTheNameFieldHoldingTheKeys)
+{
+    using namespace save_dialogs_on_screen;
+
+    const auto problem = openSaveDialog();
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+
+    ASSERT_EQ (xdotool ({"type", "--delay", "20", "Not Kept"}), "");
+    ASSERT_EQ (xdotool ({"key", "Escape"}), "");
+
+    EXPECT_TRUE (waitFor (dialogHasClosed)) << describe (openDialog());
+
+    // The dialog's answer comes on a turn of the message loop already asked for when it closed.
+    ASSERT_TRUE (runWhatIsPosted());
+
+    juce::Array<juce::File> files;
+    home.presets().findChildFiles (files, juce::File::findFilesAndDirectories, false);
+    EXPECT_TRUE (files.isEmpty()) << files.getFirst().getFileName() << " was written";
+
+    auto* dialogs = dynamic_cast<DesktopPresetDialogs*> (&library().getDialogs());
+    ASSERT_NE (dialogs, nullptr);
+    EXPECT_EQ (dialogs->getNoticeWindow(), nullptr);
+    EXPECT_EQ (dialogs->getQuestionWindow(), nullptr);
 }

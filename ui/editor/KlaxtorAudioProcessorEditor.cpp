@@ -269,11 +269,47 @@ void KlaxtorAudioProcessorEditor::applyInterfaceScale()
     content.setBounds (0, 0, designWidth, height);
     content.setTransform (juce::AffineTransform::scale (scale));
 
+    const auto sizeBefore = getLocalBounds();
     setSize (juce::roundToInt ((float) designWidth * scale), juce::roundToInt ((float) height * scale));
     scaleButton.setButtonText (juce::String (juce::roundToInt (100.0f * scale)) + "%");
 
     layoutContent();
     repaint();
+
+    if (getLocalBounds() != sizeBefore)
+        keepWindowOnDisplay();
+}
+
+void KlaxtorAudioProcessorEditor::keepWindowOnDisplay()
+{
+    // The standalone application's own window has grown from its top left corner with the
+    // editor; a plug-in's window is its host's to place.
+    auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
+
+    if (window == nullptr || !window->isOnDesktop())
+        return;
+
+    auto outline = window->getBounds();
+
+    if (auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            outline = frame->addedTo (outline);
+
+    // Lying across two displays is the player's choice; reaching past every display is not.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForRect (outline);
+
+    if (display == nullptr || displays.getRectangleList (true).containsRectangle (outline))
+        return;
+
+    // A window larger than the display's user area has no place where all of it shows.
+    const auto area = display->userArea;
+
+    if (outline.getWidth() > area.getWidth() || outline.getHeight() > area.getHeight())
+        return;
+
+    window->setTopLeftPosition (window->getPosition() + outline.constrainedWithin (area).getPosition() -
+                                outline.getPosition());
 }
 
 void KlaxtorAudioProcessorEditor::setSirenSectionExpanded (bool shouldBeExpanded)

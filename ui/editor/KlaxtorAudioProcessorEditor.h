@@ -87,7 +87,8 @@ public:
     void layoutContent();
 
     /** Sizes the design surface and the editor from the processor's scale and the sections'
-        expanded states, then lays everything out again. */
+        expanded states, then lays everything out again. A standalone window that has changed
+        size and would fit its display is moved, if need be, to lie wholly on it. */
     void applyInterfaceScale();
 
     /** Lowers the scale the window is shown at, if needed, so the full window fits the main
@@ -212,6 +213,9 @@ private:
     void updateMidiLamp();
     void lightPadsFromEngine();
     void hideWrapperOptionsButton();
+    /** Moves the standalone application's window, when it reaches past the displays, wholly
+        onto the display it is mostly on, if it fits there. */
+    void keepWindowOnDisplay();
     /** Lets go of everything the keys and the pads hold, so nothing sounds on once the window is gone. */
     void releaseHeldControls();
     /** Presses or releases one of the siren section's controls by its identifier. */

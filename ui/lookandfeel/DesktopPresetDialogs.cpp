@@ -1,17 +1,20 @@
 #include "DesktopPresetDialogs.h"
 
+#include <functional>
+
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
+// The first component of `Type` below `parent`, depth first, that `matches` accepts (any, without it).
 template <typename Type>
-Type* findDescendant (juce::Component& parent)
+Type* findDescendant (juce::Component& parent, const std::function<bool (Type&)>& matches = {})
 {
     for (auto* child : parent.getChildren())
     {
-        if (auto* found = dynamic_cast<Type*> (child))
+        if (auto* found = dynamic_cast<Type*> (child); found != nullptr && (!matches || matches (*found)))
             return found;
 
-        if (auto* found = findDescendant<Type> (*child))
+        if (auto* found = findDescendant<Type> (*child, matches))
             return found;
     }
 
@@ -47,6 +50,18 @@ void giveTheKeysToTheNameField()
     // which the name field now is.
     dialog->setWantsKeyboardFocus (false);
     nameField->setExplicitFocusOrder (1);
+
+    // The field keeps Escape to itself, and the window's Cancel answers Escape only when the
+    // window has the keys, which it no longer takes: the field passes Escape on to Cancel.
+    nameField->onEscapeKey = [dialog = juce::Component::SafePointer<juce::Component> (dialog)]
+    {
+        const juce::KeyPress escape (juce::KeyPress::escapeKey);
+        const auto cancel = [&escape] (juce::Button& button) { return button.isRegisteredForShortcut (escape); };
+
+        if (dialog != nullptr)
+            if (auto* button = findDescendant<juce::Button> (*dialog, cancel))
+                button->triggerClick();
+    };
 
     if (dialog->hasKeyboardFocus (false))
         nameField->grabKeyboardFocus();

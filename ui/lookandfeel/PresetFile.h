@@ -42,6 +42,14 @@ public:
         else or names no file. */
     juce::File saveTarget (const juce::File& chosen) const;
 
+    /** The longest name a preset of this kind can be saved under in `folder`, counted as the
+        folder's file system counts a file name: in bytes of UTF-8, on Windows in UTF-16 units. */
+    int longestName (const juce::File& folder) const;
+
+    /** Why a preset cannot be saved as `target` (its name is longer than its folder can hold),
+        in words for the player; empty when it can. */
+    juce::String nameProblem (const juce::File& target) const;
+
     /** The name a preset file shows: its file name without the extension. */
     static juce::String nameOf (const juce::File& file);
 

@@ -123,6 +123,14 @@ void PresetLibrary::saveChosenFile (const juce::File& chosen)
         return;
     }
 
+    // A name longer than the folder can hold is refused before anything is written, with the
+    // limit, rather than failing in the middle of the write.
+    if (const auto problem = kind.nameProblem (target); problem.isNotEmpty())
+    {
+        dialogs->tell (title ("Save"), problem);
+        return;
+    }
+
     // The chooser only knows the name as typed; the extension may have made it an existing file.
     if (target.exists())
     {
