@@ -355,6 +355,7 @@ void KlaxtorAudioProcessorEditor::layoutContent()
     helpOverlay.setBounds (0, 0, surfaceWidth, surfaceHeight);
 
     resized();
+    takeKeysFromHiddenControl(); // a section that closed may have held them
 }
 
 void KlaxtorAudioProcessorEditor::resized()
@@ -452,6 +453,8 @@ void KlaxtorAudioProcessorEditor::timerCallback()
         repaintLearnOverlay();
 
     coveringWindows.look();
+    // A section may have laid the control with the keys out of sight since the last tick.
+    takeKeysFromHiddenControl();
     pollKeyboard();
 }
 
@@ -505,6 +508,31 @@ void KlaxtorAudioProcessorEditor::lightPadsFromEngine()
     padBank->setPadLit (PadBank::spin, sirenPanel->spinActive);
     padBank->setPadLit (PadBank::inf, processor.tapeDelay.freeze.load());
     padBank->setPadLit (PadBank::mute, processor.mixer.dryMute.load());
+}
+
+//==============================================================================
+std::unique_ptr<juce::ComponentTraverser> KlaxtorAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<EditorFocusTraverser> (*this);
+}
+
+void KlaxtorAudioProcessorEditor::takeKeysFromHiddenControl()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || !isParentOf (focused) || EditorFocusTraverser::hasVisibleArea (*focused))
+        return;
+
+    // Return would click it or open its menu where no one can see it. The editor plays the keys;
+    // while its window is not the focused one it takes nothing from another program's window,
+    // and nothing here keeps the keys.
+    const juce::Component::SafePointer<juce::Component> hidden (focused);
+
+    if (auto* peer = getPeer(); peer != nullptr && isShowing() && peer->isFocused())
+        grabKeyboardFocus();
+
+    if (hidden != nullptr && hidden->hasKeyboardFocus (false))
+        hidden->giveAwayKeyboardFocus();
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 
 #include "engine/KlaxtorAudioProcessor.h"
 #include "ui/editor/CoveringWindowWatch.h"
+#include "ui/editor/EditorFocusTraverser.h"
 #include "ui/editor/MasterStrip.h"
 #include "ui/editor/PadBank.h"
 #include "ui/editor/SirenPanel.h"
@@ -25,8 +26,8 @@
 
     Every 33 ms the editor takes the processor's flags, refreshes the sections, drives the MIDI
     lamp, lights the pads from the engine, repaints what a closed menu, call-out or dialog of
-    the program uncovered and polls the computer keyboard; pads and keys meet in one
-    dispatcher, handlePadAction.
+    the program uncovered, takes the keys back from a control that no longer shows and polls
+    the computer keyboard; pads and keys meet in one dispatcher, handlePadAction.
 
     MIDI learn: with MIDI LEARN on, a click on a control of this editor arms its learn target
     and the first MIDI event with a value of at least 1 binds to it; a right click unmaps it.
@@ -131,6 +132,14 @@ public:
     /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, what closed
         windows uncovered, keyboard. */
     void timerCallback() override;
+
+    /** The window's focus order: Tab and presses reach only controls on the screen, and a press
+        on anything that takes no keys itself gives them to the editor (EditorFocusTraverser). */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    /** Takes the keys back from a control that no longer shows: a section collapsed under it,
+        or its section laid it out with no area. */
+    void takeKeysFromHiddenControl();
 
     /** Reads every polled key once and acts on the keys whose state changed since the last tick.
         While a text field has the keyboard focus the keys are typing, not playing: each reads

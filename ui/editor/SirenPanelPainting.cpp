@@ -15,7 +15,7 @@
 namespace
 {
 constexpr int slotFlashMs = 1500;
-constexpr int toastFadeMs = 350;
+constexpr int slotToastFadeMs = 350;
 
 juce::Font uiFont (float height, float kerning = 0.0f)
 {
@@ -599,7 +599,7 @@ void SirenPanel::paintSlotAssignedFlash (juce::Graphics& g)
     const auto text = slotNoteText (assignedSlot);
     const auto font = slotNoteFont();
     const auto toast = slotNoteToast (getWidth(), getHeight(), assignedSlot);
-    const float f = (float) juce::jlimit (0.0, 1.0, left / toastFadeMs);
+    const float f = (float) juce::jlimit (0.0, 1.0, left / slotToastFadeMs);
 
     g.setColour (juce::Colour (TromvaleColours::assignedToast).withAlpha (0.92f * f));
     g.fillRoundedRectangle (toast, 7.0f);

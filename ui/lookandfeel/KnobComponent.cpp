@@ -159,6 +159,67 @@ void KnobComponent::ValueReadOut::textEditorReturnKeyPressed (juce::TextEditor& 
     juce::Label::textEditorReturnKeyPressed (editor);
 }
 
+// The window's order, with the open field standing for the read-out: Tab steps on from the
+// read-out itself, as it does from the framework's own label.
+class KnobComponent::ValueReadOut::FocusOrder : public juce::ComponentTraverser
+{
+public:
+    FocusOrder (ValueReadOut& r, std::unique_ptr<juce::ComponentTraverser> w) : readOut (r), window (std::move (w)) {}
+
+    juce::Component* getDefaultComponent (juce::Component* parent) override
+    {
+        return window->getDefaultComponent (orderHolding (parent));
+    }
+
+    juce::Component* getNextComponent (juce::Component* current) override
+    {
+        return window->getNextComponent (stopFor (current));
+    }
+
+    juce::Component* getPreviousComponent (juce::Component* current) override
+    {
+        return window->getPreviousComponent (stopFor (current));
+    }
+
+    std::vector<juce::Component*> getAllComponents (juce::Component* parent) override
+    {
+        return window->getAllComponents (orderHolding (parent));
+    }
+
+private:
+    bool fieldIsOpen() const { return readOut.getCurrentTextEditor() != nullptr; }
+
+    juce::Component* stopFor (juce::Component* c) const
+    {
+        return fieldIsOpen() && c == readOut.getCurrentTextEditor() ? &readOut : c;
+    }
+
+    // With the field open the read-out holds it alone; Tab past the window's last stop starts
+    // again at the window's first, not in the field.
+    juce::Component* orderHolding (juce::Component* parent) const
+    {
+        if (parent == &readOut && fieldIsOpen())
+            if (auto* container = readOut.findKeyboardFocusContainer())
+                return container;
+
+        return parent;
+    }
+
+    ValueReadOut& readOut;
+    std::unique_ptr<juce::ComponentTraverser> window;
+};
+
+std::unique_ptr<juce::ComponentTraverser> KnobComponent::ValueReadOut::createKeyboardFocusTraverser()
+{
+    auto* parent = getParentComponent();
+    auto window = parent != nullptr ? parent->createKeyboardFocusTraverser() : nullptr;
+
+    if (window == nullptr)
+        return juce::Label::createKeyboardFocusTraverser();
+
+    return std::make_unique<FocusOrder> (*this, std::move (window));
+}
+
 void KnobComponent::paint (juce::Graphics& g)
 {
     if (!valueLabel.isVisible() || valueLabel.getWidth() < 1)

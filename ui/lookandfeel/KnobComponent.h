@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,7 +72,14 @@ public:
         /** True while the label takes in a committed entry, until its field has gone. */
         bool isCommittingEntry() const noexcept { return committing; }
 
+        /** Tab from the read-out, or from its open field, steps through the order of the window
+            it sits in, as Tab from any other control there does. The framework's own label
+            keeps an order of its own, which counts controls no one can see. */
+        std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
     private:
+        class FocusOrder;
+
         void textEditorReturnKeyPressed (juce::TextEditor&) override;
 
         bool committing = false;
