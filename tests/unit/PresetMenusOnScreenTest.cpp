@@ -19,6 +19,7 @@
 #include "ScreenPixels.h"
 #include "TemporaryHome.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/editor/QueuedDisplayEvents.h"
 #include "ui/lookandfeel/MenuDrawing.h"
 #include "unit/ProcessorFixture.h"
 
@@ -244,6 +245,24 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
                                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     }
 
+    // The display reports each move of its pointer as an event of its own, which the window
+    // handles by its next tick at the latest. The wheel turns below run for seconds with no turn
+    // of the message loop; a move reported before them must not be handled after them, or the
+    // menu, scrolled meanwhile, would take the old place of the pointer for a new one (near its
+    // top edge, a place that scrolls it back). So before each turn the display is asked a
+    // question, whose answer brings its reports so far along, and they are handled. False when
+    // that closed the menu (then the look is disturbed).
+    bool catchUpWithTheDisplay (juce::Component& menu)
+    {
+        if (auto* peer = editor->getPeer())
+            peer->isFocused();
+
+        QueuedDisplayEvents::handleNow();
+
+        disturbed = disturbed || menu.getPeer() == nullptr || !menu.isVisible();
+        return !disturbed;
+    }
+
     // A turn of the mouse wheel down by five notches at once (as the display reports a notch),
     // with the mouse resting over the menu's middle. Five notches move the menu less than it
     // shows, so no item slips past unseen; a slower wheel only stops at more places on the way.
@@ -254,6 +273,10 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = -5.0f * 50.0f / 256.0f;
         keepInFront();
+
+        if (!catchUpWithTheDisplay (menu))
+            return;
+
         menu.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
                                           inPeer (menu, menu.getLocalBounds().getCentre()),
                                           juce::Time::currentTimeMillis(), wheel);

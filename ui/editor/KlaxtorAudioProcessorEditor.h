@@ -25,7 +25,8 @@
 
     Every 33 ms the editor takes the processor's flags, refreshes the sections, drives the MIDI
     lamp, lights the pads from the engine, repaints what a closed menu, call-out or dialog of
-    the program uncovered and polls the computer keyboard; pads and keys meet in one
+    the program uncovered, polls the computer keyboard and has the display's events that were
+    read while the program waited on the display handled; pads and keys meet in one
     dispatcher, handlePadAction.
 
     MIDI learn: with MIDI LEARN on, a click on a control of this editor arms its learn target
@@ -128,7 +129,7 @@ public:
     HelpOverlay& getQuickGuide() noexcept { return helpOverlay; }
 
     /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, what closed
-        windows uncovered, keyboard. */
+        windows uncovered, keyboard, the display's events read early. */
     void timerCallback() override;
 
     /** Reads every polled key once and acts on the keys whose state changed since the last tick.
