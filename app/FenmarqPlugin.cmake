@@ -29,6 +29,11 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/effects/DelayPresetFile.cpp
                             ${PROJECT_SOURCE_DIR}/ui/editor/SirenPresetFile.cpp
                             ${PROJECT_SOURCE_DIR}/ui/editor/SirenPanelPresets.cpp
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Reaches the framework's X connection through the framework's X declarations, which its header
+# gives only when asked before it is first included: compiled alone, without the precompiled
+# framework headers.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/ui/editor/QueuedDisplayEvents.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
 target_include_directories(FenmarqSiren PUBLIC ${PROJECT_SOURCE_DIR})
 set(FENMARQ_FRAMEWORK_TARGET FenmarqSiren)
 

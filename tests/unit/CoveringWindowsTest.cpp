@@ -1,7 +1,7 @@
 // The window repaints what another window of the program covered once that window has gone,
 // hidden, moved or shrunk, without waiting for the display to ask: exactly the part it covered,
-// at the editor's next tick; and a tick that finds the same windows where they were repaints
-// nothing.
+// at the editor's next tick, the frame around the editor (a title bar, a border) too; and a tick
+// that finds the same windows where they were repaints nothing.
 
 #include <gtest/gtest.h>
 
@@ -180,4 +180,48 @@ TEST_P (CoveringWindows, WindowsBesideTheEditorAndTicksAtRestRepaintNothing)
     below->setTopLeftPosition (below->getX() + 50, below->getY());
     editor->timerCallback();
     EXPECT_TRUE (log->isEmpty()) << "asked for " << log->area().getBounds().toString();
+}
+
+//==============================================================================
+// The frame a host's window (or the standalone application's) draws around the editor.
+struct CoveringTheFrame : covering_windows::CoveringWindows
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Windows, CoveringTheFrame, ::testing::Values (true), covering_windows::placeNameOf);
+
+// A window over the title bar above the editor, or over the border beside it: what it covered
+// is repainted through the window around the editor, exactly that, and the editor is asked for
+// nothing.
+TEST_P (CoveringTheFrame, WhatAWindowNoLongerCoversOfTheFrameIsRepaintedThroughTheWindow)
+{
+    using namespace covering_windows;
+    showEditor();
+    auto& frameLog = RepaintLog::attachTo (*hostWindow);
+    const auto host = hostWindow->getScreenBounds();
+
+    for (const auto& screenArea : {juce::Rectangle<int> (host.getX() + 300, host.getY() - 10, 200, 40),
+                                   juce::Rectangle<int> (host.getRight() - 6, host.getY() + 100, 100, 80)})
+    {
+        SCOPED_TRACE (screenArea.toString());
+        auto window = windowAt (screenArea);
+        const auto covered = hostWindow->getLocalArea (nullptr, screenArea.getIntersection (host));
+        ASSERT_FALSE (covered.isEmpty());
+        ASSERT_TRUE (editorPartUnder (screenArea).isEmpty());
+
+        settle();
+        frameLog.clear();
+        window.reset();
+        editor->timerCallback();
+
+        EXPECT_TRUE (frameLog.area().containsRectangle (covered))
+            << "asked for " << frameLog.area().getBounds().toString() << ", covered " << covered.toString();
+        EXPECT_TRUE (covered.expanded (1).contains (frameLog.area().getBounds()))
+            << "asked for " << frameLog.area().getBounds().toString() << ", covered " << covered.toString();
+        EXPECT_TRUE (log->isEmpty()) << "the editor was asked for " << log->area().getBounds().toString();
+
+        frameLog.clear();
+        editor->timerCallback();
+        EXPECT_TRUE (frameLog.isEmpty()) << "the tick after asked for " << frameLog.area().getBounds().toString();
+    }
 }

@@ -15,9 +15,11 @@
 #include "FakePresetDialogs.h"
 #include "PixelChecks.h"
 #include "PresetPanels.h"
+#include "ScreenComparison.h"
 #include "ScreenPixels.h"
 #include "TemporaryHome.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/editor/QueuedDisplayEvents.h"
 #include "ui/lookandfeel/MenuDrawing.h"
 #include "unit/ProcessorFixture.h"
 
@@ -158,8 +160,13 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
 {
     TemporaryHome home;
     std::unique_ptr<KlaxtorAudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> titledWindow;
     std::shared_ptr<FakePresetDialogs::Record> dialogs;
     bool disturbed = false;
+
+    // The editor as the window itself (false), or inside a window with a title bar as the
+    // standalone application shows it (true).
+    virtual bool inATitledWindow() const { return false; }
 
     void SetUp() override
     {
@@ -169,9 +176,18 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
         editor = std::make_unique<KlaxtorAudioProcessorEditor> (*processor);
         editor->interfaceSizeChosen (100);
         editor->setEffectsRowExpanded (true);
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+
+        if (inATitledWindow())
+        {
+            titledWindow = testing_support::showInATitledWindow (*editor, {40, 40});
+        }
+        else
+        {
+            editor->setTopLeftPosition (40, 40);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+        }
+
         dialogs = fakeDialogsFor (library());
         ASSERT_TRUE (waitFor ([this] { return editor->isShowing(); }));
     }
@@ -183,11 +199,15 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
         // The window gives the keyboard focus back to the screen before it goes: a program
         // asking the display about the focused window must not find it gone meanwhile.
         if (editor != nullptr)
-            editor->setVisible (false);
+            shownWindow().setVisible (false);
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         editor.reset();
+        titledWindow.reset();
     }
+
+    // The instrument's window on the desktop: the editor, or the titled window around it.
+    juce::Component& shownWindow() const { return *editor->getTopLevelComponent(); }
 
     // A menu closes as soon as it finds its program in the background. Without a window manager
     // the display gives no window the keyboard focus of its own accord, so the instrument's
@@ -225,6 +245,24 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
                                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     }
 
+    // The display reports each move of its pointer as an event of its own, which the window
+    // handles by its next tick at the latest. The wheel turns below run for seconds with no turn
+    // of the message loop; a move reported before them must not be handled after them, or the
+    // menu, scrolled meanwhile, would take the old place of the pointer for a new one (near its
+    // top edge, a place that scrolls it back). So before each turn the display is asked a
+    // question, whose answer brings its reports so far along, and they are handled. False when
+    // that closed the menu (then the look is disturbed).
+    bool catchUpWithTheDisplay (juce::Component& menu)
+    {
+        if (auto* peer = editor->getPeer())
+            peer->isFocused();
+
+        QueuedDisplayEvents::handleNow();
+
+        disturbed = disturbed || menu.getPeer() == nullptr || !menu.isVisible();
+        return !disturbed;
+    }
+
     // A turn of the mouse wheel down by five notches at once (as the display reports a notch),
     // with the mouse resting over the menu's middle. Five notches move the menu less than it
     // shows, so no item slips past unseen; a slower wheel only stops at more places on the way.
@@ -235,6 +273,10 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
         juce::MouseWheelDetails wheel{};
         wheel.deltaY = -5.0f * 50.0f / 256.0f;
         keepInFront();
+
+        if (!catchUpWithTheDisplay (menu))
+            return;
+
         menu.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
                                           inPeer (menu, menu.getLocalBounds().getCentre()),
                                           juce::Time::currentTimeMillis(), wheel);
@@ -500,57 +542,10 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
         auto& desktop = juce::Desktop::getInstance();
 
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* window = desktop.getComponent (i); window != editor.get() && window->isVisible())
+            if (auto* window = desktop.getComponent (i); window != &shownWindow() && window->isVisible())
                 return false;
 
         return true;
-    }
-
-    // What the screen shows of the window now, and a whole paint of the window now.
-    struct Comparison
-    {
-        juce::Image screen, whole;
-        int unlike = 0; // pixels in which the two differ by more than a partial repaint's edge
-    };
-
-    // Parts of the window repainted at different times meet with their edge pixels blended a
-    // few levels apart (the restart test allows 4 % of full scale for it); a menu's picture
-    // differs by far more.
-    static constexpr int edgeBlending = 10;
-
-    Comparison compareScreenWithAWholePaint() const
-    {
-        const auto& displays = juce::Desktop::getInstance().getDisplays();
-        const auto* display = displays.getPrimaryDisplay();
-        const auto scale = display != nullptr ? (float) display->scale : 1.0f;
-
-        Comparison c;
-        c.whole = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
-        c.screen = testing_support::readScreenPixels (displays.logicalToPhysical (editor->getScreenBounds()))
-                       .value_or (juce::Image());
-
-        if (c.screen.getBounds() != c.whole.getBounds())
-        {
-            c.unlike = c.whole.getWidth() * c.whole.getHeight();
-            return c;
-        }
-
-        for (int y = 0; y < c.whole.getHeight(); ++y)
-            for (int x = 0; x < c.whole.getWidth(); ++x)
-                if (testing_support::channelDistance (c.screen.getPixelAt (x, y), c.whole.getPixelAt (x, y)) >
-                    edgeBlending)
-                    ++c.unlike;
-
-        return c;
-    }
-
-    void savePicture (const juce::Image& image, const juce::String& name) const
-    {
-        const auto file = juce::File (FENMARQ_BUILD_DIR).getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
     }
 };
 } // namespace preset_menus_on_screen
@@ -721,22 +716,61 @@ TEST_P (PresetMenusOnScreen, AChosenFactorySoundLeavesNoMenuOnTheWindow)
     ASSERT_TRUE (chosen);
     ASSERT_TRUE (waitFor ([this] { return onlyTheWindowShows(); }));
 
-    // The window repaints on its own turns of the message loop; the screen is read between them.
-    Comparison seen;
-    for (int turn = 0; turn < 300; ++turn)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        seen = compareScreenWithAWholePaint();
-
-        if (seen.unlike == 0)
-            break;
-    }
+    const auto seen = testing_support::waitForTheScreenToShowAWholePaint (shownWindow());
 
     if (seen.unlike != 0)
-    {
-        savePicture (seen.screen, "FactoryMenuClosed-" + kindName() + "-screen");
-        savePicture (seen.whole, "FactoryMenuClosed-" + kindName() + "-whole");
-    }
+        testing_support::saveComparison (seen, "FactoryMenuClosed-" + kindName());
+
+    EXPECT_EQ (seen.unlike, 0) << "pixels of the screen unlike a whole paint of the window";
+}
+
+//==============================================================================
+// The window as the standalone application shows it: the editor inside a window with a title
+// bar and a border. Saved presets make the echo's and the reverb's menus reach below it.
+struct PresetMenusInATitledWindowOnScreen : PresetMenusOnScreen
+{
+    bool inATitledWindow() const override { return true; }
+};
+
+INSTANTIATE_TEST_SUITE_P (Kinds, PresetMenusInATitledWindowOnScreen,
+                          ::testing::Values (testing_support::PresetKind::delay, testing_support::PresetKind::reverb),
+                          preset_menus_on_screen::kindNameOf);
+
+// A saved preset chosen from a menu that reached past the window's bottom edge: once the menu
+// has gone, the screen shows the whole window, its border too, as a whole paint of it does,
+// though nothing moves the mouse over the places it covered.
+TEST_P (PresetMenusInATitledWindowOnScreen, AMenuPastTheBottomEdgeLeavesNoPictureOnTheWindow)
+{
+    using namespace preset_menus_on_screen;
+
+    if (!testing_support::readScreenPixels (shownWindow().getScreenBounds()).has_value())
+        GTEST_SKIP() << "the screen cannot be read back here";
+
+    writePresets ({"Dub plate 1", "Dub plate 2", "Dub plate 3", "Dub plate 4", "Dub plate 5", "Dub plate 6"});
+
+    bool reachedBelow = false, chosen = false;
+    const bool undisturbed = lookUndisturbed (
+        [&]
+        {
+            reachedBelow = chosen = false;
+            const auto menu = openPresetMenu();
+
+            if (!stillOpen (menu))
+                return;
+
+            reachedBelow = menu->getScreenBounds().getBottom() > shownWindow().getScreenBounds().getBottom();
+            savePicture ("PresetMenuPastTheWindow-" + kindName());
+            chosen = click (menu, "Dub plate 6");
+        });
+    ASSERT_TRUE (undisturbed) << "the menus kept closing under the test";
+    ASSERT_TRUE (reachedBelow) << "the menu ended inside the window";
+    ASSERT_TRUE (chosen);
+    ASSERT_TRUE (waitFor ([this] { return onlyTheWindowShows(); }));
+
+    const auto seen = testing_support::waitForTheScreenToShowAWholePaint (shownWindow());
+
+    if (seen.unlike != 0)
+        testing_support::saveComparison (seen, "PresetMenuPastTheWindowClosed-" + kindName());
 
     EXPECT_EQ (seen.unlike, 0) << "pixels of the screen unlike a whole paint of the window";
 }

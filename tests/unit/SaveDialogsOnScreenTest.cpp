@@ -12,6 +12,8 @@
 #include "DesktopWindows.h"
 #include "EditorPresetScreens.h"
 #include "PresetFields.h"
+#include "ScreenComparison.h"
+#include "ScreenPixels.h"
 #include "TemporaryHome.h"
 #include "ui/lookandfeel/DesktopPresetDialogs.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
@@ -145,6 +147,11 @@ struct SaveDialogsOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
 {
     TemporaryHome home;
     std::unique_ptr<KlaxtorAudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> titledWindow;
+
+    // The editor as the window itself (false), or inside a window with a title bar as the
+    // standalone application shows it (true).
+    virtual bool inATitledWindow() const { return false; }
 
     void SetUp() override
     {
@@ -160,10 +167,21 @@ struct SaveDialogsOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
 
         editor = std::make_unique<KlaxtorAudioProcessorEditor> (*processor);
         editor->interfaceSizeChosen (100);
-        editor->setEffectsRowExpanded (true);
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+
+        if (inATitledWindow())
+        {
+            // As the standalone application opens, echo and reverb collapsed: a window lower
+            // than the dialog, which opens centred on it.
+            titledWindow = testing_support::showInATitledWindow (*editor, {40, 100});
+        }
+        else
+        {
+            editor->setEffectsRowExpanded (true);
+            editor->setTopLeftPosition (40, 40);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+        }
+
         ASSERT_TRUE (waitFor ([this] { return editor->isShowing(); }));
     }
 
@@ -174,10 +192,29 @@ struct SaveDialogsOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
         // The window gives the keyboard focus back to the screen before it goes: a program
         // asking the display about the focused window must not find it gone meanwhile.
         if (editor != nullptr)
-            editor->setVisible (false);
+            shownWindow().setVisible (false);
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         editor.reset(); // closes a dialog left open with its panel
+        titledWindow.reset();
+    }
+
+    // The instrument's window on the desktop: the editor, or the titled window around it.
+    juce::Component& shownWindow() const
+    {
+        return *editor->getTopLevelComponent();
+    }
+
+    // No window but the instrument's is left on the screen.
+    bool onlyTheWindowShows() const
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != &shownWindow() && window->isVisible())
+                return false;
+
+        return true;
     }
 
     juce::Button& presetScreen()
@@ -289,4 +326,64 @@ TEST_P (SaveDialogsOnScreen, EscapeCancelsItWithTheNameFieldHoldingTheKeys)
     ASSERT_NE (dialogs, nullptr);
     EXPECT_EQ (dialogs->getNoticeWindow(), nullptr);
     EXPECT_EQ (dialogs->getQuestionWindow(), nullptr);
+}
+
+//==============================================================================
+// The window as the standalone application shows it: the editor inside a window with a title
+// bar and a border. The dialog is the same for every kind, so the siren's stands for them.
+struct SaveDialogsInATitledWindowOnScreen : SaveDialogsOnScreen
+{
+    bool inATitledWindow() const override { return true; }
+};
+
+INSTANTIATE_TEST_SUITE_P (Siren, SaveDialogsInATitledWindowOnScreen,
+                          ::testing::Values (testing_support::PresetKind::siren), save_dialogs_on_screen::kindNameOf);
+
+// The dialog over the window's title bar, closed with Return: once it has gone, the screen
+// shows the whole window, the title bar too, as a whole paint of it does, though nothing moves
+// the mouse. The dialog opens centred on the window; the window is then moved down, as a player
+// may drag it, until only its title bar lies under the dialog's lower edge, so the title bar is
+// all that the closing dialog uncovers.
+TEST_P (SaveDialogsInATitledWindowOnScreen, ReturnLeavesNoPictureOfTheDialogOnTheTitleBar)
+{
+    using namespace save_dialogs_on_screen;
+
+    if (!testing_support::readScreenPixels (shownWindow().getScreenBounds()).has_value())
+        GTEST_SKIP() << "the screen cannot be read back here";
+
+    const auto problem = openSaveDialog();
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+
+    const auto dialog = openDialog()->getScreenBounds();
+    titledWindow->setTopLeftPosition (titledWindow->getX(), dialog.getBottom() - titledWindow->getTitleBarHeight() / 2);
+
+    const auto titleBar = titledWindow->getTitleBarArea() + titledWindow->getScreenPosition();
+    ASSERT_TRUE (dialog.intersects (titleBar)) << dialog.toString() << " over " << titleBar.toString();
+    ASSERT_FALSE (dialog.intersects (editor->getScreenBounds())) << dialog.toString() << " over the editor";
+    ASSERT_TRUE (
+        juce::Desktop::getInstance().getDisplays().getTotalBounds (true).contains (shownWindow().getScreenBounds()));
+
+    const juce::String name = "Dub Siren 8";
+    ASSERT_EQ (xdotool ({"type", "--delay", "20", name}), "");
+
+    // The finger stays on Return while the window is looked at: its release would be one more
+    // event from the display, which would hide a window waiting for one.
+    struct HeldReturn
+    {
+        ~HeldReturn() { xdotool ({"keyup", "Return"}); }
+    } heldReturn;
+    ASSERT_EQ (xdotool ({"keydown", "Return"}), "");
+
+    const auto saved = home.presets().getChildFile (name + "." + library().kind.extension);
+    ASSERT_TRUE (waitFor ([&saved] { return saved.existsAsFile() && openDialog() == nullptr; }))
+        << describe (openDialog());
+    ASSERT_TRUE (waitFor ([this] { return onlyTheWindowShows(); }));
+
+    const auto seen = testing_support::waitForTheScreenToShowAWholePaint (shownWindow());
+
+    if (seen.unlike != 0)
+        testing_support::saveComparison (seen,
+                                         "SaveDialogClosed-" + juce::String (testing_support::nameOf (GetParam())));
+
+    EXPECT_EQ (seen.unlike, 0) << "pixels of the screen unlike a whole paint of the window";
 }

@@ -86,11 +86,38 @@ std::optional<juce::Image> testing_support::readScreenPixels (juce::Rectangle<in
     return picture;
 }
 
+bool testing_support::coverForAMoment (juce::Rectangle<int> area)
+{
+    auto* display = connection();
+
+    if (display == nullptr || area.isEmpty())
+        return false;
+
+    // White, so that what it leaves behind shows, and placed by no window manager.
+    const int screen = DefaultScreen (display);
+    const auto window = XCreateSimpleWindow (display, RootWindow (display, screen), area.getX(), area.getY(),
+                                             (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 0,
+                                             WhitePixel (display, screen), WhitePixel (display, screen));
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes (display, window, CWOverrideRedirect, &attributes);
+    XMapRaised (display, window);
+    XSync (display, False);
+    XDestroyWindow (display, window);
+    XSync (display, False);
+    return true;
+}
+
 #else
 
 std::optional<juce::Image> testing_support::readScreenPixels (juce::Rectangle<int>)
 {
     return std::nullopt;
+}
+
+bool testing_support::coverForAMoment (juce::Rectangle<int>)
+{
+    return false;
 }
 
 #endif

@@ -12,7 +12,7 @@ void CoveringWindowWatch::look()
 
     for (const auto& before : coversBefore)
         if (!coversNow (before))
-            component.repaint (before.area);
+            repaintUncovered (before);
 
     coversBefore.clear();
 }
@@ -21,7 +21,7 @@ void CoveringWindowWatch::findCovers()
 {
     covers.clear();
 
-    // Off the screen the component is covered by nothing.
+    // Off the screen the window is covered by nothing.
     auto* ownWindow = component.getTopLevelComponent();
     if (ownWindow == nullptr || ownWindow->getPeer() == nullptr)
         return;
@@ -37,7 +37,7 @@ void CoveringWindowWatch::findCovers()
             continue;
 
         if (onScreen.isEmpty())
-            onScreen = component.getScreenBounds();
+            onScreen = ownWindow->getScreenBounds();
 
         // A dialog's title bar and border are the desktop's, drawn around it.
         auto windowOnScreen = window->getScreenBounds();
@@ -47,9 +47,8 @@ void CoveringWindowWatch::findCovers()
 
         const auto covered = windowOnScreen.getIntersection (onScreen);
 
-        // At a fractional scale the covered part may round a pixel short on either side.
         if (!covered.isEmpty())
-            covers.push_back ({window, component.getLocalArea (nullptr, covered).expanded (1)});
+            covers.push_back ({window, ownWindow, ownWindow->getLocalArea (nullptr, covered)});
     }
 }
 
@@ -60,7 +59,34 @@ bool CoveringWindowWatch::coversNow (const Cover& before) const
         return false;
 
     return std::any_of (covers.begin(), covers.end(),
-                        [&before] (const Cover& now) {
-                            return now.window.getComponent() == before.window.getComponent() && now.area == before.area;
+                        [&before] (const Cover& now)
+                        {
+                            return now.window.getComponent() == before.window.getComponent() &&
+                                   now.under.getComponent() == before.under.getComponent() && now.area == before.area;
                         });
+}
+
+void CoveringWindowWatch::repaintUncovered (const Cover& before)
+{
+    auto* window = before.under.getComponent();
+
+    // The component's window has gone: nothing of it is left to show.
+    if (window == nullptr)
+        return;
+
+    // At a fractional scale the covered part may round a pixel short on either side.
+    const auto inComponent = component.getLocalArea (window, before.area).getIntersection (component.getLocalBounds());
+
+    if (!inComponent.isEmpty())
+        component.repaint (inComponent.expanded (1));
+
+    if (window == &component)
+        return;
+
+    // The frame around the component is the window's to paint.
+    juce::RectangleList<int> frame (before.area.expanded (1).getIntersection (window->getLocalBounds()));
+    frame.subtract (window->getLocalArea (&component, component.getLocalBounds()));
+
+    for (const auto& part : frame)
+        window->repaint (part);
 }

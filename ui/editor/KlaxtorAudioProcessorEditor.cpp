@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "ui/editor/QueuedDisplayEvents.h"
 #include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
@@ -456,6 +457,10 @@ void KlaxtorAudioProcessorEditor::timerCallback()
     // A section may have laid the control with the keys out of sight since the last tick.
     takeKeysFromHiddenControl();
     pollKeyboard();
+
+    // Last: handling them does whatever they ask, which may even close the window. The keyboard
+    // poll has just waited on the display, and so may anything since the last tick.
+    QueuedDisplayEvents::handleNow();
 }
 
 void KlaxtorAudioProcessorEditor::hideWrapperOptionsButton()

@@ -26,8 +26,9 @@
 
     Every 33 ms the editor takes the processor's flags, refreshes the sections, drives the MIDI
     lamp, lights the pads from the engine, repaints what a closed menu, call-out or dialog of
-    the program uncovered, takes the keys back from a control that no longer shows and polls
-    the computer keyboard; pads and keys meet in one dispatcher, handlePadAction.
+    the program uncovered, takes the keys back from a control that no longer shows, polls the
+    computer keyboard and has the display's events that were read while the program waited on
+    the display handled; pads and keys meet in one dispatcher, handlePadAction.
 
     MIDI learn: with MIDI LEARN on, a click on a control of this editor arms its learn target
     and the first MIDI event with a value of at least 1 binds to it; a right click unmaps it.
@@ -130,7 +131,7 @@ public:
     HelpOverlay& getQuickGuide() noexcept { return helpOverlay; }
 
     /** The heartbeat: flags, refresh, MIDI lamp, pad lights, learn animation, what closed
-        windows uncovered, keyboard. */
+        windows uncovered, keyboard, the display's events read early. */
     void timerCallback() override;
 
     /** The window's focus order: Tab and presses reach only controls on the screen, and a press
