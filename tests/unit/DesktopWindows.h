@@ -27,4 +27,16 @@ inline std::unique_ptr<juce::DocumentWindow> showInATitledWindow (juce::Componen
     window->setVisible (true);
     return window;
 }
+
+/** No window of the program but `window` is left showing on the desktop. */
+inline bool onlyThisWindowShows (const juce::Component& window)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* other = desktop.getComponent (i); other != &window && other->isVisible())
+            return false;
+
+    return true;
+}
 } // namespace testing_support

@@ -537,16 +537,7 @@ struct PresetMenusOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
     }
 
     // No window but the instrument's is left on the screen.
-    bool onlyTheWindowShows() const
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* window = desktop.getComponent (i); window != &shownWindow() && window->isVisible())
-                return false;
-
-        return true;
-    }
+    bool onlyTheWindowShows() const { return testing_support::onlyThisWindowShows (shownWindow()); }
 };
 } // namespace preset_menus_on_screen
 

@@ -208,13 +208,7 @@ struct SaveDialogsOnScreen : ::testing::TestWithParam<PresetKind>, testing_suppo
     // No window but the instrument's is left on the screen.
     bool onlyTheWindowShows() const
     {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* window = desktop.getComponent (i); window != &shownWindow() && window->isVisible())
-                return false;
-
-        return true;
+        return testing_support::onlyThisWindowShows (shownWindow());
     }
 
     juce::Button& presetScreen()
