@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
@@ -99,7 +100,7 @@ void DromaPanel::RouteCell::paint (juce::Graphics& g)
         g.setColour (brightenedTowardWhite (colour, 0.625f).withAlpha (captionAlpha));
         g.drawLine (3.5f, 2.7f, w - 0.5f, 2.7f, 1.1f);
     }
-    else if (isMouseOver())
+    else if (showsHoverFace (*this))
     {
         g.setColour (colour.withAlpha (cellHoverAlpha));
         g.drawRoundedRectangle (body, 2.5f, 0.8f);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ui/lookandfeel/MidiLearnState.h"
+#include "ui/lookandfeel/PanelDrawing.h"
 #include "ui/lookandfeel/TromvaleColours.h"
 #include "ui/lookandfeel/UiFonts.h"
 
@@ -119,7 +120,7 @@ void PadBank::Pad::paint (juce::Graphics& g)
     const juce::Rectangle<float> body (1.5f, 1.5f, w, h);
     constexpr float corner = 4.0f;
     const auto padColour = juce::Colour (colour);
-    const bool hovered = isMouseOver (false);
+    const bool hovered = showsHoverFace (*this);
 
     {
         const auto face = lit       ? TromvaleColours::faceLit

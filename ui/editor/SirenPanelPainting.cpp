@@ -677,7 +677,7 @@ void SirenPanel::WaveButton::paint (juce::Graphics& g)
 
     if (!selected)
     {
-        const auto& face = isMouseOver() ? TromvaleColours::faceHover : TromvaleColours::faceRaised;
+        const auto& face = showsHoverFace (*this) ? TromvaleColours::faceHover : TromvaleColours::faceRaised;
         g.setGradientFill (juce::ColourGradient (juce::Colour (face.top), 0.0f, body.getY(), juce::Colour (face.bottom),
                                                  0.0f, body.getBottom(), false));
         g.fillRoundedRectangle (body, 2.5f);

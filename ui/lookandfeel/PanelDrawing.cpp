@@ -103,3 +103,8 @@ int getButtonWidthForText (const juce::String& text)
 {
     return (int) juce::Font ("Helvetica Neue", "Bold", 11.0f).getStringWidthFloat (text) + 24;
 }
+
+bool showsHoverFace (const juce::Component& control)
+{
+    return control.isMouseOver (false) && !control.isCurrentlyBlockedByAnotherModalComponent();
+}

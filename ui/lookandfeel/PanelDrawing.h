@@ -58,3 +58,9 @@ void drawLedSegment (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c
 
 // Width of a text button that fits `text` in the UI typeface, bold 11, with 12 px each side.
 int getButtonWidthForText (const juce::String& text);
+
+// Whether a control that repaints as the mouse enters and leaves it shows its hover face: the
+// pointer rests on it and no menu or dialog holds the mouse. While one does, the framework tells
+// the controls it blocks of no mouse entering or leaving them, so a face drawn from the pointer
+// alone could be painted then and stay on the screen once the pointer had left.
+bool showsHoverFace (const juce::Component& control);
