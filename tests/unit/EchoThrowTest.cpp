@@ -112,6 +112,25 @@ struct EchoRig
         tick();
     }
 
+    // One block carrying one message, as the host sends it, then one tick of the processor's
+    // timer, which hands it to the MIDI mappings.
+    void sendController (int number, int value)
+    {
+        juce::AudioBuffer<float> buffer (2, echoBlock);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0);
+        processor.processBlock (buffer, midi);
+        processor.timerCallback();
+    }
+
+    // A press and release of a button, as the mouse gives them.
+    static void click (juce::Component& button)
+    {
+        const auto e = testing_support::mouseEventAt (button, {5.0f, 5.0f});
+        button.mouseDown (e);
+        button.mouseUp (e);
+    }
+
     void clickPad (PadBank::PadId id)
     {
         auto& pad = *editor->getPadBank().getPad (id);
@@ -391,4 +410,59 @@ TEST_F (EchoThrowTest, OpeningTheWindowLeavesAnEchoThatWasOffSilent)
     EXPECT_GT (rig.windows.back(), 1.0e-3);
     rig.editor->handlePadAction (PadBank::spin, false);
     rig.editor->handlePadAction (PadBank::trigger, false);
+}
+
+//==============================================================================
+// SPIN throws the echo on even when its DELAY switch had it off, and from that moment the echo
+// panel shows it playing: the switch is lit and the section no longer dimmed, through the
+// release and the ticks after it, so the next click on DELAY switches the echo off, whether SPIN
+// came from its pad, its key or a controller learned for it.
+TEST_F (EchoThrowTest, TheDelaySwitchShowsTheEchoSpinSwitchedOn)
+{
+    constexpr int spinController = 20;
+    const SpinGesture gestures[] = {
+        spinGestures[0],
+        spinGestures[1],
+        {"learned controller", [] (EchoRig& rig, bool down) { rig.sendController (spinController, down ? 127 : 0); }},
+    };
+
+    for (const bool echoOn : {false, true})
+        for (const auto& gesture : gestures)
+        {
+            SCOPED_TRACE (juce::String (gesture.name) + (echoOn ? ", echo on" : ", echo switched off"));
+            EchoRig rig (0.6);
+            auto& echo = rig.processor.tapeDelay;
+            auto& panel = rig.editor->getDelayPanel();
+
+            auto& mapper = rig.processor.midiMapper;
+            mapper.setLearnMode (true);
+            ASSERT_TRUE (mapper.armTarget ("ui_spin"));
+            rig.sendController (spinController, 64);
+            ASSERT_EQ (mapper.getMappingLabel ("ui_spin"), "CC" + juce::String (spinController));
+            rig.sendController (spinController, 0);
+
+            ASSERT_TRUE (echo.enabled.load());
+            if (!echoOn)
+                EchoRig::click (panel.delayToggle);
+
+            ASSERT_EQ (echo.enabled.load(), echoOn);
+            ASSERT_EQ (panel.delayToggle.getToggleState(), echoOn);
+
+            gesture.hold (rig, true);
+            ASSERT_TRUE (rig.editor->getSirenPanel().spinActive);
+            EXPECT_TRUE (echo.enabled.load());
+            EXPECT_TRUE (panel.delayToggle.getToggleState()) << "the switch missed the echo SPIN switched on";
+            EXPECT_EQ (panel.getAlpha(), 1.0f) << "the section stayed dimmed";
+
+            gesture.hold (rig, false);
+            rig.tick();
+            panel.timerCallback();
+            EXPECT_TRUE (echo.enabled.load());
+            EXPECT_TRUE (panel.delayToggle.getToggleState());
+
+            EchoRig::click (panel.delayToggle);
+            EXPECT_FALSE (echo.enabled.load()) << "one click did not switch the echo off";
+            EXPECT_FALSE (panel.delayToggle.getToggleState());
+            EXPECT_LT (panel.getAlpha(), 1.0f);
+        }
 }

@@ -145,12 +145,15 @@ KlaxtorAudioProcessorEditor::KlaxtorAudioProcessorEditor (KlaxtorAudioProcessor&
     };
     masterStrip->syncLevelFromProcessor();
     delayPanel->getMeterLevel = [this] { return processor.tapeDelay.outputLevel.load(); };
-    // The compact echo block behind SPIN shows the echo panel's time and feedback as they move.
+    // The compact echo block behind SPIN shows the echo panel's time and feedback as they move,
     delayPanel->onTimeOrFeedbackChanged = [this]
     {
         if (sirenPanel->miniDelay != nullptr)
             sirenPanel->miniDelay->refreshFromEngine();
     };
+    // and the echo panel's DELAY switch shows the echo that SPIN switched on.
+    if (sirenPanel->miniDelay != nullptr)
+        sirenPanel->miniDelay->onEchoSwitched = [this] { delayPanel->showEchoSwitch(); };
     reverbPanel->getMeterLevel = [this] { return processor.springReverb.outputLevel.load(); };
     sirenPanel->onExpandedChanged = [this] { applyInterfaceScale(); };
     // The echo and the reverb always open and close together.

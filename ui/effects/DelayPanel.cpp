@@ -149,12 +149,11 @@ void DelayPanel::setUpButtons()
     delayToggle.setTooltip ("Enable/disable the tape delay effect");
     // The switch shows the echo as it is: opening the window must not bring back an echo that
     // the restored session had switched off.
-    delayToggle.setToggleState (delay->enabled.load(), juce::dontSendNotification);
-    setEnabledLook (delay->enabled.load());
+    showEchoSwitch();
     delayToggle.onClick = [this]
     {
         delay->enabled = delayToggle.getToggleState();
-        setEnabledLook (delayToggle.getToggleState());
+        showEchoSwitch();
     };
 
     infToggle.setToggleState (delay->freeze.load(), juce::dontSendNotification);
@@ -301,8 +300,10 @@ void DelayPanel::onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& b
         onBandsChanged (delay->bandLow.load(), delay->bandMid.load(), delay->bandTop.load());
 }
 
-void DelayPanel::setEnabledLook (bool on)
+void DelayPanel::showEchoSwitch()
 {
+    const bool on = delay->enabled.load();
+    delayToggle.setToggleState (on, juce::dontSendNotification);
     setAlpha (on ? 1.0f : dimmedAlpha);
 }
 
@@ -571,15 +572,15 @@ void DelayPanel::refreshFromEngine()
     {
         juce::Button* button;
         const std::atomic<bool>* flag;
-    } toggles[] = {{&send1Toggle, &delay->send1},        {&send2Toggle, &delay->send2},
-                   {&bandLowToggle, &delay->bandLow},    {&bandMidToggle, &delay->bandMid},
-                   {&bandHighToggle, &delay->bandTop},   {&infToggle, &delay->freeze},
-                   {&sampleHoldToggle, &delay->sandHOn}, {&delayToggle, &delay->enabled}};
+    } toggles[] = {{&send1Toggle, &delay->send1},       {&send2Toggle, &delay->send2},
+                   {&bandLowToggle, &delay->bandLow},   {&bandMidToggle, &delay->bandMid},
+                   {&bandHighToggle, &delay->bandTop},  {&infToggle, &delay->freeze},
+                   {&sampleHoldToggle, &delay->sandHOn}};
 
     for (const auto& t : toggles)
         t.button->setToggleState (t.flag->load(), juce::dontSendNotification);
 
-    setEnabledLook (delay->enabled.load());
+    showEchoSwitch();
     showRecordedName();
     repaint();
 }

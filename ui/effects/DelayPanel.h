@@ -64,6 +64,9 @@ public:
     /** Pulls the echo's settings into the controls, and the name recorded for them onto the
         preset screen (after a session, program or preset). */
     void refreshFromEngine();
+    /** The DELAY switch lit, and the section bright, while the echo plays; both dim while it is
+        off, whoever switched it (SPIN switches it on from the siren section). */
+    void showEchoSwitch();
 
     // Tempo sync and tap tempo.
     void updateTempoDisplay();
@@ -154,7 +157,6 @@ private:
     void onTimeKnobChanged();
     void onBandToggleClicked (juce::Button& toggle, std::atomic<bool>& band);
     void tellTimeOrFeedbackChanged();
-    void setEnabledLook (bool on);
     /** The five knobs show these values (the echo's); a value that is not a number leaves its
         knob, and in SYNC the TIME knob shows the division the echo plays instead. */
     void setKnobsShown (float timeMs, float feedback, float mix, float damp, float output);

@@ -69,9 +69,8 @@ void DelayPanel::resetToDefault()
     setKnobsShown (375.0f, 0.31f, 1.0f, 0.0f, 1.0f);
     divisionBox.setSelectedId (defaultSyncDivisionId, juce::dontSendNotification);
 
-    delayToggle.setToggleState (true, juce::dontSendNotification);
     delay->enabled = true;
-    setEnabledLook (true);
+    showEchoSwitch();
 
     // The echo's bands, freeze and sample-and-hold are back at their defaults too; show them.
     bandLowToggle.setToggleState (delay->bandLow.load(), juce::dontSendNotification);

@@ -96,7 +96,11 @@ void MiniDelayControls::setUpOnButton()
     onButton.setTriggeredOnMouseDown (true);
     // The button shows the echo as it is: building the block never switches the echo.
     onButton.setToggleState (delay->enabled.load(), juce::dontSendNotification);
-    onButton.onClick = [this] { delay->enabled = onButton.getToggleState(); };
+    onButton.onClick = [this]
+    {
+        delay->enabled = onButton.getToggleState();
+        tellEchoSwitched();
+    };
 }
 
 void MiniDelayControls::setUpDivisionBox()
@@ -230,6 +234,13 @@ void MiniDelayControls::switchEchoOn()
 {
     onButton.setToggleState (true, juce::dontSendNotification);
     delay->enabled = true;
+    tellEchoSwitched();
+}
+
+void MiniDelayControls::tellEchoSwitched()
+{
+    if (onEchoSwitched)
+        onEchoSwitched();
 }
 
 void MiniDelayControls::setInfinite (bool on)

@@ -87,6 +87,10 @@ public:
     /** In sync mode, sets the echo time from the selected division at the block's tempo. */
     void updateSyncedDelayTime();
 
+    /** Told once the block has switched the echo on or off, so that other views of the echo
+        show it at once. */
+    std::function<void()> onEchoSwitched;
+
     TapeDelay* delay = nullptr;
     juce::String title; // the siren section passes "DELAY"; the block does not draw it
 
@@ -107,6 +111,7 @@ private:
     void setUpKnobs();
     void setUpSyncControls();
     void setUpInfButton();
+    void tellEchoSwitched();
     void onTimeKnobChanged();
     void onDivisionChanged();
     double syncedEchoMs (int id) const;
