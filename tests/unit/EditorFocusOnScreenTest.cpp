@@ -70,15 +70,32 @@ juce::String describe (const juce::Component* c)
     return text << " " << c->getBounds().toString();
 }
 
-// The label in `parent` that shows `text`.
+// The label in `parent` that shows `text` on the screen (a knob may keep a hidden read-out of
+// the same text).
 juce::Label* labelShowing (juce::Component& parent, const juce::String& text)
 {
     for (auto* child : parent.getChildren())
     {
-        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == text)
+        if (auto* label = dynamic_cast<juce::Label*> (child);
+            label != nullptr && label->isShowing() && label->getText() == text)
             return label;
 
         if (auto* found = labelShowing (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
+// The button in `parent` captioned `text`.
+juce::Button* buttonCaptioned (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+
+        if (auto* found = buttonCaptioned (*child, text))
             return found;
     }
 
@@ -264,29 +281,104 @@ struct FocusFixture : testing_support::ProcessorFixture
 };
 
 //==============================================================================
-// A press on something in the window that takes no keys itself, then Return.
+// A press on something in the window that takes no keys itself, then Return; before it, what
+// the player clicked first, which took the keys.
 struct PressThenReturn
 {
     const char* name;
     bool sirenExpanded, effectsExpanded;
+    std::function<void (FocusFixture&)> first;
     // The component pressed and where, in its own coordinates.
     std::function<std::pair<juce::Component*, juce::Point<int>> (Editor&)> target;
 };
 
-std::pair<juce::Component*, juce::Point<int>> labelAt (juce::Component& parent, const juce::String& text)
+using PressTarget = std::pair<juce::Component*, juce::Point<int>>;
+
+PressTarget labelAt (juce::Component& parent, const juce::String& text)
 {
     auto* label = labelShowing (parent, text);
     return {label, label != nullptr ? label->getLocalBounds().getCentre() : juce::Point<int>()};
 }
 
+// The middle of a collapsed echo or reverb section: its strip's summary of the sound.
+PressTarget stripTextOf (juce::Component& section)
+{
+    return {&section, section.getLocalBounds().getCentre()};
+}
+
+// A place on a section's own plate, clear of its controls, its expand box and what else a press
+// on the plate itself opens (the siren's display menu), a little inside its frame.
+PressTarget plateOf (SirenPanel& section)
+{
+    for (int y = 12; y < section.getHeight() - 12; y += 4)
+        for (int x = 12; x < section.getWidth() - 40; x += 4)
+            if (const juce::Point<int> p (x, y);
+                section.getComponentAt (p) == &section && !section.displayMenuButtonArea.contains (p))
+                return {&section, p};
+
+    return {nullptr, {}};
+}
+
+// Clicks each of `buttons` in turn, as the player does.
+std::function<void (FocusFixture&)> clicking (std::function<std::vector<juce::Component*> (Editor&)> buttons)
+{
+    return [buttons] (FocusFixture& f)
+    {
+        for (auto* b : buttons (*f.editor))
+        {
+            ASSERT_NE (b, nullptr);
+            f.press (*b, b->getLocalBounds().getCentre());
+        }
+    };
+}
+
 const PressThenReturn pressesThenReturn[] = {
-    {"SirenStripCollapsed", false, false,
-     [] (Editor& e) -> std::pair<juce::Component*, juce::Point<int>> {
+    {"SirenStripCollapsed", false, false, nullptr,
+     [] (Editor& e) -> PressTarget {
          return {&e.getSirenPanel(), e.getSirenPanel().miniDisplayArea.getCentre()};
      }},
-    {"ReverbQReadOut", true, true, [] (Editor& e) { return labelAt (e.getReverbPanel(), "0.71"); }},
-    {"ReverbFilterReadOut", true, true, [] (Editor& e) { return labelAt (e.getReverbPanel(), "OPEN"); }},
-    {"EchoBpmReadOut", true, true, [] (Editor& e) { return labelAt (e.getDelayPanel(), "-- BPM"); }},
+    {"ReverbQReadOut", true, true, nullptr, [] (Editor& e) { return labelAt (e.getReverbPanel(), "0.71"); }},
+    {"ReverbFilterReadOut", true, true, nullptr, [] (Editor& e) { return labelAt (e.getReverbPanel(), "OPEN"); }},
+    {"EchoBpmReadOut", true, true, nullptr, [] (Editor& e) { return labelAt (e.getDelayPanel(), "-- BPM"); }},
+    // After a control of the same section took the keys: the framework leaves them with a
+    // control that lies inside what was pressed, and with any control of a plain label's section.
+    {"EchoStripAfterDelaySwitch", true, false,
+     clicking (
+         [] (Editor& e) -> std::vector<juce::Component*> {
+             return {&e.getDelayPanel().delayToggle, &e.getDelayPanel().delayToggle};
+         }),
+     [] (Editor& e) { return stripTextOf (e.getDelayPanel()); }},
+    {"ReverbStripAfterReverbSwitch", true, false,
+     clicking (
+         [] (Editor& e) -> std::vector<juce::Component*>
+         {
+             auto* reverbSwitch = buttonCaptioned (e.getReverbPanel(), "REVERB");
+             return {reverbSwitch, reverbSwitch};
+         }),
+     [] (Editor& e) { return stripTextOf (e.getReverbPanel()); }},
+    {"ReverbQReadOutAfterMid", true, true,
+     clicking ([] (Editor& e) -> std::vector<juce::Component*>
+               { return {buttonCaptioned (e.getReverbPanel(), "MID")}; }),
+     [] (Editor& e) { return labelAt (e.getReverbPanel(), "0.71"); }},
+    {"ReverbFilterReadOutAfterMid", true, true,
+     clicking ([] (Editor& e) -> std::vector<juce::Component*>
+               { return {buttonCaptioned (e.getReverbPanel(), "MID")}; }),
+     [] (Editor& e) { return labelAt (e.getReverbPanel(), "OPEN"); }},
+    {"EchoBpmReadOutAfterPresetMenu", true, true,
+     [] (FocusFixture& f)
+     {
+         auto& screen = f.editor->getDelayPanel().presetScreen;
+         f.press (screen, screen.getLocalBounds().getCentre());
+         ASSERT_TRUE (waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }))
+             << "the echo's preset menu never opened";
+         f.key (juce::KeyPress (juce::KeyPress::escapeKey));
+         ASSERT_TRUE (waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }))
+             << "Escape left the menu open";
+     },
+     [] (Editor& e) { return labelAt (e.getDelayPanel(), "-- BPM"); }},
+    {"SirenPlateAfterDelaySend", true, false,
+     clicking ([] (Editor& e) -> std::vector<juce::Component*> { return {&e.getSirenPanel().delaySendButton}; }),
+     [] (Editor& e) { return plateOf (e.getSirenPanel()); }},
 };
 
 struct EditorFocusPressOnScreen : ::testing::TestWithParam<PressThenReturn>, FocusFixture
@@ -390,9 +482,10 @@ INSTANTIATE_TEST_SUITE_P (Steps, EditorFocusPressOnScreen,
                           ::testing::ValuesIn (editor_focus_on_screen::pressesThenReturn),
                           editor_focus_on_screen::pressNameOf);
 
-// A press on a read-out or on a section's empty strip leaves the keys with no control the
-// player cannot see: Return then clicks nothing and opens no menu or dialog. The section is
-// opened or closed with its own box first, as a player does.
+// A press on a read-out, on a section's empty strip or on its plate leaves the keys with no
+// control, whether one the player cannot see or one the player clicked before: Return then
+// clicks nothing and opens no menu or dialog. The section is opened or closed with its own box
+// first, as a player does.
 TEST_P (EditorFocusPressOnScreen, ReturnAfterAPressOnWhatTakesNoKeysDoesNothing)
 {
     using namespace editor_focus_on_screen;
@@ -407,9 +500,22 @@ TEST_P (EditorFocusPressOnScreen, ReturnAfterAPressOnWhatTakesNoKeysDoesNothing)
     ASSERT_EQ (editor->isSirenSectionExpanded(), step.sirenExpanded);
     ASSERT_EQ (editor->isEffectsRowExpanded(), step.effectsExpanded);
 
+    if (step.first)
+    {
+        step.first (*this);
+
+        if (HasFatalFailure())
+            return;
+
+        ASSERT_NE (juce::Component::getCurrentlyFocusedComponent(), editor.get()) << "the first clicks took no keys";
+    }
+
     const auto [pressed, at] = step.target (*editor);
     ASSERT_NE (pressed, nullptr);
     ASSERT_FALSE (shownArea (*pressed, window).isEmpty()) << "the press would land on nothing seen";
+    const auto* receiver = window.getComponentAt (window.getLocalPoint (pressed, at));
+    ASSERT_NE (receiver, nullptr);
+    ASSERT_FALSE (receiver->getWantsKeyboardFocus()) << "the press would land on " << describe (receiver);
 
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
     const auto before = state();

@@ -13,6 +13,7 @@
 #include "ui/editor/EditorFocusTraverser.h"
 #include "ui/editor/MasterStrip.h"
 #include "ui/editor/PadBank.h"
+#include "ui/editor/PressTakesKeys.h"
 #include "ui/editor/SirenPanel.h"
 #include "ui/effects/DelayPanel.h"
 #include "ui/effects/ReverbPanel.h"
@@ -135,7 +136,8 @@ public:
     void timerCallback() override;
 
     /** The window's focus order: Tab and presses reach only controls on the screen, and a press
-        on anything that takes no keys itself gives them to the editor (EditorFocusTraverser). */
+        on anything that takes no keys itself gives them to the editor (EditorFocusTraverser,
+        PressTakesKeys). */
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     /** Takes the keys back from a control that no longer shows: a section collapsed under it,
@@ -315,6 +317,9 @@ private:
     // Menus, call-outs and dialogs open as windows of their own over this one; what one covered
     // is repainted when it goes, rather than when the display gets round to asking.
     CoveringWindowWatch coveringWindows{*this};
+
+    // A press on a plate, a caption or a read-out leaves no control inside it with the keys.
+    PressTakesKeys pressTakesKeys{*this};
 
     bool optionsButtonHidden = false;
     int midiLedCountdown = 0;
