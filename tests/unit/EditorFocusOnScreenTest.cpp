@@ -261,7 +261,23 @@ struct FocusFixture : testing_support::ProcessorFixture
         ASSERT_EQ (processor->sirenVoice.engine.load(), (int) engine);
     }
 
-    WindowState state() { return WindowState::of (*processor, *editor); }
+    // The window's state once every section has shown the engine: some controls follow a
+    // change made elsewhere only at their section's next tick (the compact echo block's ON
+    // follows the DELAY switch), which comes whenever the machine gets round to it. The
+    // sections are ticked here; the editor's own tick stays the test's to give.
+    WindowState state()
+    {
+        std::function<void (juce::Component&)> tick = [&] (juce::Component& c)
+        {
+            if (auto* timer = dynamic_cast<juce::Timer*> (&c); timer != nullptr && &c != editor.get())
+                timer->timerCallback();
+
+            for (auto* child : c.getChildren())
+                tick (*child);
+        };
+        tick (*editor);
+        return WindowState::of (*processor, *editor);
+    }
 
     // Nothing opened over the window: no menu, no dialog, no window of any kind.
     void expectNothingOpened (int desktopWindowsBefore)
