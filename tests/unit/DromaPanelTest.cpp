@@ -13,6 +13,7 @@
 #include "engine/session/SessionAttribute.h"
 #include "ui/editor/DromaPanel.h"
 #include "ui/editor/KlaxtorAudioProcessorEditor.h"
+#include "ui/lookandfeel/SharedLookAndFeel.h"
 #include "ui/lookandfeel/TromvaleLookAndFeel.h"
 
 namespace
@@ -23,7 +24,11 @@ using Rect = juce::Rectangle<int>;
 struct DromaPanelTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    TromvaleLookAndFeel lnf;
+    // The instrument's look as the window installs it: the framework's default look would
+    // resolve the text's faces by name to the system's stand-ins, and under Wine that leaves
+    // later tests of the same process drawing some text with the wrong letters.
+    juce::SharedResourcePointer<SharedLookAndFeel> look;
+    TromvaleLookAndFeel& lnf = look->lnf;
     SirenVoice voice;
     DromaPanel panel{&voice};
 
